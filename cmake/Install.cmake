@@ -1,0 +1,39 @@
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+get_property(header_dirs GLOBAL PROPERTY ZANTHE_INSTALL_HEADER_DIRS)
+foreach(dir IN LISTS header_dirs)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/QLZantheSDK/${dir}
+    FILES_MATCHING PATTERN "*.hpp" PATTERN "tests" EXCLUDE)
+endforeach()
+
+install(TARGETS zanthe_options ${ZANTHE_LIBRARY_TARGETS} QLZantheSDK
+  EXPORT QLZantheSDKTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/QLZantheSDK)
+install(EXPORT QLZantheSDKTargets
+  NAMESPACE QLZantheSDK::
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/QLZantheSDK)
+
+configure_package_config_file(cmake/QLZantheSDKConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/QLZantheSDKConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/QLZantheSDK)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/QLZantheSDKConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${CMAKE_CURRENT_BINARY_DIR}/QLZantheSDKConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/QLZantheSDKConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/QLZantheSDK)
+
+set(ZANTHE_PC_LIBS "")
+foreach(t IN LISTS ZANTHE_LIBRARY_TARGETS)
+  get_target_property(type ${t} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    list(PREPEND ZANTHE_PC_LIBS "-l${t}")
+  endif()
+endforeach()
+list(JOIN ZANTHE_PC_LIBS " " ZANTHE_PC_LIBS)
+configure_file(cmake/QLZantheSDK.pc.in ${CMAKE_CURRENT_BINARY_DIR}/QLZantheSDK.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/QLZantheSDK.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the plain build, then AddressSanitizer + UndefinedBehaviorSanitizer,
+# then the tests labelled "concurrency" under ThreadSanitizer. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+
+run_ctest() {
+  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" --timeout 300 "${@:2}"
+}
+
+echo "== plain build"
+scripts/setup.sh build
+run_ctest build
+
+echo "== address and undefined-behaviour sanitizers"
+scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZANTHE_SANITIZE=address,undefined \
+  -DZANTHE_BUILD_BENCH=OFF -DZANTHE_BUILD_EXAMPLES=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_ctest build-asan
+
+echo "== thread sanitizer (concurrency tests)"
+scripts/setup.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTHE_SANITIZE=thread \
+  -DZANTHE_ONLY_CONCURRENCY_TESTS=ON
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest build-tsan -L concurrency --no-tests=ignore
