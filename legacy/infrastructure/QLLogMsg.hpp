@@ -1,0 +1,53 @@
+// QLLogMsg: the older layer's log message service. Callers hand it finished lines with a
+// severity; where a line goes is the service's own decision. Until a service is installed,
+// `sharedLogMsg()` gives nothing and callers write no line.
+//
+//   if (auto log = QLLogMsg::sharedLogMsg()) log->output(0, "get(forKey:)", __LINE__, "...");
+//   QLLogMsg::setSharedLogMsg(std::make_shared<MyFileLog>());
+//
+// The shared-instance slot lives in this header (inline) on purpose: the newer layer includes it
+// without linking any older-layer library, and the file log installs itself through
+// `setSharedLogMsg`.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+namespace zanthe {
+
+class QLLogMsg {
+ public:
+  virtual ~QLLogMsg() = default;
+
+  // Writes one line. `severity` 0 is the lowest and marks routine lines; higher numbers mark
+  // warnings and errors. Reports no failure. Must not block on the caller's locks: callers may
+  // hold their own lock while calling (the keychain holds its read lock).
+  virtual void output(std::int32_t severity, std::string_view function, std::int64_t lineNumber,
+                      std::string_view preformattedMessage) = 0;
+
+  // The installed service, or nullptr. Thread-safe.
+  static std::shared_ptr<QLLogMsg> sharedLogMsg() {
+    std::lock_guard lock(slot().mutex);
+    return slot().shared;
+  }
+
+  // Replaces the shared service (nullptr removes it). Thread-safe.
+  static void setSharedLogMsg(std::shared_ptr<QLLogMsg> service) {
+    std::lock_guard lock(slot().mutex);
+    slot().shared = std::move(service);
+  }
+
+ private:
+  struct Slot {
+    std::mutex mutex;
+    std::shared_ptr<QLLogMsg> shared;
+  };
+  static Slot& slot() {
+    static Slot* const instance = new Slot();  // never destroyed: used from exit handlers too
+    return *instance;
+  }
+};
+
+}  // namespace zanthe
