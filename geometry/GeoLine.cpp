@@ -1,0 +1,77 @@
+#include "geometry/GeoLine.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "geometry/BoundingBox.hpp"
+#include "geometry/Vector.hpp"
+
+namespace zanthe {
+
+double GeoLine::bearingRadian(const GeoPoint& point) const {
+  const double b1 = start().bearingRadian(end());
+  const double b2 = start().bearingRadian(point);
+  return radianModulus(b2 - b1);
+}
+
+bool GeoLine::isBehindStart(const GeoPoint& point) const {
+  constexpr double kPi = std::numbers::pi;
+  const double angle = bearingRadian(point);
+  return kPi / 2 < angle && angle < 3 * kPi / 2;
+}
+
+double GeoLine::crossTrackDistance(const GeoPoint& point) const {
+  constexpr double kRadius = GeoPoint::kEarthRadiusMeters;
+  const double theta13 = start().bearingRadian(point);
+  const double theta12 = start().bearingRadian(end());
+  const double d13 = start().distanceTo(point);
+  return std::fabs(std::asin(std::sin(d13 / kRadius) * std::sin(theta13 - theta12)) * kRadius);
+}
+
+double GeoLine::distanceTo(const GeoPoint& point) const {
+  const double length = start().distanceTo(end());
+  if (length <= kGeometryEpsilon) return start().distanceTo(point);
+  if (isBehindStart(point)) return start().distanceTo(point);
+  if (reversed().isBehindStart(point)) return end().distanceTo(point);
+  return crossTrackDistance(point);
+}
+
+std::optional<GeoPoint> GeoLine::intersectionPoint(const GeoLine& edge) const {
+  const Vector a1(start()), a2(end()), b1(edge.start()), b2(edge.end());
+  const Vector n1 = cross(a1, a2);
+  const Vector n2 = cross(b1, b2);
+  const Vector i = cross(n1, n2).normalize();
+  const double s1 = dot(i, cross(n1, a1));
+  const double s2 = dot(i, cross(n1, a2));
+  const double s3 = dot(i, cross(n2, b1));
+  const double s4 = dot(i, cross(n2, b2));
+  constexpr double e = kGeometryEpsilon;
+  if (s1 > -e && s2 < e && s3 > -e && s4 < e) return i.point();
+  if (s1 < e && s2 > -e && s3 < e && s4 > -e) return Vector(-i.x, -i.y, -i.z).point();
+  return std::nullopt;
+}
+
+BoundingBox GeoLine::boundingBox() const {
+  const GeoPoint northEast(std::max(start().longitude(), end().longitude()),
+                           std::max(start().latitude(), end().latitude()));
+  const GeoPoint southWest(std::min(start().longitude(), end().longitude()),
+                           std::min(start().latitude(), end().latitude()));
+  return BoundingBox(northEast, southWest);
+}
+
+GeoPoint GeoLine::centre() const {
+  return GeoPoint((start().longitude() + end().longitude()) / 2,
+                  (start().latitude() + end().latitude()) / 2);
+}
+
+GeoLine GeoLine::translate(double distance, double bearingDegree) const {
+  return GeoLine(start().translate(distance, bearingDegree),
+                 end().translate(distance, bearingDegree));
+}
+
+std::string GeoLine::description() const {
+  return "GeoLine(start:" + start().description() + ", end:" + end().description() + ")";
+}
+
+}  // namespace zanthe

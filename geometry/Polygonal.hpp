@@ -1,0 +1,84 @@
+// Polygonal: the shapes given by an ordered list of vertices — the segment (`GeoLine`), the area
+// ring (`Polygon`) and the longitude–latitude box (`BoundingBox`) — and the operations they share:
+// edges, hash value, distances and intersection tests.
+//
+//   Polygon square({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+//   bool inside = square.intersects(GeoPoint(0.5, 0.5));  // true
+//
+// A sealed hierarchy: its constructors are private and only those three shapes derive from it, so
+// no other kind of vertex shape can be built. Every shape is an immutable value; all operations are
+// pure and may run on several threads at once.
+//
+// Distances are measured to the edges only: a point inside an area is at the distance of the
+// nearest edge, not at 0. A shape without vertices has no edges, lies at kNoDistance from
+// everything and intersects nothing.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "geometry/GeoPoint.hpp"
+
+namespace zanthe {
+
+class GeoLine;
+class Polygon;
+
+class Polygonal {
+ public:
+  virtual ~Polygonal() = default;
+
+  // The vertices in order.
+  virtual std::span<const GeoPoint> points() const = 0;
+  // True when the vertices bound an area (a closed ring), false for an open path.
+  virtual bool isEnclosedArea() const = 0;
+  virtual BoundingBox boundingBox() const = 0;
+  virtual std::string description() const = 0;
+
+  // One edge from each vertex to the next; areas also get the closing edge from the last vertex
+  // back to the first. Fewer than two vertices give no edges at all. Rebuilt at every call.
+  std::vector<GeoLine> edges() const;
+  // The exclusive-or of the vertices' hashes: independent of their order, and two equal vertices
+  // cancel out.
+  std::size_t hashValue() const;
+
+  double distanceTo(const GeoPoint& point) const;
+  // Zero when the two shapes' edges cross; otherwise the least distance from either shape's
+  // vertices to the other's edges.
+  double distanceTo(const Polygonal& other) const;
+  double distanceTo(const GeoCircle& circle) const;
+  double distanceTo(const Geometry& geometry) const;
+
+  // An open path holds the points within kGeometryEpsilon of it. An area holds a point inside its
+  // own bounding box (half-open: the greatest latitude and longitude are outside) that the ring,
+  // taken as a plane path in raw degrees, contains under the non-zero winding rule.
+  bool intersects(const GeoPoint& point) const;
+  // True when the centre is held (above) or an edge comes within the radius of it.
+  bool intersects(const GeoCircle& circle) const;
+  // True when the bounding boxes overlap strictly and a vertex of either shape is held by the
+  // other, or two edges cross. A segment wholly inside an area therefore intersects it.
+  bool intersects(const Polygonal& other) const;
+  bool intersects(const Geometry& geometry) const;
+
+ private:
+  friend class GeoLine;
+  friend class Polygon;
+  friend class BoundingBox;
+
+  Polygonal() = default;
+  Polygonal(const Polygonal&) = default;
+  Polygonal& operator=(const Polygonal&) = default;
+
+  // Distance from `point` to the nearest edge, stopping at the first edge closer than
+  // kGeometryEpsilon.
+  double edgeDistanceTo(const GeoPoint& point) const;
+  // The least distance from `other`'s vertices to this shape's edges, with the same early stop.
+  double distanceToVerticesOf(const Polygonal& other) const;
+  bool anyEdgeCrosses(const Polygonal& other) const;
+  // The non-zero winding test of the ring in raw degrees, without the bounding-box pre-check.
+  bool windingContains(const GeoPoint& point) const;
+};
+
+}  // namespace zanthe
