@@ -1,5 +1,6 @@
 #include "core/support/events/CrashHandlers.hpp"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -103,8 +104,9 @@ TEST_F(CrashHandlersTest, RealFaultIsReported) {
   EXPECT_DEATH(
       {
         LogFactory::installGlobalErrorHandlers();
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // A page that may not be touched: a real fault, not one a sanitizer reports first.
+        void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
       },
       "Signal: (11|7)");
 }
