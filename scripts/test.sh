@@ -22,4 +22,4 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== thread sanitizer (concurrency tests)"
 scripts/setup.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTHE_SANITIZE=thread \
   -DZANTHE_ONLY_CONCURRENCY_TESTS=ON
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest build-tsan -L concurrency --no-tests=ignore
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest build-tsan -L concurrency
