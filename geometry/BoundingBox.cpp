@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/support/events/LogFactory.hpp"
 #include "geometry/GeoCircle.hpp"
 #include "geometry/Geometry.hpp"
 
@@ -15,8 +16,9 @@ bool cornersAreOrdered(const GeoPoint& northEast, const GeoPoint& southWest) {
          southWest.longitude() <= northEast.longitude();
 }
 
-void reportInvalidCoordinates(const GeoPoint&, const GeoPoint&) {
-  // Delivered through the logging pipeline once it is wired in; never stops the process.
+void reportInvalidCoordinates() {
+  static const std::shared_ptr<Logger> logger = LogFactory::create(BoundingBox::kLogScope);
+  logger->warn(BoundingBox::kInvalidCoordinatesMessage);
 }
 
 }  // namespace
@@ -27,7 +29,7 @@ BoundingBox::BoundingBox(const GeoPoint& northEast, const GeoPoint& southWest, U
 
 BoundingBox::BoundingBox(const GeoPoint& northEast, const GeoPoint& southWest)
     : BoundingBox(northEast, southWest, Unchecked{}) {
-  if (!cornersAreOrdered(northEast, southWest)) reportInvalidCoordinates(northEast, southWest);
+  if (!cornersAreOrdered(northEast, southWest)) reportInvalidCoordinates();
 }
 
 BoundingBox BoundingBox::unchecked(const GeoPoint& northEast, const GeoPoint& southWest) {

@@ -21,7 +21,8 @@ namespace zanthe {
 
 class BoundingBox final : public Polygonal {
  public:
-  // Text of the diagnostic for corners the wrong way round (or not numbers).
+  // The warning logged (scope "Geometry") for corners the wrong way round or not numbers.
+  static constexpr const char* kLogScope = "Geometry";
   static constexpr const char* kInvalidCoordinatesMessage = "coordinates are invalid";
 
   // Checks south ≤ north and west ≤ east and reports a failure; the box keeps both corners anyway.

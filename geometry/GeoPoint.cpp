@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "geometry/BoundingBox.hpp"
 #include "geometry/GeoCircle.hpp"
@@ -99,6 +100,10 @@ std::size_t GeoPoint::hashValue() const {
 std::string GeoPoint::description() const {
   return "GeoPoint(longitude:" + internal::numberText(longitude_) +
          ", latitude:" + internal::numberText(latitude_) + ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const GeoPoint& point) {
+  return out << point.description();
 }
 
 bool GeoPoint::operator<(const GeoPoint& other) const {

@@ -11,6 +11,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <iosfwd>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -94,6 +95,9 @@ class GeoPoint {
   double longitude_;
   double latitude_;
 };
+
+// Writes the description.
+std::ostream& operator<<(std::ostream& out, const GeoPoint& point);
 
 }  // namespace zanthe
 

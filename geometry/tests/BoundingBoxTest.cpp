@@ -1,8 +1,10 @@
 #include "geometry/BoundingBox.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "geometry/Geometry.hpp"
+#include "testing/CapturingLogListener.hpp"
 
 namespace zanthe {
 namespace {
@@ -58,8 +60,14 @@ TEST(BoundingBoxTest, DerivedValues) {
             "southWest:GeoPoint(longitude:10.0, latitude:20.0))");
 }
 
-TEST(BoundingBoxTest, SwappedCornersAreKeptAndHoldNoPoint) {
+TEST(BoundingBoxTest, SwappedCornersAreKeptReportedAndHoldNoPoint) {
+  LogCapture capture;
   const BoundingBox swapped(GeoPoint(10, 20), GeoPoint(11, 21));
+  EXPECT_THAT(capture.messages(BoundingBox::kLogScope),
+              testing::ElementsAre(BoundingBox::kInvalidCoordinatesMessage));
+  const BoundingBox decoded = BoundingBox::unchecked(GeoPoint(10, 20), GeoPoint(11, 21));
+  EXPECT_EQ(decoded.north(), 20.0);
+  EXPECT_EQ(capture.messages(BoundingBox::kLogScope).size(), 1u);
   EXPECT_EQ(swapped.northEast(), GeoPoint(10, 20));
   EXPECT_EQ(swapped.southWest(), GeoPoint(11, 21));
   EXPECT_FALSE(swapped.intersects(GeoPoint(10.5, 20.5)));
