@@ -39,6 +39,8 @@
 #include <vector>
 
 #include "platform/Date.hpp"
+#include "platform/Url.hpp"
+#include "platform/Uuid.hpp"
 #include "platform/json/DecodingError.hpp"
 
 namespace zanthe::json {
@@ -290,6 +292,26 @@ template <>
 struct Decoding<Date> {
   static Date decode(const Decoder& d) {
     return Date::fromSecondsSinceReferenceDate(Decoding<double>::decode(d));
+  }
+};
+
+// The standard text form, either letter case; any other string is `dataCorrupted`.
+template <>
+struct Decoding<Uuid> {
+  static Uuid decode(const Decoder& d) {
+    auto id = Uuid::fromString(Decoding<std::string>::decode(d));
+    if (!id) throw d.dataCorrupted("Attempted to decode UUID from invalid UUID string.");
+    return *id;
+  }
+};
+
+// A URL reference (see Url::parse); any other string, the empty one included, is `dataCorrupted`.
+template <>
+struct Decoding<Url> {
+  static Url decode(const Decoder& d) {
+    auto url = Url::parse(Decoding<std::string>::decode(d));
+    if (!url) throw d.dataCorrupted("Invalid URL string.");
+    return *url;
   }
 };
 

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "platform/Date.hpp"
+#include "platform/Url.hpp"
+#include "platform/Uuid.hpp"
 #include "platform/json/Decoder.hpp"
 
 namespace zanthe::json {
@@ -69,6 +71,17 @@ struct Encoding<Value> {
 template <>
 struct Encoding<Date> {
   static Value encode(const Date& d) { return Value(d.secondsSinceReferenceDate); }
+};
+
+// Upper-case standard text form.
+template <>
+struct Encoding<Uuid> {
+  static Value encode(const Uuid& id) { return Value(id.toString()); }
+};
+
+template <>
+struct Encoding<Url> {
+  static Value encode(const Url& url) { return Value(url.toString()); }
 };
 
 template <class T>

@@ -264,6 +264,36 @@ TEST(JsonTest, ContainersRoundTrip) {
   EXPECT_EQ(decode<Date>("12.25")->secondsSinceReferenceDate, 12.25);
 }
 
+TEST(JsonTest, UuidAndUrlFromStrings) {
+  auto id = decode<Uuid>(R"("6f1c2e4a-9b3d-4c5e-8f70-a1b2c3d4e5f6")");
+  ASSERT_TRUE(id.has_value());
+  EXPECT_EQ(encodeText(encode(*id)), R"("6F1C2E4A-9B3D-4C5E-8F70-A1B2C3D4E5F6")");
+  EXPECT_EQ(decode<Url>(R"("https://h/a")")->toString(), "https://h/a");
+  struct Case {
+    const char* text;
+    DecodingErrorKind kind;
+  } failures[] = {
+      {R"({"id":"not-a-uuid","url":"https://h"})", DecodingErrorKind::dataCorrupted},
+      {R"({"id":"6f1c2e4a-9b3d-4c5e-8f70-a1b2c3d4e5f6","url":""})",
+       DecodingErrorKind::dataCorrupted},
+      {R"({"id":"6f1c2e4a-9b3d-4c5e-8f70-a1b2c3d4e5f6","url":"a b"})",
+       DecodingErrorKind::dataCorrupted},
+      {R"({"id":7,"url":"https://h"})", DecodingErrorKind::typeMismatch},
+  };
+  for (const auto& c : failures) {
+    auto v = parse(c.text).value();
+    auto keyed = Decoder(v).keyed();
+    try {
+      keyed.decode<Uuid>("id");
+      keyed.decode<Url>("url");
+      ADD_FAILURE() << c.text;
+    } catch (const DecodingException& e) {
+      EXPECT_EQ(e.error().kind, c.kind) << c.text;
+      EXPECT_EQ(e.error().codingPath.size(), 1u) << c.text;
+    }
+  }
+}
+
 TEST(JsonTest, InvalidUtf8IsRejectedOnParseAndReplacedOnEncode) {
   std::string bad = "\"\xff\"";
   EXPECT_EQ(parse(bad).error().kind, DecodingErrorKind::dataCorrupted);
