@@ -13,6 +13,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "geometry/GeoPoint.hpp"
 #include "geometry/Polygonal.hpp"
@@ -24,6 +25,8 @@ class BoundingBox final : public Polygonal {
   // The warning logged (scope "Geometry") for corners the wrong way round or not numbers.
   static constexpr const char* kLogScope = "Geometry";
   static constexpr const char* kInvalidCoordinatesMessage = "coordinates are invalid";
+  static constexpr std::string_view kNorthEastKey = "northEast";
+  static constexpr std::string_view kSouthWestKey = "southWest";
 
   // Checks south ≤ north and west ≤ east and reports a failure; the box keeps both corners anyway.
   BoundingBox(const GeoPoint& northEast, const GeoPoint& southWest);
@@ -62,6 +65,11 @@ class BoundingBox final : public Polygonal {
 
   // Both corners moved; the result goes through the construction check again.
   BoundingBox translate(double distance, double bearingDegree) const;
+
+  // {"northEast": point object, "southWest": point object}; decoded without the construction
+  // check.
+  static BoundingBox decode(const json::Decoder& decoder);
+  json::Value encode() const override;
 
   // "BoundingBox(northEast:GeoPoint(...), southWest:GeoPoint(...))".
   std::string description() const override;

@@ -12,6 +12,9 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/json/Decoder.hpp"
+#include "platform/json/Encoder.hpp"
+
 #include "geometry/GeoPoint.hpp"
 
 namespace zanthe {
@@ -55,6 +58,11 @@ class GeoCircle {
   GeoCircle translate(double distance, double bearingDegree) const {
     return GeoCircle(centre_.translate(distance, bearingDegree), radius_);
   }
+
+  // {"type": "Circle", "coordinates": [longitude, latitude], "radius": metres}; "type" is not
+  // read.
+  static GeoCircle decode(const json::Decoder& decoder);
+  json::Value encode() const;
 
   std::size_t hashValue() const;
   // "GeoCircle(centre:GeoPoint(...), radius:100.0)".

@@ -53,6 +53,11 @@ class GeoLine final : public Polygonal {
   GeoPoint centre() const;
   GeoLine translate(double distance, double bearingDegree) const;
 
+  // {"type": "LineString", "coordinates": [[[lon, lat], [lon, lat]]]}; further positions and
+  // lists are ignored, "type" is not read.
+  static GeoLine decode(const json::Decoder& decoder);
+  json::Value encode() const override;
+
   // "GeoLine(start:GeoPoint(...), end:GeoPoint(...))".
   std::string description() const override;
 

@@ -16,6 +16,9 @@
 #include <numbers>
 #include <string>
 
+#include "platform/json/Decoder.hpp"
+#include "platform/json/Encoder.hpp"
+
 namespace zanthe {
 
 class BoundingBox;
@@ -76,6 +79,10 @@ class GeoPoint {
   double smallestCrossSectionalDistance() const { return 0.0; }
   GeoPoint centre() const { return *this; }
   std::size_t hashValue() const;
+
+  // {"type": "Point", "coordinates": [longitude, latitude]}; "type" is not read.
+  static GeoPoint decode(const json::Decoder& decoder);
+  json::Value encode() const;
 
   // "GeoPoint(longitude:10.0, latitude:50.0)".
   std::string description() const;

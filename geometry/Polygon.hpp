@@ -38,6 +38,12 @@ class Polygon final : public Polygonal {
   // Every vertex moved along its own great circle.
   Polygon translate(double distance, double bearingDegree) const;
 
+  // {"type": "Polygon", "coordinates": [ring, holes...]}: the first ring's positions, less a
+  // closing one equal to the first; holes are ignored, "type" is not read. The ring is written
+  // closed; a polygon without vertices writes an empty ring.
+  static Polygon decode(const json::Decoder& decoder);
+  json::Value encode() const override;
+
   // "Polygon(points:[GeoPoint(...), GeoPoint(...)])".
   std::string description() const override;
 

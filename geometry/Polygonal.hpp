@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/json/Decoder.hpp"
+#include "platform/json/Encoder.hpp"
+
 #include "geometry/GeoPoint.hpp"
 
 namespace zanthe {
@@ -36,6 +39,10 @@ class Polygonal {
   virtual bool isEnclosedArea() const = 0;
   virtual BoundingBox boundingBox() const = 0;
   virtual std::string description() const = 0;
+  // The shape's JSON object (a box with its own "northEast"/"southWest" keys).
+  virtual json::Value encode() const = 0;
+  // That object as compact text, for debugging.
+  std::string toGeoJson() const;
 
   // One edge from each vertex to the next; areas also get the closing edge from the last vertex
   // back to the first. Fewer than two vertices give no edges at all. Rebuilt at every call.
