@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/PosixFiles.hpp"
+
 namespace zanthe {
 namespace {
 
@@ -37,13 +39,6 @@ std::optional<std::string> fileNameForAccount(std::string_view account) {
   return name;
 }
 
-void syncDirectory(const std::filesystem::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Creates `root` with mode 0700 (its parents with the usual mode) and narrows an existing one
 // that others could read.
 bool ensureRoot(const std::filesystem::path& root) {
@@ -53,18 +48,6 @@ bool ensureRoot(const std::filesystem::path& root) {
   struct stat st {};
   if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if ((st.st_mode & 0777) != 0700 && ::chmod(root.c_str(), 0700) != 0) return false;
-  return true;
-}
-
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
   return true;
 }
 
@@ -114,18 +97,9 @@ void SecretStore::setShared(std::shared_ptr<SecretStore> store) {
 }
 
 std::expected<std::filesystem::path, Error> FileSecretStore::defaultRoot() {
-  std::filesystem::path base;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-      return std::unexpected(Error{"SecretStore", 1, "Could not retrieve data directory"});
-    }
-    base = std::filesystem::path(home) / ".local" / "share";
-  }
-  return base / kFolderName / kSecretsFolderName;
+  const auto base = userBaseDirectory("XDG_DATA_HOME", ".local/share");
+  if (!base) return std::unexpected(Error{"SecretStore", 1, "Could not retrieve data directory"});
+  return *base / kFolderName / kSecretsFolderName;
 }
 
 FileSecretStore::FileSecretStore(std::filesystem::path root) : root_(std::move(root)) {}
@@ -140,18 +114,9 @@ SecretReadResult FileSecretStore::copy(std::string_view account) const {
             {}};
   }
   std::string data;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return {SecretStatus::io, {}};
-    }
-    if (n == 0) break;
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
+  const int failure = readAll(fd, data);
   ::close(fd);
+  if (failure != 0) return {SecretStatus::io, {}};
   return {SecretStatus::success, std::move(data)};
 }
 
@@ -177,7 +142,7 @@ std::int32_t FileSecretStore::write(std::string_view account, std::string_view d
   std::string temporary = (root_ / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600 whatever the umask
   if (fd < 0) return SecretStatus::io;
-  const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+  const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, data) == 0 && ::fsync(fd) == 0;
   ::close(fd);
   if (!written) {
     ::unlink(temporary.c_str());
