@@ -1,8 +1,11 @@
 #include "platform/Signal.hpp"
 
+#include "platform/SerialQueue.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -89,6 +92,39 @@ TEST(SignalConcurrencyTest, OwnerEndWaitsForRunningCallbackOnOtherThread) {
     firer.join();
   }
   EXPECT_EQ(signal.subscriptionCount(), 0u);
+}
+
+// Values fired from several threads and delivered on a serial queue: every value arrives, one
+// callback at a time, and each firing thread's values keep their order.
+TEST(SignalConcurrencyTest, OnQueueDeliveryFromManyThreads) {
+  Signal<std::pair<int, int>> signal;
+  SignalOwner owner;
+  auto queue = SerialQueue::create("signal delivery");
+  std::map<int, std::vector<int>> byThread;  // touched only on `queue`
+  std::atomic<bool> offQueue{false};
+  signal
+      .subscribe(owner,
+                 [&](const std::pair<int, int>& v) {
+                   if (!queue->isCurrent()) offQueue.store(true);
+                   byThread[v.first].push_back(v.second);
+                 })
+      .onQueue(queue);
+  std::vector<std::thread> firers;
+  for (int t = 0; t < 4; ++t) {
+    firers.emplace_back([&, t] {
+      for (int i = 0; i < 500; ++i) signal.fire({t, i});
+    });
+  }
+  for (auto& t : firers) t.join();
+  queue->sync([] {});  // every earlier delivery has run
+  EXPECT_FALSE(offQueue.load());
+  queue->sync([&] {
+    ASSERT_EQ(byThread.size(), 4u);
+    for (const auto& [thread, values] : byThread) {
+      ASSERT_EQ(values.size(), 500u) << thread;
+      for (int i = 0; i < 500; ++i) EXPECT_EQ(values[i], i) << thread;
+    }
+  });
 }
 
 }  // namespace

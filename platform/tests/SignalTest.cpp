@@ -1,5 +1,8 @@
 #include "platform/Signal.hpp"
 
+#include "testing/ManualExecutor.hpp"
+#include "testing/ManualTimerService.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -193,6 +196,100 @@ TEST(SignalTest, CancelFromInsideCallbackSkipsLaterSubscriberOfSameFire) {
   second = &signal.subscribe(owner, [&](const int&) { seen.push_back("second"); });
   signal.fire(0);
   EXPECT_THAT(seen, ElementsAre("first"));
+}
+
+TEST(SignalTest, OnQueueDeliversOnThatExecutorInOrder) {
+  Signal<int> signal;
+  SignalOwner owner;
+  auto queue = std::make_shared<ManualExecutor>("delivery");
+  std::vector<std::string> seen;
+  signal
+      .subscribe(owner,
+                 [&](const int& v) {
+                   seen.push_back((queue->isCurrent() ? "queued" : "inline") + std::to_string(v));
+                 })
+      .onQueue(queue);
+  signal.subscribe(owner, [&](const int& v) { seen.push_back("sync" + std::to_string(v)); });
+  signal.fire(1);
+  signal.fire(2);
+  EXPECT_THAT(seen, ElementsAre("sync1", "sync2"));  // nothing on the firing thread
+  EXPECT_EQ(queue->runAll(), 2u);
+  EXPECT_THAT(seen, ElementsAre("sync1", "sync2", "queued1", "queued2"));
+}
+
+TEST(SignalTest, QueuedDeliveryIsDroppedWhenOwnerEndsOrCancelsFirst) {
+  Signal<int> signal;
+  auto queue = std::make_shared<ManualExecutor>();
+  std::vector<int> seen;
+  auto owner = std::make_unique<SignalOwner>();
+  signal.subscribe(*owner, [&](const int& v) { seen.push_back(v); }).onQueue(queue);
+  SignalOwner other;
+  auto& cancelled = signal.subscribe(other, [&](const int& v) { seen.push_back(-v); });
+  cancelled.onQueue(queue);
+  signal.fire(1);
+  owner.reset();
+  cancelled.cancel();
+  queue->runAll();
+  EXPECT_THAT(seen, IsEmpty());
+
+  // Once with a queue: two fires queued before delivery still give one callback.
+  std::vector<int> once;
+  signal.subscribeOnce(other, [&](const int& v) { once.push_back(v); }).onQueue(queue);
+  signal.fire(5);
+  signal.fire(6);
+  queue->runAll();
+  EXPECT_THAT(once, ElementsAre(5));
+}
+
+TEST(SignalTest, SampleDeliversLatestValueOncePerInterval) {
+  ManualTimerService timers;
+  Signal<int> signal;
+  SignalOwner owner;
+  std::vector<int> seen;
+  signal.subscribe(owner, [&](const int& v) { seen.push_back(v); }).sample(1.0, timers);
+  signal.fire(1);
+  signal.fire(2);
+  timers.advance(0.5);
+  EXPECT_THAT(seen, IsEmpty());
+  signal.fire(3);
+  timers.advance(0.5);
+  EXPECT_THAT(seen, ElementsAre(3));
+  timers.advance(5);  // quiet: nothing more
+  EXPECT_THAT(seen, ElementsAre(3));
+  signal.fire(4);
+  timers.advance(1);
+  EXPECT_THAT(seen, ElementsAre(3, 4));
+  EXPECT_EQ(timers.armedCount(), 0u);
+
+  // Cancelling drops the pending value and releases the timer.
+  signal.fire(5);
+  signal.cancelSubscription(owner);
+  EXPECT_EQ(timers.armedCount(), 0u);
+  timers.advance(1);
+  EXPECT_THAT(seen, ElementsAre(3, 4));
+}
+
+TEST(SignalTest, SampleWithFilterAndQueue) {
+  ManualTimerService timers;
+  auto queue = std::make_shared<ManualExecutor>();
+  Signal<int> signal;
+  SignalOwner owner;
+  std::vector<int> seen;
+  signal
+      .subscribe(owner,
+                 [&](const int& v) {
+                   EXPECT_TRUE(queue->isCurrent());
+                   seen.push_back(v);
+                 })
+      .filter([](const int& v) { return v < 10; })
+      .onQueue(queue)
+      .sample(2.0, timers);
+  signal.fire(1);
+  signal.fire(50);  // filtered out before sampling: 1 stays the latest
+  timers.advance(2);
+  EXPECT_THAT(seen, IsEmpty());
+  queue->runAll();
+  EXPECT_THAT(seen, ElementsAre(1));
 }
 
 TEST(SignalTest, VoidSignal) {
