@@ -1,8 +1,9 @@
 // ThreadSafeQueue<T>: a bounded first-in-first-out buffer shared between threads. When full, an
 // append first drops the 128 oldest elements at once.
 //
-//   ThreadSafeQueue<Event> pending("com.qlzanthe.QLZantheSDK.eventQueue");
-//   pending.append(event);  auto batch = pending.first(25);  pending.removeFirst(batch.size());
+//   ThreadSafeQueue<Event> pending("com.qlzanthe.QLZantheSDK.eventQueue",
+//   QualityOfService::background); pending.append(event);  auto batch = pending.first(25);
+//   pending.removeFirst(batch.size());
 //
 // Capacity is max(bufferSize, 256). Reads (`count`, `first`, `last`) run side by side; writes
 // (`append`, `removeFirst`, `removeAll`) run alone. Every call returns when its work is done, so a
@@ -21,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/GlobalQueue.hpp"
+
 namespace zanthe {
 
 template <class T>
@@ -31,14 +34,18 @@ class ThreadSafeQueue {
   // Elements dropped from the front by an append into a full buffer.
   static constexpr std::int64_t kOverflowDrop = 128;
 
-  // `label` names the queue in diagnostics.
+  // `label` and `qos` name the queue in diagnostics; they order nothing.
   explicit ThreadSafeQueue(std::string label, std::int64_t bufferSize = kDefaultBufferSize)
-      : label_(std::move(label)), bufferSize_(bufferSize) {}
+      : ThreadSafeQueue(std::move(label), QualityOfService::defaultQos, bufferSize) {}
+  ThreadSafeQueue(std::string label, QualityOfService qos,
+                  std::int64_t bufferSize = kDefaultBufferSize)
+      : label_(std::move(label)), qos_(qos), bufferSize_(bufferSize) {}
 
   ThreadSafeQueue(const ThreadSafeQueue&) = delete;
   ThreadSafeQueue& operator=(const ThreadSafeQueue&) = delete;
 
   const std::string& label() const { return label_; }
+  QualityOfService qos() const { return qos_; }
 
   std::int64_t bufferSize() const { return bufferSize_.load(); }
   void setBufferSize(std::int64_t size) { bufferSize_.store(size); }
@@ -87,6 +94,7 @@ class ThreadSafeQueue {
 
  private:
   const std::string label_;
+  const QualityOfService qos_;
   std::atomic<std::int64_t> bufferSize_;
   mutable std::shared_mutex mutex_;  // guards objects_
   std::deque<T> objects_;            // front is the oldest
