@@ -16,6 +16,11 @@ struct DispatchGroup::State {
   long count = 0;
   std::vector<std::pair<std::shared_ptr<Executor>, Task>> notifications;
 
+  // Notifications are handed to their executors before `wait` returns.
+  int posting = 0;
+
+  bool idle() const { return count == 0 && posting == 0; }
+
   void leave() {
     std::vector<std::pair<std::shared_ptr<Executor>, Task>> due;
     {
@@ -23,9 +28,12 @@ struct DispatchGroup::State {
       if (count == 0) throw std::logic_error("DispatchGroup: leave() without enter()");
       if (--count > 0) return;
       due.swap(notifications);
-      empty.notify_all();
+      ++posting;
     }
     for (auto& [executor, task] : due) executor->async(std::move(task));
+    std::lock_guard lock(mutex);
+    --posting;
+    if (idle()) empty.notify_all();
   }
 };
 
@@ -66,7 +74,7 @@ void DispatchGroup::notify(std::shared_ptr<Executor> executor, Task task) {
 
 bool DispatchGroup::wait(std::optional<double> timeoutSeconds) {
   std::unique_lock lock(state_->mutex);
-  const auto done = [&] { return state_->count == 0; };
+  const auto done = [&] { return state_->idle(); };
   if (!timeoutSeconds) {
     state_->empty.wait(lock, done);
     return true;
