@@ -256,7 +256,8 @@ class SignalSubscription : public std::enable_shared_from_this<SignalSubscriptio
   }
 
   // Delivers at most one value per `seconds`: the first value after a quiet period starts a timer,
-  // and when it fires the latest value seen since is delivered.
+  // and when it fires the latest value seen since is delivered, on the delivery queue if one is
+  // set, otherwise on the thread that runs the timer service's blocks.
   // REQUIRES: seconds > 0; `timers` outlives the subscription.
   SignalSubscription& sample(double seconds, TimerService& timers) {
     std::lock_guard lock(mutex_);

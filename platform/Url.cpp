@@ -103,7 +103,7 @@ std::optional<Url> Url::parse(std::string_view text) {
       hasPort = true;
       portText = authority.substr(colon + 1);
     }
-    if (host.find_first_of("[]") != std::string_view::npos && !host.starts_with('[')) {
+    if (!host.starts_with('[') && host.find_first_of("[]:") != std::string_view::npos) {
       return std::nullopt;
     }
     url.host_ = std::string(host);

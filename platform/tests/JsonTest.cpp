@@ -262,6 +262,8 @@ TEST(JsonTest, ContainersRoundTrip) {
   EXPECT_THAT(*opt, ElementsAre(std::optional<std::string>("a"), std::nullopt));
   EXPECT_EQ(encodeText(encode(*opt)), R"(["a",null])");
   EXPECT_EQ(decode<Date>("12.25")->secondsSinceReferenceDate, 12.25);
+  EXPECT_EQ(encodeText(KeyedEncoder().encode("s", "lit").encode("b", true).value()),
+            R"({"s":"lit","b":true})");
 }
 
 TEST(JsonTest, UuidAndUrlFromStrings) {

@@ -32,7 +32,7 @@ TEST(UrlTest, ParsesComponentsAndRoundTripsText) {
 TEST(UrlTest, RejectsMalformedText) {
   for (const char* text : {"", "http://a b/", "http://h/%zz", "http://h/%4", "http://h:99999/",
                            "http://h:8x/", "http://[::1/", "http://h/\"q\"", "http://h/ü",
-                           "http://h/a{b}", "http://h/a\\b", "http://h/[x]"}) {
+                           "http://h/a{b}", "http://h:80:90/", "http://h/a\\b", "http://h/[x]"}) {
     EXPECT_FALSE(Url::parse(text).has_value()) << text;
   }
 }
