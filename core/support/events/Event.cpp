@@ -1,25 +1,14 @@
 #include "core/support/events/Event.hpp"
 
-#include <uuid/uuid.h>
-
 #include <utility>
 
+#include "platform/Uuid.hpp"
+
 namespace zanthe {
-namespace {
-
-std::string newEventId() {
-  uuid_t uuid;
-  uuid_generate_random(uuid);
-  char text[37];
-  uuid_unparse_upper(uuid, text);
-  return std::string(text);
-}
-
-}  // namespace
 
 Event::Event(std::string type, std::optional<CustomPayload> payload, Priority priority,
              Date timestamp)
-    : Event(std::move(type), newEventId(), std::move(payload), priority, timestamp) {}
+    : Event(std::move(type), Uuid::random().toString(), std::move(payload), priority, timestamp) {}
 
 Event::Event(std::string type, std::string eventId, std::optional<CustomPayload> payload,
              Priority priority, Date timestamp)
