@@ -16,6 +16,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/Location.hpp"
 #include "platform/json/Decoder.hpp"
 #include "platform/json/Encoder.hpp"
 
@@ -50,6 +51,11 @@ class GeoPoint {
   static constexpr double kEarthRadiusMeters = 6371000.0;
 
   GeoPoint(double longitude, double latitude) : longitude_(longitude), latitude_(latitude) {}
+  // The platform coordinate unchanged (no range check).
+  explicit GeoPoint(const LocationCoordinate2D& coordinate)
+      : longitude_(coordinate.longitude), latitude_(coordinate.latitude) {}
+
+  LocationCoordinate2D location() const { return {latitude_, longitude_}; }
 
   double longitude() const { return longitude_; }
   double latitude() const { return latitude_; }

@@ -1,0 +1,78 @@
+// GeometryCollection: an ordered list of shapes asked three questions at once — the closest shape
+// to a reference, the shapes the reference intersects, the shapes that enclose it.
+//
+//   GeometryCollection fences({circle, polygon, line});
+//   auto hits = fences.geometriesHitting(devicePoint);
+//
+// The list order decides ties and result order: results come in list order, and of equally close
+// shapes the earlier one wins. Collections of kIndexMinimumSize shapes or more build an R-tree over
+// conservative bounds of the shapes when constructed and test only the shapes near the reference;
+// the answers are exactly those of testing every shape in turn. A filter is asked only about shapes
+// near the reference, always before their exact test; a rejected shape is never tested.
+// Immutable; copies share the index, and queries may run on several threads at once.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "geometry/Geometry.hpp"
+
+namespace zanthe {
+
+namespace internal {
+class GeometryIndex;
+}
+
+class GeometryCollection {
+ public:
+  // The nearest or the farthest end of a distance ordering.
+  enum class Extremity { farthest, nearest };
+
+  struct Closest {
+    std::optional<Geometry> geometry;  // nothing when no shape is at a positive distance
+    double distanceToGeometry = kNoDistance;
+    std::optional<std::size_t> index;  // position of `geometry` in the list
+  };
+
+  using Filter = std::function<bool(const Geometry&)>;
+  using IndexFilter = std::function<bool(std::size_t)>;
+
+  static constexpr std::size_t kIndexMinimumSize = 16;
+
+  explicit GeometryCollection(std::vector<Geometry> geometries);
+
+  const std::vector<Geometry>& geometries() const { return geometries_; }
+
+  // The shape at the least distance from `reference` (measured as reference.distanceTo(shape))
+  // that is greater than kGeometryEpsilon: a shape the reference touches is never the closest.
+  Closest closestGeometry(const Geometry& reference) const;
+  // The shapes, in list order, that `filter` accepts and `reference` intersects.
+  std::vector<Geometry> geometriesHitting(const Geometry& reference,
+                                          const Filter& filter = nullptr) const;
+  // The shapes, in list order, that `filter` accepts and that enclose `reference`.
+  // REQUIRES: `reference` is a GeoCircle whenever a shape reaches the enclosure test (only circles
+  // answer enclosure; see Geometry::isEnclosedBy).
+  std::vector<Geometry> geometriesEnclosing(const Geometry& reference,
+                                            const Filter& filter = nullptr) const;
+
+  // The same two queries answering list positions, with a filter on positions.
+  std::vector<std::size_t> indicesHitting(const Geometry& reference,
+                                          const IndexFilter& filter = nullptr) const;
+  std::vector<std::size_t> indicesEnclosing(const Geometry& reference,
+                                            const IndexFilter& filter = nullptr) const;
+
+ private:
+  // Positions that could satisfy `test`, ascending; every position without an index.
+  std::vector<std::size_t> hittingCandidates(const Geometry& reference) const;
+  std::vector<std::size_t> enclosingCandidates(const Geometry& reference) const;
+  std::vector<Geometry> select(const std::vector<std::size_t>& indices) const;
+
+  std::vector<Geometry> geometries_;
+  std::shared_ptr<const internal::GeometryIndex> index_;
+};
+
+}  // namespace zanthe

@@ -1,0 +1,90 @@
+#include "geometry/internal/GeometryIndex.hpp"
+
+#include <algorithm>
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <cmath>
+#include <iterator>
+#include <utility>
+
+namespace zanthe::internal {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+using Point3 = bg::model::point<double, 3, bg::cs::cartesian>;
+using Box3 = bg::model::box<Point3>;
+using Entry = std::pair<Box3, std::size_t>;
+
+Box3 toBox(const ShapeRegion& r) {
+  return Box3(Point3(r.min[0], r.min[1], r.min[2]), Point3(r.max[0], r.max[1], r.max[2]));
+}
+
+ShapeRegion toRegion(const Box3& b) {
+  return {
+      {bg::get<bg::min_corner, 0>(b), bg::get<bg::min_corner, 1>(b), bg::get<bg::min_corner, 2>(b)},
+      {bg::get<bg::max_corner, 0>(b), bg::get<bg::max_corner, 1>(b),
+       bg::get<bg::max_corner, 2>(b)}};
+}
+
+}  // namespace
+
+struct GeometryIndex::Tree {
+  explicit Tree(std::vector<Entry> entries) : rtree(entries.begin(), entries.end()) {}
+  bgi::rtree<Entry, bgi::rstar<16>> rtree;  // packed (bulk-loaded) at construction
+};
+
+GeometryIndex::GeometryIndex(std::span<const Geometry> geometries) {
+  std::vector<Entry> entries;
+  entries.reserve(geometries.size());
+  for (std::size_t i = 0; i < geometries.size(); ++i) {
+    if (auto region = shapeRegion(geometries[i])) {
+      entries.emplace_back(toBox(*region), i);
+    } else {
+      unbounded_.push_back(i);
+    }
+  }
+  tree_ = std::make_unique<Tree>(std::move(entries));
+}
+
+GeometryIndex::~GeometryIndex() = default;
+
+std::vector<std::size_t> GeometryIndex::overlapping(const ShapeRegion& region) const {
+  std::vector<Entry> found;
+  tree_->rtree.query(bgi::intersects(toBox(region)), std::back_inserter(found));
+  std::vector<std::size_t> result = unbounded_;
+  result.reserve(result.size() + found.size());
+  for (const auto& entry : found) result.push_back(entry.second);
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+void GeometryIndex::nearestFirst(
+    const ShapeRegion& region,
+    const std::function<bool(std::size_t, double, double)>& visit) const {
+  const auto& rtree = tree_->rtree;
+  if (rtree.empty()) return;
+  // The tree orders by distance from a point: walk from the region's centre and take off the
+  // region's half-diagonal, which keeps the floor below every box-to-box distance.
+  double centre[3];
+  double halfDiagonal = 0;
+  for (int k = 0; k < 3; ++k) {
+    centre[k] = (region.min[k] + region.max[k]) / 2;
+    halfDiagonal += (region.max[k] - region.min[k]) * (region.max[k] - region.min[k]) / 4;
+  }
+  halfDiagonal = std::sqrt(halfDiagonal);
+  const Point3 query(centre[0], centre[1], centre[2]);
+  for (auto it = rtree.qbegin(bgi::nearest(query, static_cast<unsigned>(rtree.size())));
+       it != rtree.qend(); ++it) {
+    const ShapeRegion box = toRegion(it->first);
+    const double fromCentre = std::sqrt(bg::comparable_distance(query, it->first));
+    const double floor = chordToLowerBoundMeters(std::max(fromCentre - halfDiagonal, 0.0));
+    if (!visit(it->second, lowerBoundMeters(region, box), floor)) return;
+  }
+}
+
+}  // namespace zanthe::internal

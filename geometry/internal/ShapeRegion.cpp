@@ -1,0 +1,159 @@
+#include "geometry/internal/ShapeRegion.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zanthe::internal {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// About 6 mm on the earth: far above the rounding of the exact tests, far below any fence.
+constexpr double kMargin = 1e-9;
+// Caps wider than this (chord √2, a quarter turn) are no longer convex on the sphere, so their
+// edges could leave the cap: such shapes get the whole sphere.
+const double kConvexCapChord = std::sqrt(2.0) - 1e-6;
+
+struct Interval {
+  double low;
+  double high;
+};
+
+constexpr ShapeRegion kWholeSphere{{-1 - kMargin, -1 - kMargin, -1 - kMargin},
+                                   {1 + kMargin, 1 + kMargin, 1 + kMargin}};
+
+bool finite(const GeoPoint& p) {
+  return std::isfinite(p.longitude()) && std::isfinite(p.latitude());
+}
+
+void include(ShapeRegion& region, int axis, Interval range) {
+  region.min[axis] = std::min(region.min[axis], range.low);
+  region.max[axis] = std::max(region.max[axis], range.high);
+}
+
+ShapeRegion emptyRegion() {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  return {{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+}
+
+// The ball of chord radius `chord` around the unit vector `centre`.
+void includeBall(ShapeRegion& region, const Vector& centre, double chord) {
+  const double c[3] = {centre.x, centre.y, centre.z};
+  for (int k = 0; k < 3; ++k) include(region, k, {c[k] - chord, c[k] + chord});
+}
+
+// Range of cos over [a, b] radians.
+Interval cosRange(double a, double b) {
+  if (b - a >= 2 * kPi) return {-1, 1};
+  Interval r{std::min(std::cos(a), std::cos(b)), std::max(std::cos(a), std::cos(b))};
+  if (std::ceil(a / (2 * kPi)) <= std::floor(b / (2 * kPi))) r.high = 1;
+  if (std::ceil((a - kPi) / (2 * kPi)) <= std::floor((b - kPi) / (2 * kPi))) r.low = -1;
+  return r;
+}
+
+Interval sinRange(double a, double b) {
+  return cosRange(a - kPi / 2, b - kPi / 2);
+}
+
+Interval product(Interval p, Interval q) {
+  const double v[4] = {p.low * q.low, p.low * q.high, p.high * q.low, p.high * q.high};
+  return {*std::min_element(v, v + 4), *std::max_element(v, v + 4)};
+}
+
+// Every unit vector whose longitude and latitude (raw degrees) lie in the rectangle.
+void includeRectangle(ShapeRegion& region, double west, double east, double south, double north) {
+  const double w = degreesToRadians(west), e = degreesToRadians(east);
+  const double s = degreesToRadians(south), n = degreesToRadians(north);
+  const Interval cosPhi = cosRange(s, n);
+  include(region, 0, product(cosPhi, cosRange(w, e)));
+  include(region, 1, product(cosPhi, sinRange(w, e)));
+  include(region, 2, sinRange(s, n));
+}
+
+std::optional<ShapeRegion> circleRegion(const GeoCircle& circle) {
+  if (!finite(circle.centre()) || !std::isfinite(circle.radius())) return std::nullopt;
+  const double angle = std::max(circle.radius(), 0.0) / GeoPoint::kEarthRadiusMeters;
+  if (angle >= kPi) return kWholeSphere;
+  ShapeRegion region = emptyRegion();
+  includeBall(region, Vector(circle.centre()), 2 * std::sin(angle / 2));
+  return region;
+}
+
+std::optional<ShapeRegion> polygonalRegion(const Polygonal& shape) {
+  const auto points = shape.points();
+  if (points.empty()) return std::nullopt;
+  if (!std::all_of(points.begin(), points.end(), finite)) return std::nullopt;
+  Vector sum;
+  double west = points[0].longitude(), east = west;
+  double south = points[0].latitude(), north = south;
+  for (const auto& p : points) {
+    const Vector v(p);
+    sum = Vector(sum.x + v.x, sum.y + v.y, sum.z + v.z);
+    west = std::min(west, p.longitude());
+    east = std::max(east, p.longitude());
+    south = std::min(south, p.latitude());
+    north = std::max(north, p.latitude());
+  }
+  const double length = std::sqrt(dot(sum, sum));
+  if (!(length > 1e-9)) return kWholeSphere;
+  const Vector centre(sum.x / length, sum.y / length, sum.z / length);
+  double chord = 0;
+  for (const auto& p : points) {
+    const Vector v(p);
+    const Vector d(v.x - centre.x, v.y - centre.y, v.z - centre.z);
+    chord = std::max(chord, std::sqrt(dot(d, d)));
+  }
+  if (chord >= kConvexCapChord) return kWholeSphere;
+  ShapeRegion region = emptyRegion();
+  includeBall(region, centre, chord);
+  // An area's point test is planar in raw degrees over its rectangle, which can reach outside the
+  // vertices' cap.
+  if (shape.isEnclosedArea()) includeRectangle(region, west, east, south, north);
+  return region;
+}
+
+ShapeRegion withMargin(ShapeRegion region) {
+  for (int k = 0; k < 3; ++k) {
+    region.min[k] -= kMargin;
+    region.max[k] += kMargin;
+  }
+  return region;
+}
+
+}  // namespace
+
+std::optional<ShapeRegion> shapeRegion(const Geometry& geometry) {
+  std::optional<ShapeRegion> region;
+  if (const auto* point = geometry.getIf<GeoPoint>()) {
+    if (!finite(*point)) return std::nullopt;
+    region = pointRegion(Vector(*point));
+  } else if (const auto* circle = geometry.getIf<GeoCircle>()) {
+    region = circleRegion(*circle);
+  } else {
+    region = polygonalRegion(*geometry.polygonal());
+  }
+  if (!region) return std::nullopt;
+  return withMargin(*region);
+}
+
+ShapeRegion pointRegion(const Vector& point) {
+  return {{point.x, point.y, point.z}, {point.x, point.y, point.z}};
+}
+
+double lowerBoundMeters(const ShapeRegion& a, const ShapeRegion& b) {
+  double squares = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double gap = std::max({0.0, a.min[k] - b.max[k], b.min[k] - a.max[k]});
+    squares += gap * gap;
+  }
+  return chordToLowerBoundMeters(std::sqrt(squares));
+}
+
+double chordToLowerBoundMeters(double chord) {
+  chord = std::min(chord, 2.0);
+  // Shaved a little below the exact arc so that rounding never lifts it above a true distance.
+  return 2 * std::asin(chord / 2) * GeoPoint::kEarthRadiusMeters * (1 - 1e-9);
+}
+
+}  // namespace zanthe::internal
