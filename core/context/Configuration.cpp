@@ -1,6 +1,7 @@
 #include "core/context/Configuration.hpp"
 
 #include <tuple>
+#include <type_traits>
 
 #include "core/context/ZantheSDKConstants.hpp"
 
@@ -77,15 +78,6 @@ constexpr auto kFields = std::make_tuple(
     Field<std::string>{"disableBackgroundLocation", &Configuration::disableBackgroundLocation});
 
 static_assert(std::tuple_size_v<decltype(kFields)> == Configuration::kFieldCount);
-
-template <typename T>
-json::Value encodeField(const T& value) {
-  if constexpr (std::is_same_v<T, Url>) {
-    return value.toString();
-  } else {
-    return value;
-  }
-}
 
 }  // namespace
 
@@ -184,7 +176,7 @@ json::Value Configuration::encode() const {
   json::Value object = json::Value::object();
   std::apply(
       [&](const auto&... field) {
-        ((object[std::string(field.key)] = encodeField(this->*(field.member))), ...);
+        ((object[std::string(field.key)] = json::encode(this->*(field.member))), ...);
       },
       kFields);
   return object;
