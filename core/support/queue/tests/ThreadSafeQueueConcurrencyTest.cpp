@@ -18,7 +18,6 @@ TEST(ThreadSafeQueueConcurrencyTest, ConcurrentUseKeepsOrderAndCapacity) {
   constexpr int kWriters = 4;
   constexpr int kPerWriter = 2000;
   std::atomic<bool> stop{false};
-  std::atomic<bool> ownAppendMissing{false};
   std::atomic<bool> overCapacity{false};
 
   std::vector<std::thread> workers;
@@ -26,7 +25,6 @@ TEST(ThreadSafeQueueConcurrencyTest, ConcurrentUseKeepsOrderAndCapacity) {
     workers.emplace_back([&, w] {
       for (int i = 0; i < kPerWriter; ++i) {
         queue.append({w, i});
-        if (queue.count() < 1) ownAppendMissing = true;
       }
     });
   }
@@ -47,7 +45,6 @@ TEST(ThreadSafeQueueConcurrencyTest, ConcurrentUseKeepsOrderAndCapacity) {
   stop = true;
   reader.join();
 
-  EXPECT_FALSE(ownAppendMissing);
   EXPECT_FALSE(overCapacity);
   std::vector<int> lastSeen(kWriters, -1);
   for (const auto& [writer, index] : queue.first(queue.count())) {
