@@ -1,0 +1,199 @@
+// The example host: replays a recorded track against a zone page, fix by fix, the way the fence
+// tracker asks its questions: which enabled fences the device's geometry hits, which low-accuracy
+// fences enclose the fix's accuracy circle, and which fence is closest.
+//
+//   zanthe_example_host                          # the bundled page and track
+//   zanthe_example_host ZONES.json TRACK.csv     # any other pair
+//
+// Exits 0 after a replay, 1 on a bad file (with a message naming the fault), 2 on bad usage.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "examples/TrackReader.hpp"
+#include "platform/Json.hpp"
+#include "zones/Page.hpp"
+#include "zones/ZoneManager.hpp"
+#include "zones/fences/FenceCollection.hpp"
+
+#ifndef ZANTHE_EXAMPLE_DATA_DIR
+#define ZANTHE_EXAMPLE_DATA_DIR "examples/data"
+#endif
+
+namespace zanthe {
+namespace {
+
+constexpr const char* kProgram = "zanthe_example_host";
+// A high-accuracy fence counts a hit only from a fix at least this good: the fence tracker's
+// default GPS-grade threshold.
+constexpr double kHighAccuracyHitThreshold = 30.0;
+
+bool readFile(const std::string& path, std::string& text, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return false;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    error = "cannot read " + path;
+    return false;
+  }
+  text = buffer.str();
+  return true;
+}
+
+std::string join(const std::vector<Fence>& fences) {
+  if (fences.empty()) return "-";
+  std::string text;
+  for (const auto& fence : fences) {
+    if (!text.empty()) text += ", ";
+    text += fence.geoFeatureId();
+  }
+  return text;
+}
+
+std::string clockTime(Date date) {
+  // "yyyy-MM-ddTHH:mm:ss.SSSZ" -> "HH:mm:ss"
+  const std::string text = date.utcText();
+  return text.size() >= 19 ? text.substr(11, 8) : text;
+}
+
+std::string metres(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f m", value);
+  return buffer;
+}
+
+int replay(const Page& page, const std::vector<Location>& track) {
+  auto manager = ZoneManager::create();
+  if (!manager) {
+    std::cerr << kProgram
+              << ": cannot open the zone state store: " << manager.error().localizedDescription
+              << "\n";
+    return 1;
+  }
+  (*manager)->setZones(page.zones);
+  const std::vector<Fence> enabled = (*manager)->enabledFences();
+  std::vector<Fence> lowAccuracy;
+  for (const auto& fence : enabled) {
+    if (fence.accuracy() == Fence::FenceAccuracy::low) lowAccuracy.push_back(fence);
+  }
+  const FenceCollection all(enabled);
+  const FenceCollection low(lowAccuracy);
+
+  std::size_t fenceCount = 0;
+  std::size_t beaconCount = 0;
+  for (const auto& zone : page.zones) {
+    for (const auto& feature : zone.geofeatures) {
+      (feature.type() == GeoFeatureType::fence ? fenceCount : beaconCount) += 1;
+    }
+  }
+  std::cout << "Zone page: " << page.zones.size() << " zones, " << fenceCount << " fences ("
+            << enabled.size() << " enabled), " << beaconCount << " beacons ("
+            << (*manager)->enabledBeacons().size() << " enabled); rules every "
+            << page.ruleDownloadInterval << " s\n";
+  std::cout << "Track: " << track.size() << " fixes from " << track.front().timestamp.utcText()
+            << " to " << track.back().timestamp.utcText() << "\n\n";
+
+  std::set<std::string> inside;
+  std::map<std::string, int> visits;
+  const Location* previous = nullptr;
+  for (const auto& fix : track) {
+    const GeoPoint point(fix.coordinate.longitude, fix.coordinate.latitude);
+    // The device is the segment travelled since the previous fix, or its point at the start.
+    Geometry deviceGeometry = point;
+    if (previous != nullptr) {
+      const GeoPoint from(previous->coordinate.longitude, previous->coordinate.latitude);
+      if (!(from == point)) deviceGeometry = GeoLine(point, from);
+    }
+    const auto hits = all.fencesHitting(deviceGeometry, [&fix](const Fence& fence) {
+      return fence.accuracy() == Fence::FenceAccuracy::low ||
+             fix.horizontalAccuracy <= kHighAccuracyHitThreshold;
+    });
+    // The fix's accuracy circle.
+    const auto enclosing = low.fencesEnclosing(GeoCircle(point, fix.horizontalAccuracy));
+    const auto closest = all.closestFence(Geometry(point));
+
+    std::set<std::string> now;
+    for (const auto& fence : hits) now.insert(fence.geoFeatureId());
+    for (const auto& fence : enclosing) now.insert(fence.geoFeatureId());
+
+    char position[64];
+    std::snprintf(position, sizeof position, "%10.6f %9.6f %5.0f m", fix.coordinate.longitude,
+                  fix.coordinate.latitude, fix.horizontalAccuracy);
+    std::cout << clockTime(fix.timestamp) << "  " << position << "  hit: " << join(hits)
+              << "  enclosing: " << join(enclosing) << "  closest: "
+              << (closest.fence
+                      ? closest.fence->geoFeatureId() + " " + metres(closest.distanceToFence)
+                      : std::string("-"))
+              << "\n";
+    for (const auto& id : now) {
+      if (inside.insert(id).second) {
+        ++visits[id];
+        const auto zone = (*manager)->zoneForGeoFeature(id);
+        std::cout << "          -> entered " << id << (zone ? " (" + zone->name + ")" : "") << "\n";
+      }
+    }
+    for (auto it = inside.begin(); it != inside.end();) {
+      if (now.count(*it) == 0) {
+        std::cout << "          <- left " << *it << "\n";
+        it = inside.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    previous = &fix;
+  }
+
+  std::cout << "\nFences entered: " << visits.size() << "\n";
+  for (const auto& [id, count] : visits) {
+    std::cout << "  " << id << ": " << count << (count == 1 ? " visit" : " visits") << "\n";
+  }
+  return 0;
+}
+
+int run(int argc, char** argv) {
+  if (argc != 1 && argc != 3) {
+    std::cerr << "usage: " << kProgram << " [ZONE_PAGE.json TRACK.csv]\n";
+    return 2;
+  }
+  const std::string pagePath =
+      argc == 3 ? argv[1] : std::string(ZANTHE_EXAMPLE_DATA_DIR) + "/zones.json";
+  const std::string trackPath =
+      argc == 3 ? argv[2] : std::string(ZANTHE_EXAMPLE_DATA_DIR) + "/track.csv";
+
+  std::string pageText;
+  std::string trackText;
+  std::string error;
+  if (!readFile(pagePath, pageText, error) || !readFile(trackPath, trackText, error)) {
+    std::cerr << kProgram << ": " << error << "\n";
+    return 1;
+  }
+  const auto page = json::decode<Page>(pageText);
+  if (!page) {
+    std::cerr << kProgram << ": " << pagePath
+              << " is not a valid zone page: " << page.error().description() << "\n";
+    return 1;
+  }
+  const auto track = readTrack(trackText);
+  if (!track) {
+    std::cerr << kProgram << ": " << trackPath << " is not a valid track: " << track.error()
+              << "\n";
+    return 1;
+  }
+  return replay(*page, *track);
+}
+
+}  // namespace
+}  // namespace zanthe
+
+int main(int argc, char** argv) {
+  return zanthe::run(argc, argv);
+}
