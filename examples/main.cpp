@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "examples/TrackReader.hpp"
+#include "geometry/DeviceGeometry.hpp"
+#include "geometry/LocationGeometry.hpp"
 #include "platform/Json.hpp"
 #include "zones/Page.hpp"
 #include "zones/ZoneManager.hpp"
@@ -106,19 +108,17 @@ int replay(const Page& page, const std::vector<Location>& track) {
   std::map<std::string, int> visits;
   const Location* previous = nullptr;
   for (const auto& fix : track) {
-    const GeoPoint point(fix.coordinate.longitude, fix.coordinate.latitude);
+    const GeoPoint point = locationPoint(fix);
     // The device is the segment travelled since the previous fix, or its point at the start.
-    Geometry deviceGeometry = point;
-    if (previous != nullptr) {
-      const GeoPoint from(previous->coordinate.longitude, previous->coordinate.latitude);
-      if (!(from == point)) deviceGeometry = GeoLine(point, from);
+    DeviceGeometry device{point, fix};
+    if (previous != nullptr && !(locationPoint(*previous) == point)) {
+      device.geometry = GeoLine(point, locationPoint(*previous));
     }
-    const auto hits = all.fencesHitting(deviceGeometry, [&fix](const Fence& fence) {
+    const auto hits = all.fencesHitting(device.geometry, [&fix](const Fence& fence) {
       return fence.accuracy() == Fence::FenceAccuracy::low ||
              fix.horizontalAccuracy <= kHighAccuracyHitThreshold;
     });
-    // The fix's accuracy circle.
-    const auto enclosing = low.fencesEnclosing(GeoCircle(point, fix.horizontalAccuracy));
+    const auto enclosing = low.fencesEnclosing(locationGeometry(fix));
     const auto closest = all.closestFence(Geometry(point));
 
     std::set<std::string> now;

@@ -3,42 +3,46 @@
 #include <limits>
 
 namespace zanthe {
+namespace {
 
-FenceCollection::FenceCollection(std::vector<Fence> fences) : fences_(std::move(fences)) {}
+std::vector<Geometry> geometriesOf(const std::vector<Fence>& fences) {
+  std::vector<Geometry> geometries;
+  geometries.reserve(fences.size());
+  for (const auto& fence : fences) geometries.push_back(fence.geometry());
+  return geometries;
+}
+
+}  // namespace
+
+FenceCollection::FenceCollection(std::vector<Fence> fences)
+    : fences_(std::move(fences)), geometries_(geometriesOf(fences_)) {}
 
 FenceCollection::Closest FenceCollection::closestFence(const Geometry& reference) const {
-  constexpr double kTouching = std::numeric_limits<double>::epsilon();
-  const Fence* best = nullptr;
-  double bestDistance = std::numeric_limits<double>::max();
-  for (const auto& fence : fences_) {
-    const double distance = reference.distanceTo(fence.geometry());
-    if (distance > kTouching && distance < bestDistance) {
-      best = &fence;
-      bestDistance = distance;
-    }
-  }
-  if (best == nullptr) return Closest{std::nullopt, std::numeric_limits<double>::max()};
-  return Closest{*best, bestDistance};
+  const auto closest = geometries_.closestGeometry(reference);
+  if (!closest.index) return Closest{std::nullopt, std::numeric_limits<double>::max()};
+  return Closest{fences_[*closest.index], closest.distanceToGeometry};
 }
 
 std::vector<Fence> FenceCollection::fencesHitting(const Geometry& reference,
                                                   const Filter& filter) const {
-  std::vector<Fence> hits;
-  for (const auto& fence : fences_) {
-    if (filter && !filter(fence)) continue;
-    if (reference.intersects(fence.geometry())) hits.push_back(fence);
-  }
-  return hits;
+  return select(geometries_.indicesHitting(reference, positionFilter(filter)));
 }
 
 std::vector<Fence> FenceCollection::fencesEnclosing(const Geometry& reference,
                                                     const Filter& filter) const {
-  std::vector<Fence> enclosing;
-  for (const auto& fence : fences_) {
-    if (filter && !filter(fence)) continue;
-    if (reference.isEnclosedBy(fence.geometry())) enclosing.push_back(fence);
-  }
-  return enclosing;
+  return select(geometries_.indicesEnclosing(reference, positionFilter(filter)));
+}
+
+std::vector<Fence> FenceCollection::select(const std::vector<std::size_t>& positions) const {
+  std::vector<Fence> selected;
+  selected.reserve(positions.size());
+  for (const std::size_t position : positions) selected.push_back(fences_[position]);
+  return selected;
+}
+
+GeometryCollection::IndexFilter FenceCollection::positionFilter(const Filter& filter) const {
+  if (!filter) return nullptr;
+  return [this, &filter](std::size_t position) { return filter(fences_[position]); };
 }
 
 }  // namespace zanthe

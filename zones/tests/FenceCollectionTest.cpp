@@ -69,15 +69,27 @@ TEST(FenceCollectionTest, FencesWithTheSameShapeAreEachFoundAsThemselves) {
   EXPECT_EQ(fences.closestFence(GeoPoint(10, 50.01)).fence->geoFeatureId(), "zone-a");
 }
 
+TEST(FenceCollectionTest, IndexedCollectionFindsEveryTwin) {
+  // Enough fences for the geometry collection to index them.
+  std::vector<Fence> many;
+  for (int i = 0; i < 40; ++i) {
+    const std::string circle = R"({"type": "Circle", "coordinates": [)" +
+                               std::to_string(10 + (i / 2) * 0.01) + R"(, 50], "radius": 100})";
+    many.push_back(fence("f" + std::to_string(i), circle));
+  }
+  const FenceCollection fences(many);
+  EXPECT_EQ(ids(fences.fencesHitting(GeoPoint(10.05, 50), kAll)),
+            (std::vector<std::string>{"f10", "f11"}));
+  EXPECT_EQ(ids(fences.fencesEnclosing(GeoCircle(GeoPoint(10.05, 50), 10))),
+            (std::vector<std::string>{"f10", "f11"}));
+  const auto odd = [](const Fence& f) { return f.geoFeatureId() == "f11"; };
+  EXPECT_EQ(ids(fences.fencesHitting(GeoPoint(10.05, 50), odd)), (std::vector<std::string>{"f11"}));
+  EXPECT_EQ(fences.closestFence(GeoPoint(10.05, 50.01)).fence->geoFeatureId(), "f10");
+}
+
 TEST(FenceCollectionTest, FilterAndEnclosure) {
-  int calls = 0;
   const FenceCollection fences({fence("circle", kCircle), fence("square", kSquare)});
-  const auto none = [&calls](const Fence&) {
-    ++calls;
-    return false;
-  };
-  EXPECT_TRUE(fences.fencesHitting(GeoPoint(10, 50), none).empty());
-  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(fences.fencesHitting(GeoPoint(10, 50), [](const Fence&) { return false; }).empty());
 
   EXPECT_EQ(ids(fences.fencesEnclosing(GeoCircle(GeoPoint(10.1, 50), 50))),
             (std::vector<std::string>{"square"}));
