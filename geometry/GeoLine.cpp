@@ -15,12 +15,6 @@ double GeoLine::bearingRadian(const GeoPoint& point) const {
   return radianModulus(b2 - b1);
 }
 
-bool GeoLine::isBehindStart(const GeoPoint& point) const {
-  constexpr double kPi = std::numbers::pi;
-  const double angle = bearingRadian(point);
-  return kPi / 2 < angle && angle < 3 * kPi / 2;
-}
-
 double GeoLine::crossTrackDistance(const GeoPoint& point) const {
   constexpr double kRadius = GeoPoint::kEarthRadiusMeters;
   const double theta13 = start().bearingRadian(point);
@@ -30,11 +24,21 @@ double GeoLine::crossTrackDistance(const GeoPoint& point) const {
 }
 
 double GeoLine::distanceTo(const GeoPoint& point) const {
+  // The steps of bearingRadian, isBehindStart and crossTrackDistance, with each bearing and
+  // distance computed once (the same operations on the same values, so the same results).
+  constexpr double kPi = std::numbers::pi;
+  const auto behind = [](double angle) { return kPi / 2 < angle && angle < 3 * kPi / 2; };
   const double length = start().distanceTo(end());
   if (length <= kGeometryEpsilon) return start().distanceTo(point);
-  if (isBehindStart(point)) return start().distanceTo(point);
-  if (reversed().isBehindStart(point)) return end().distanceTo(point);
-  return crossTrackDistance(point);
+  const double theta12 = start().bearingRadian(end());
+  const double theta13 = start().bearingRadian(point);
+  const double d13 = start().distanceTo(point);
+  if (behind(radianModulus(theta13 - theta12))) return d13;
+  if (behind(radianModulus(end().bearingRadian(point) - end().bearingRadian(start())))) {
+    return end().distanceTo(point);
+  }
+  constexpr double kRadius = GeoPoint::kEarthRadiusMeters;
+  return std::fabs(std::asin(std::sin(d13 / kRadius) * std::sin(theta13 - theta12)) * kRadius);
 }
 
 std::optional<GeoPoint> GeoLine::intersectionPoint(const GeoLine& edge) const {

@@ -36,8 +36,9 @@ class GeoLine final : public Polygonal {
   double bearingRadian(const GeoPoint& point) const;
   // Distance in metres from `point` to the great circle through the line; never negative.
   double crossTrackDistance(const GeoPoint& point) const;
-  // Distance in metres from `point` to the segment: to the nearer end for points behind the start
-  // or beyond the end, the cross-track distance otherwise.
+  // Distance in metres from `point` to the segment: to the start for points behind it (strictly
+  // between π/2 and 3π/2 off the line's direction), likewise to the end for points beyond it, and
+  // the cross-track distance otherwise.
   double distanceTo(const GeoPoint& point) const;
   using Polygonal::distanceTo;
 
@@ -62,9 +63,6 @@ class GeoLine final : public Polygonal {
   std::string description() const override;
 
  private:
-  // True when `point` lies strictly between π/2 and 3π/2 off the line's direction.
-  bool isBehindStart(const GeoPoint& point) const;
-
   std::array<GeoPoint, 2> points_;
 };
 

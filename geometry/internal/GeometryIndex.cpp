@@ -20,6 +20,8 @@ using Point3 = bg::model::point<double, 3, bg::cs::cartesian>;
 using Box3 = bg::model::box<Point3>;
 using Entry = std::pair<Box3, std::size_t>;
 
+constexpr std::size_t kFirstWalk = 32;
+
 Box3 toBox(const ShapeRegion& r) {
   return Box3(Point3(r.min[0], r.min[1], r.min[2]), Point3(r.max[0], r.max[1], r.max[2]));
 }
@@ -78,12 +80,24 @@ void GeometryIndex::nearestFirst(
   }
   halfDiagonal = std::sqrt(halfDiagonal);
   const Point3 query(centre[0], centre[1], centre[2]);
-  for (auto it = rtree.qbegin(bgi::nearest(query, static_cast<unsigned>(rtree.size())));
-       it != rtree.qend(); ++it) {
-    const ShapeRegion box = toRegion(it->first);
-    const double fromCentre = std::sqrt(bg::comparable_distance(query, it->first));
-    const double floor = chordToLowerBoundMeters(std::max(fromCentre - halfDiagonal, 0.0));
-    if (!visit(it->second, lowerBoundMeters(region, box), floor)) return;
+  // A k-nearest walk costs in proportion to k, and the answer is nearly always among the first
+  // few shapes: start small and widen only when the walk runs out before the caller stops.
+  std::size_t k = std::min<std::size_t>(kFirstWalk, rtree.size());
+  std::vector<std::size_t> walked;
+  for (;;) {
+    std::vector<std::size_t> visitedNow;
+    for (auto it = rtree.qbegin(bgi::nearest(query, static_cast<unsigned>(k))); it != rtree.qend();
+         ++it) {
+      visitedNow.push_back(it->second);
+      if (std::binary_search(walked.begin(), walked.end(), it->second)) continue;
+      const double fromCentre = std::sqrt(bg::comparable_distance(query, it->first));
+      const double floor = chordToLowerBoundMeters(std::max(fromCentre - halfDiagonal, 0.0));
+      if (!visit(it->second, lowerBoundMeters(region, toRegion(it->first)), floor)) return;
+    }
+    if (k >= rtree.size()) return;
+    std::sort(visitedNow.begin(), visitedNow.end());
+    walked = std::move(visitedNow);
+    k = std::min(k * 8, rtree.size());
   }
 }
 

@@ -1,0 +1,189 @@
+// Speed of the geometric tests behind every check-in decision: distances, point-in-polygon,
+// circle and box tests, and the collection queries over many fences. Figures are ns per operation.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "geometry/GeometryCollection.hpp"
+
+namespace zanthe {
+namespace {
+
+const GeoPoint kCity(10.0, 50.0);
+
+// A roughly round ring of `n` vertices, 500 m across.
+Polygon ring(std::size_t n) {
+  std::vector<GeoPoint> points;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double wobble = 1 + 0.1 * std::sin(7.0 * static_cast<double>(k));
+    points.push_back(kCity.translate(250 * wobble, 360.0 * static_cast<double>(k) / n));
+  }
+  return Polygon(std::move(points));
+}
+
+// Fences of 30 to 600 m at one fence per 0.1 km² on average, a mix of circles, polygons, lines,
+// boxes and points (the share of circles and polygons as in real zone sets), with points to ask
+// about spread over the same area.
+struct Town {
+  std::vector<Geometry> fences;
+  std::vector<GeoPoint> probes;
+
+  explicit Town(std::size_t count) {
+    std::mt19937 random(static_cast<unsigned>(count));
+    const double side = std::sqrt(static_cast<double>(count) * 100000.0);  // metres
+    std::uniform_real_distribution<double> along(0, side), size(30, 600), bearing(0, 360);
+    const auto place = [&] {
+      return kCity.translate(along(random), 90).translate(along(random), 0);
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+      const GeoPoint p = place();
+      const double s = size(random);
+      switch (i % 10) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+          fences.push_back(GeoCircle(p, s / 2));
+          break;
+        case 4:
+        case 5:
+        case 6: {
+          std::vector<GeoPoint> vertices;
+          const std::size_t n = 4 + i % 13;
+          for (std::size_t k = 0; k < n; ++k) {
+            vertices.push_back(p.translate(s / 2, 360.0 * static_cast<double>(k) / n));
+          }
+          fences.push_back(Polygon(std::move(vertices)));
+          break;
+        }
+        case 7:
+          fences.push_back(GeoLine(p, p.translate(s, bearing(random))));
+          break;
+        case 8:
+          fences.push_back(BoundingBox(p.translate(s, 45), p));
+          break;
+        default:
+          fences.push_back(p);
+      }
+    }
+    for (int i = 0; i < 256; ++i) probes.push_back(place());
+  }
+};
+
+void BM_HaversineDistance(benchmark::State& state) {
+  const GeoPoint a(10.0, 50.0), b(10.3, 50.2);
+  for (auto _ : state) benchmark::DoNotOptimize(a.distanceTo(b));
+}
+BENCHMARK(BM_HaversineDistance);
+
+void BM_PointInPolygon(benchmark::State& state) {
+  const Polygon polygon = ring(static_cast<std::size_t>(state.range(0)));
+  const GeoPoint inside = kCity.translate(100, 30);
+  for (auto _ : state) benchmark::DoNotOptimize(polygon.intersects(inside));
+}
+BENCHMARK(BM_PointInPolygon)->Arg(4)->Arg(64)->Arg(1024);
+
+void BM_CircleHoldsPoint(benchmark::State& state) {
+  const GeoCircle circle(kCity, 250);
+  const GeoPoint point = kCity.translate(200, 70);
+  for (auto _ : state) benchmark::DoNotOptimize(circle.intersects(point));
+}
+BENCHMARK(BM_CircleHoldsPoint);
+
+void BM_CircleMeetsCircle(benchmark::State& state) {
+  const GeoCircle a(kCity, 250), b(kCity.translate(400, 10), 200);
+  for (auto _ : state) benchmark::DoNotOptimize(a.intersects(b));
+}
+BENCHMARK(BM_CircleMeetsCircle);
+
+void BM_CircleEnclosedByPolygon(benchmark::State& state) {
+  const Polygon polygon = ring(static_cast<std::size_t>(state.range(0)));
+  const GeoCircle accuracy(kCity.translate(20, 200), 65);
+  for (auto _ : state) benchmark::DoNotOptimize(accuracy.isEnclosedBy(polygon));
+}
+BENCHMARK(BM_CircleEnclosedByPolygon)->Arg(4)->Arg(64);
+
+void BM_BoxHoldsPoint(benchmark::State& state) {
+  const BoundingBox box(kCity.translate(500, 45), kCity);
+  const GeoPoint point = kCity.translate(200, 60);
+  for (auto _ : state) benchmark::DoNotOptimize(box.intersects(point));
+}
+BENCHMARK(BM_BoxHoldsPoint);
+
+void BM_BoxMeetsBox(benchmark::State& state) {
+  const BoundingBox a(kCity.translate(500, 45), kCity);
+  const BoundingBox b(kCity.translate(900, 45), kCity.translate(300, 45));
+  for (auto _ : state) benchmark::DoNotOptimize(a.intersects(b));
+}
+BENCHMARK(BM_BoxMeetsBox);
+
+template <class Query>
+void runOnProbes(benchmark::State& state, const Town& town, Query query) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(query(town.probes[i++ % town.probes.size()]));
+  }
+}
+
+void BM_CollectionClosest(benchmark::State& state) {
+  const Town town(static_cast<std::size_t>(state.range(0)));
+  const GeometryCollection collection(town.fences);
+  runOnProbes(state, town, [&](const GeoPoint& p) { return collection.closestGeometry(p); });
+}
+BENCHMARK(BM_CollectionClosest)->Arg(100)->Arg(1000)->Arg(10000);
+
+void BM_CollectionHitting(benchmark::State& state) {
+  const Town town(static_cast<std::size_t>(state.range(0)));
+  const GeometryCollection collection(town.fences);
+  runOnProbes(state, town, [&](const GeoPoint& p) { return collection.geometriesHitting(p); });
+}
+BENCHMARK(BM_CollectionHitting)->Arg(100)->Arg(1000)->Arg(10000);
+
+void BM_CollectionHittingSegment(benchmark::State& state) {
+  const Town town(static_cast<std::size_t>(state.range(0)));
+  const GeometryCollection collection(town.fences);
+  runOnProbes(state, town, [&](const GeoPoint& p) {
+    return collection.geometriesHitting(GeoLine(p, p.translate(150, 60)));
+  });
+}
+BENCHMARK(BM_CollectionHittingSegment)->Arg(100)->Arg(1000)->Arg(10000);
+
+void BM_CollectionEnclosing(benchmark::State& state) {
+  const Town town(static_cast<std::size_t>(state.range(0)));
+  const GeometryCollection collection(town.fences);
+  runOnProbes(state, town,
+              [&](const GeoPoint& p) { return collection.geometriesEnclosing(GeoCircle(p, 65)); });
+}
+BENCHMARK(BM_CollectionEnclosing)->Arg(100)->Arg(1000)->Arg(10000);
+
+// For comparison: the exact test on every shape in turn, as a collection without an index does.
+void BM_ScanEveryShapeHitting(benchmark::State& state) {
+  const Town town(static_cast<std::size_t>(state.range(0)));
+  runOnProbes(state, town, [&](const GeoPoint& p) {
+    std::size_t hits = 0;
+    for (const auto& fence : town.fences) hits += p.intersects(fence);
+    return hits;
+  });
+}
+BENCHMARK(BM_ScanEveryShapeHitting)->Arg(100)->Arg(1000)->Arg(10000);
+
+void BM_ScanEveryShapeClosest(benchmark::State& state) {
+  const Town town(static_cast<std::size_t>(state.range(0)));
+  runOnProbes(state, town, [&](const GeoPoint& p) {
+    double best = kNoDistance;
+    for (const auto& fence : town.fences) {
+      const double d = p.distanceTo(fence);
+      if (d > kGeometryEpsilon && d < best) best = d;
+    }
+    return best;
+  });
+}
+BENCHMARK(BM_ScanEveryShapeClosest)->Arg(100)->Arg(1000)->Arg(10000);
+
+}  // namespace
+}  // namespace zanthe
+
+BENCHMARK_MAIN();
