@@ -32,8 +32,6 @@ class DiskDictionaryFiles {
   static constexpr std::string_view kFilePrefix = "key-";
   static constexpr std::string_view kFileExtension = ".json";
 
-  // caches/"dictionaries"/name, created with its parents.
-  static std::expected<std::filesystem::path, Error> createDirectory(std::string_view name);
   // "key-" + SHA-1 hex of `key` + ".json".
   static std::string fileName(std::string_view key);
 };
@@ -47,7 +45,8 @@ class DiskDictionary {
   // Fails with the caches-directory error, the file system's error, or for a name that is not one
   // plain path component (see DiskUtil::validateStorageName).
   static std::expected<DiskDictionary, Error> create(std::string_view name) {
-    auto directory = internal::DiskDictionaryFiles::createDirectory(name);
+    auto directory =
+        DiskUtil::createStorageDirectory(internal::DiskDictionaryFiles::kFolderName, name);
     if (!directory) return std::unexpected(std::move(directory.error()));
     return DiskDictionary(std::move(*directory));
   }

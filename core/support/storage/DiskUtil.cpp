@@ -59,7 +59,7 @@ void DiskUtil::logWriteFailure(const std::string& description, const Error& erro
   storageLogger().warn("Unable to write " + description + " to disk", error);
 }
 
-void DiskUtil::writeText(const std::filesystem::path& url, const std::string& text,
+bool DiskUtil::writeText(const std::filesystem::path& url, const std::string& text,
                          const std::string& description) {
   // The temporary file is hidden, so listings never show it, and sits in the target's directory,
   // so the rename cannot cross file systems.
@@ -68,7 +68,7 @@ void DiskUtil::writeText(const std::filesystem::path& url, const std::string& te
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600: only this user reads
   if (fd < 0) {
     logWriteFailure(description, errorFromCode(errno));
-    return;
+    return false;
   }
   int failure = writeAll(fd, text);
   if (failure == 0 && ::fsync(fd) != 0) failure = errno;
@@ -77,9 +77,10 @@ void DiskUtil::writeText(const std::filesystem::path& url, const std::string& te
   if (failure != 0) {
     ::unlink(temporary.c_str());
     logWriteFailure(description, errorFromCode(failure));
-    return;
+    return false;
   }
   syncDirectory(url.parent_path());
+  return true;
 }
 
 DiskUtil::ReadResult DiskUtil::readText(const std::filesystem::path& url) {
@@ -157,6 +158,20 @@ std::expected<void, Error> DiskUtil::validateStorageName(std::string_view name) 
                                  "\"/\", \"..\" or NUL"});
   }
   return {};
+}
+
+std::expected<std::filesystem::path, Error> DiskUtil::createStorageDirectory(
+    std::string_view folder, std::string_view name) {
+  if (auto valid = validateStorageName(name); !valid) {
+    return std::unexpected(std::move(valid.error()));
+  }
+  auto caches = getCacheDirectoryUrl();
+  if (!caches) return std::unexpected(std::move(caches.error()));
+  std::filesystem::path directory = *caches / folder / name;
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  if (ec) return std::unexpected(fileSystemError(ec));
+  return directory;
 }
 
 Error DiskUtil::fileSystemError(const std::error_code& ec) {

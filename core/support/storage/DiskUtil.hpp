@@ -37,10 +37,11 @@ class DiskUtil {
   // The caches directory (neither checked nor created), or an error with the message above.
   static std::expected<std::filesystem::path, Error> getCacheDirectoryUrl();
 
-  // Encodes `value` and replaces the file with it. The directory must exist; nothing is created.
-  // A value that does not encode, or holds a NaN or an infinity, leaves the file untouched.
+  // Encodes `value` and replaces the file with it; true when the file now holds it. The directory
+  // must exist; nothing is created. A value that does not encode, or holds a NaN or an infinity,
+  // leaves the file untouched.
   template <class T>
-  static void writeToDisk(const std::filesystem::path& url, const T& value);
+  static bool writeToDisk(const std::filesystem::path& url, const T& value);
 
   // The decoded value. A missing file gives nothing; a file that exists but does not decode as T
   // gives nothing and is deleted; a file that cannot be read (a transient error) gives nothing, is
@@ -58,6 +59,11 @@ class DiskUtil {
   // Success when `name` can be one path component below the caches directory: not empty, not
   // "." or "..", without "/" or NUL.
   static std::expected<void, Error> validateStorageName(std::string_view name);
+
+  // caches/`folder`/`name`, created with its parents; fails for an invalid name, a missing caches
+  // directory or a directory that cannot be made.
+  static std::expected<std::filesystem::path, Error> createStorageDirectory(std::string_view folder,
+                                                                            std::string_view name);
 
   // The absolute file URL text of `url`, as log lines show it.
   static std::string fileUrlString(const std::filesystem::path& url);
@@ -80,7 +86,7 @@ class DiskUtil {
   };
 
   static std::optional<std::string> encodeForDisk(const json::Value& value, Error& error);
-  static void writeText(const std::filesystem::path& url, const std::string& text,
+  static bool writeText(const std::filesystem::path& url, const std::string& text,
                         const std::string& description);
   static void logWriteFailure(const std::string& description, const Error& error);
   static ReadResult readText(const std::filesystem::path& url);
@@ -88,22 +94,22 @@ class DiskUtil {
 };
 
 template <class T>
-void DiskUtil::writeToDisk(const std::filesystem::path& url, const T& value) {
+bool DiskUtil::writeToDisk(const std::filesystem::path& url, const T& value) {
   json::Value encoded;
   try {
     encoded = json::encode(value);
   } catch (const std::exception& e) {
     logWriteFailure(std::string("a value of type ") + typeid(T).name(),
                     Error{"EncodingError", 0, e.what()});
-    return;
+    return false;
   }
   Error error;
   const auto text = encodeForDisk(encoded, error);
   if (!text) {
     logWriteFailure(json::encodeText(encoded), error);
-    return;
+    return false;
   }
-  writeText(url, *text, *text);
+  return writeText(url, *text, *text);
 }
 
 template <class T>
