@@ -77,7 +77,7 @@ def beacon(fid, name, position, major, minor, proximity="near"):
 ALWAYS = {"and": []}
 NEVER = {"never": {}}
 IN_SEASON = {"dateRange": {"startDate": "2024-01-01T00:00:00+0100",
-                           "endDate": "2030-12-31T23:59:59+0100"}}
+                           "endDate": "2099-12-31T23:59:59+0100"}}
 OFFICE_HOURS = {"timeActive": {"start": "0800", "end": "1900"}}
 LATE_NIGHT = {"timeActive": {"start": "2200", "end": "0600"}}
 
