@@ -1,0 +1,22 @@
+#include "signal_processing/graph/GraphTiming.hpp"
+
+#include <utility>
+
+#include "core/scheduling/Scheduler.hpp"
+
+namespace zanthe {
+
+std::shared_ptr<Scheduled> GraphTiming::repeatingTimer(double interval,
+                                                       std::function<void()> tick) const {
+  auto timers = scheduler ? scheduler : Scheduler::current();
+  return timers->scheduledTimer(interval, true,
+                                std::function<void()>([target = queue, tick = std::move(tick)] {
+                                  if (target) {
+                                    target->async(tick);
+                                  } else {
+                                    tick();
+                                  }
+                                }));
+}
+
+}  // namespace zanthe
