@@ -66,7 +66,8 @@ class GeometryCollection {
                                             const IndexFilter& filter = nullptr) const;
 
  private:
-  // Positions that could satisfy `test`, ascending; every position without an index.
+  // Ascending positions of the shapes that could pass the exact test (every position when the
+  // collection has no index or the reference cannot be bounded).
   std::vector<std::size_t> hittingCandidates(const Geometry& reference) const;
   std::vector<std::size_t> enclosingCandidates(const Geometry& reference) const;
   std::vector<Geometry> select(const std::vector<std::size_t>& indices) const;

@@ -2,7 +2,7 @@
 // ring (`Polygon`) and the longitude–latitude box (`BoundingBox`) — and the operations they share:
 // edges, hash value, distances and intersection tests.
 //
-//   Polygon square({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+//   Polygon square({GeoPoint(0, 0), GeoPoint(0, 1), GeoPoint(1, 1), GeoPoint(1, 0)});
 //   bool inside = square.intersects(GeoPoint(0.5, 0.5));  // true
 //
 // A sealed hierarchy: its constructors are private and only those three shapes derive from it, so

@@ -24,6 +24,16 @@ Vector Vector::normalize() const {
   return Vector(x / n, y / n, z / n);
 }
 
+Vector Vector::decode(const json::Decoder& decoder) {
+  const auto object = decoder.keyed();
+  return Vector(object.decode<double>(kXKey), object.decode<double>(kYKey),
+                object.decode<double>(kZKey));
+}
+
+json::Value Vector::encode() const {
+  return json::KeyedEncoder().encode(kXKey, x).encode(kYKey, y).encode(kZKey, z).value();
+}
+
 double dot(const Vector& a, const Vector& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }

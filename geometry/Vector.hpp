@@ -6,11 +6,17 @@
 //   GeoPoint p = n.normalize().point();
 #pragma once
 
+#include <string_view>
+
 #include "geometry/GeoPoint.hpp"
 
 namespace zanthe {
 
 struct Vector {
+  static constexpr std::string_view kXKey = "x";
+  static constexpr std::string_view kYKey = "y";
+  static constexpr std::string_view kZKey = "z";
+
   double x = 0;
   double y = 0;
   double z = 0;
@@ -25,6 +31,10 @@ struct Vector {
   GeoPoint point() const;
   // Divided by its length; the zero vector gives NaN components.
   Vector normalize() const;
+
+  // {"x": number, "y": number, "z": number}, all three required.
+  static Vector decode(const json::Decoder& decoder);
+  json::Value encode() const;
 
   bool operator==(const Vector&) const = default;
 };

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/Json.hpp"
+
 namespace zanthe {
 namespace {
 
@@ -41,6 +43,16 @@ TEST(VectorTest, NormalizeAndProducts) {
   EXPECT_EQ(ba, Vector(-ab.x, -ab.y, -ab.z));
   EXPECT_EQ(dot(a, b), dot(b, a));
   EXPECT_EQ(cross(Vector(1, 0, 0), Vector(0, 1, 0)), Vector(0, 0, 1));
+}
+
+TEST(VectorTest, JsonForm) {
+  EXPECT_EQ(json::encodeText(Vector(1, 0.5, -2).encode()), R"({"x":1.0,"y":0.5,"z":-2.0})");
+  EXPECT_EQ(json::decode<Vector>(R"({"z": 3, "y": 2, "x": 1})").value(), Vector(1, 2, 3));
+  const auto missing = json::decode<Vector>(R"({"x": 1, "y": 2})");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().kind, json::DecodingErrorKind::keyNotFound);
+  EXPECT_EQ(json::decode<Vector>(R"({"x": 1, "y": "2", "z": 3})").error().kind,
+            json::DecodingErrorKind::typeMismatch);
 }
 
 }  // namespace
