@@ -6,8 +6,8 @@
 
 #include <functional>
 #include <map>
-#include <utility>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/BackgroundTasks.hpp"
