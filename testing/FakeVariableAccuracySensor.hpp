@@ -1,9 +1,9 @@
 // FakeVariableAccuracySensor: a QLPVariableAccuracySensor that records every message it gets,
-// in order, as text ("requireWithAccuracy 3000", "updateRequirement 10", "releaseRequirement",
+// in order, as text ("requireWithAccuracy 3000.0", "updateRequirement 10", "releaseRequirement",
 // "startLocationSensor", ...).
 //
 //   auto sensor = std::make_shared<FakeVariableAccuracySensor>();
-//   EXPECT_THAT(sensor->messages(), ElementsAre("requireWithAccuracy 3000"));
+//   EXPECT_THAT(sensor->messages(), ElementsAre("requireWithAccuracy 3000.0"));
 //
 // `setRefusesRequirements(true)` makes `requireWithAccuracy` answer null. Thread-safe (a mutex).
 #pragma once

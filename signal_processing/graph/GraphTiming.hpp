@@ -34,6 +34,11 @@ struct GraphTiming {
   // A repeating timer whose every tick runs `tick` on `queue`. Releasing the handle stops it; a
   // tick already posted to the queue still runs, so `tick` checks that its timer is current.
   std::shared_ptr<Scheduled> repeatingTimer(double interval, std::function<void()> tick) const;
+  // The same, firing once after `delay`.
+  std::shared_ptr<Scheduled> oneShotTimer(double delay, std::function<void()> tick) const;
+
+ private:
+  std::shared_ptr<Scheduled> timer(double interval, bool repeats, std::function<void()> tick) const;
 };
 
 }  // namespace zanthe
