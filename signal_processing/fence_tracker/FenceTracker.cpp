@@ -1,0 +1,180 @@
+#include "signal_processing/fence_tracker/FenceTracker.hpp"
+
+#include <unordered_set>
+#include <utility>
+
+#include "core/context/TriggerEngine.hpp"
+#include "core/context/ZantheSDKConstants.hpp"
+#include "core/context/ZantheSDKContext.hpp"
+#include "geometry/GeoLine.hpp"
+#include "geometry/LocationGeometry.hpp"
+#include "platform/Clock.hpp"
+
+namespace zanthe {
+
+FenceTracker::FenceTracker(DateGenerator dateGenerator)
+    : dateGenerator_(dateGenerator ? std::move(dateGenerator)
+                                   : DateGenerator([] { return Clock::system().now(); })) {}
+
+void FenceTracker::setLocation(const Location& location) {
+  location_ = location;
+  if (isEnabled_) locationUpdated();
+}
+
+void FenceTracker::setRequestedAccuracy(double accuracy) {
+  const double old = std::exchange(requestedAccuracy_, accuracy);
+  if (!isEnabled_ || accuracy == old) return;
+  const double gps =
+      ZantheSDKContext::shared()->configuration().fenceTrackerGpsAccuracyTriggerThreshold;
+  if (accuracy <= gps) {
+    lastTimeHighAccuracyRequestedOrReceived_ = dateGenerator_();
+  } else {
+    lastTimeHighAccuracyRequestedOrReceived_.reset();
+  }
+}
+
+void FenceTracker::setIsEnabled(bool enabled) {
+  const bool old = std::exchange(isEnabled_, enabled);
+  if (old && !enabled) {
+    hittingFences_.fire({});
+    closestFocusedFence_.fire(std::nullopt);
+  }
+}
+
+bool FenceTracker::isAccuracySufficientForHit(double accuracy) const {
+  const auto context = ZantheSDKContext::shared();
+  const Configuration configuration = context->configuration();
+  if (accuracy <= configuration.fenceTrackerGpsAccuracyTriggerThreshold) return true;
+  const bool wifiGrade = accuracy <= configuration.fenceTrackerWifiAccuracyTriggerThreshold;
+  const bool relaxed = suppression_.isActivated ||
+                       configuration.useCaseType == ZantheSDKConstants::useCaseTypeRetail() ||
+                       context->triggerEngine() == TriggerEngine::native;
+  if (relaxed && wifiGrade) return true;
+  if (!lastTimeHighAccuracyRequestedOrReceived_) return false;
+  const double elapsed =
+      dateGenerator_().timeIntervalSince(*lastTimeHighAccuracyRequestedOrReceived_);
+  if (elapsed < kWaitingTimeForGPSAccuracyTimeInterval) return false;
+  return wifiGrade;
+}
+
+bool FenceTracker::isAccuracyAtLeastMinRequiredForHighAccuracyFence(double accuracy) const {
+  return accuracy <= ZantheSDKContext::shared()
+                         ->configuration()
+                         .fenceTrackerMinAccuracyRequiredForHighAccuracyFence;
+}
+
+bool FenceTracker::isMovementSignificant(const GeoPoint& from, const GeoPoint& to) const {
+  return ZantheSDKContext::shared()->configuration().fenceTrackerSignificantMovementThreshold <=
+         from.distanceTo(to);
+}
+
+DeviceGeometry FenceTracker::refreshDeviceHittingGeometryForLocation(const Location& location) {
+  isFirstHit_ = false;
+  const GeoPoint point = locationPoint(location);
+  DeviceGeometry pointGeometry{point, location};
+  if (!isAccuracySufficientForHit(location.horizontalAccuracy)) {
+    lastDeviceHittingGeometryEvaluationLocation_.reset();
+    return pointGeometry;
+  }
+  if (!lastDeviceHittingGeometryEvaluationLocation_) {
+    lastDeviceHittingGeometryEvaluationLocation_ = location;
+    isFirstHit_ = true;
+    return pointGeometry;
+  }
+  const GeoPoint reference = locationPoint(*lastDeviceHittingGeometryEvaluationLocation_);
+  if (!isMovementSignificant(reference, point)) return pointGeometry;
+  DeviceGeometry movement{GeoLine(point, reference), location};
+  lastDeviceHittingGeometryEvaluationLocation_ = location;
+  return movement;
+}
+
+std::vector<HittingGeoFeature> FenceTracker::refreshHittingFences(
+    const FenceCollection& entire, const FenceCollection& lowAccuracy,
+    const DeviceGeometry& device) const {
+  const double accuracy = device.location.horizontalAccuracy;
+  std::vector<Fence> fences;
+  if (isAccuracyAtLeastMinRequiredForHighAccuracyFence(accuracy)) {
+    // The same accuracy for every fence: decided once, not per fence.
+    const bool sufficient = isAccuracySufficientForHit(accuracy);
+    fences = entire.fencesHitting(device.geometry, [sufficient](const Fence& fence) {
+      return fence.accuracy() == Fence::FenceAccuracy::low || sufficient;
+    });
+  }
+  if (!lowAccuracy.fences().empty()) {
+    for (auto& fence : lowAccuracy.fencesEnclosing(locationGeometry(device.location))) {
+      fences.push_back(std::move(fence));
+    }
+    // Fences are equal by identifier; the first occurrence stays.
+    std::unordered_set<std::string> seen;
+    std::erase_if(fences, [&](const Fence& f) { return !seen.insert(f.geoFeatureId()).second; });
+  }
+  std::vector<HittingGeoFeature> hits;
+  hits.reserve(fences.size());
+  for (auto& fence : fences)
+    hits.push_back(HittingGeoFeature{std::move(fence), std::nullopt, location_});
+  return hits;
+}
+
+double FenceTracker::distanceOffset(Fence::FenceAccuracy accuracy) {
+  return accuracy == Fence::FenceAccuracy::high ? kMaximumGPSAccuracy : kMaximumNonGPSAccuracy;
+}
+
+std::optional<Fence> FenceTracker::refreshFocusedFence(const FenceCollection& highAccuracy,
+                                                       const FenceCollection& lowAccuracy,
+                                                       const DeviceGeometry& device) {
+  return chooseFocusedFence(highAccuracy.closestFence(device.geometry),
+                            lowAccuracy.closestFence(device.geometry));
+}
+
+std::optional<Fence> FenceTracker::chooseFocusedFence(FenceCollection::Closest high,
+                                                      FenceCollection::Closest low) {
+  const double highDistance = high.distanceToFence + distanceOffset(Fence::FenceAccuracy::high);
+  const double lowDistance = low.distanceToFence + distanceOffset(Fence::FenceAccuracy::low);
+  if (highDistance < lowDistance) return std::move(high.fence);
+  return std::move(low.fence);
+}
+
+void FenceTracker::locationUpdated() {
+  const Location location = location_;
+  const GeoPoint point = locationPoint(location);
+  const double hitDistance = lastPointHitEvaluationLocation_
+                                 ? point.distanceTo(locationPoint(*lastPointHitEvaluationLocation_))
+                                 : kNoDistance;
+  const double focusDistance =
+      lastFocusedFenceEvaluationLocation_
+          ? point.distanceTo(locationPoint(*lastFocusedFenceEvaluationLocation_))
+          : kNoDistance;
+  const DeviceGeometry device = refreshDeviceHittingGeometryForLocation(location);
+  const Configuration configuration = ZantheSDKContext::shared()->configuration();
+  const bool focusDue = !lastFocusedFenceEvaluationLocation_ ||
+                        configuration.fenceTrackerFocusedFenceReevaluationDistance <= focusDistance;
+  if (location.horizontalAccuracy <= configuration.fenceTrackerGpsAccuracyTriggerThreshold) {
+    lastTimeHighAccuracyRequestedOrReceived_ = dateGenerator_();
+  }
+  bool hitsDue = true;
+  if (device.geometry.is<GeoPoint>()) {
+    hitsDue = isFirstHit_ || configuration.fenceTrackerHittingReevaluationDistance <= hitDistance;
+    lastPointHitEvaluationLocation_ = location;
+  }
+  if (!hitsDue && !focusDue) return;
+
+  auto fences = enabledFences_.value();
+  if (!fences) return;
+  std::vector<Fence> high;
+  std::vector<Fence> low;
+  for (const auto& fence : *fences) {
+    (fence.accuracy() == Fence::FenceAccuracy::high ? high : low).push_back(fence);
+  }
+  const FenceCollection lowCollection(std::move(low));
+  if (hitsDue) {
+    hittingFences_.fire(
+        refreshHittingFences(FenceCollection(std::move(*fences)), lowCollection, device));
+  }
+  if (focusDue) {
+    lastFocusedFenceEvaluationLocation_ = location;
+    closestFocusedFence_.fire(
+        refreshFocusedFence(FenceCollection(std::move(high)), lowCollection, device));
+  }
+}
+
+}  // namespace zanthe

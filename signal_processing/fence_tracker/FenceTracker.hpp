@@ -1,0 +1,117 @@
+// FenceTracker: the newer layer's own fence tracker. For each fix it builds the device's hitting
+// geometry (a point, or the segment moved along since the last movement reference), decides which
+// enabled fences the device hits and which one is focused, and publishes both. It re-evaluates
+// only when the device has moved far enough since the last evaluation.
+//
+//   FenceTracker tracker;
+//   tracker.enabledFences().resolve([&] { return zones.enabledFences(); });
+//   tracker.setIsEnabled(true);  tracker.setLocation(fix);  // may fire both signals
+//
+// The graph feeds it but, as the system stands, never enables it or resolves its fences; the live
+// check-ins are made by the older tracker behind ProxyFenceTracker. Thresholds come from
+// ZantheSDKContext::shared() at each decision. Accuracies are horizontal accuracies in metres,
+// GPS-grade at most fenceTrackerGpsAccuracyTriggerThreshold and Wi-Fi-grade at most
+// fenceTrackerWifiAccuracyTriggerThreshold, both inclusive. Owned by the graph's serial executor.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geometry/DeviceGeometry.hpp"
+#include "geometry/GeoPoint.hpp"
+#include "platform/Date.hpp"
+#include "platform/Location.hpp"
+#include "platform/Signal.hpp"
+#include "signal_processing/GraphNode.hpp"
+#include "signal_processing/LazyInput.hpp"
+#include "signal_processing/suppression/AccuracySuppression.hpp"
+#include "zones/fences/Fence.hpp"
+#include "zones/fences/FenceCollection.hpp"
+#include "zones/fences/HittingGeoFeature.hpp"
+
+namespace zanthe {
+
+class FenceTracker final : public GraphNode {
+ public:
+  static constexpr const char* kName = "FenceTracker";
+  // How long GPS-grade accuracy is waited for before a Wi-Fi-grade fix may hit a high fence.
+  static constexpr double kWaitingTimeForGPSAccuracyTimeInterval = 20.0;  // seconds
+  // Distance handicaps when choosing the focused fence, metres.
+  static constexpr double kMaximumNonGPSAccuracy = 100.0;  // low-accuracy fence
+  static constexpr double kMaximumGPSAccuracy = 5.0;       // high-accuracy fence
+
+  using DateGenerator = std::function<Date()>;
+
+  // `dateGenerator` defaults to the system clock.
+  explicit FenceTracker(DateGenerator dateGenerator = nullptr);
+  FenceTracker(const FenceTracker&) = delete;
+  FenceTracker& operator=(const FenceTracker&) = delete;
+
+  const std::string& name() const override { return name_; }
+
+  // Every write runs an update while enabled, also of the same fix.
+  const Location& location() const { return location_; }
+  void setLocation(const Location& location);
+  // While enabled, a change to GPS-grade stamps the time, a change to anything coarser clears it.
+  double requestedAccuracy() const { return requestedAccuracy_; }
+  void setRequestedAccuracy(double accuracy);
+  // Stored only.
+  const AccuracySuppression& suppression() const { return suppression_; }
+  void setSuppression(const AccuracySuppression& value) { suppression_ = value; }
+  // Switching off fires an empty hit list and no focused fence; switching on fires nothing.
+  bool isEnabled() const { return isEnabled_; }
+  void setIsEnabled(bool enabled);
+
+  // The fences of the enabled zones, pulled only when an evaluation is due.
+  LazyInput<std::vector<Fence>>& enabledFences() { return enabledFences_; }
+
+  // Both keep their last value; fired whole at each evaluation, also when unchanged.
+  Signal<std::vector<HittingGeoFeature>>& hittingFences() { return hittingFences_; }
+  Signal<std::optional<Fence>>& closestFocusedFence() { return closestFocusedFence_; }
+
+  // The tracker's decisions, on the state they find.
+  bool isAccuracySufficientForHit(double accuracy) const;
+  bool isAccuracyAtLeastMinRequiredForHighAccuracyFence(double accuracy) const;
+  bool isMovementSignificant(const GeoPoint& from, const GeoPoint& to) const;
+  // Moves the movement reference and `isFirstHit`.
+  DeviceGeometry refreshDeviceHittingGeometryForLocation(const Location& location);
+  std::vector<HittingGeoFeature> refreshHittingFences(const FenceCollection& entire,
+                                                      const FenceCollection& lowAccuracy,
+                                                      const DeviceGeometry& device) const;
+  static double distanceOffset(Fence::FenceAccuracy accuracy);
+  // The high fence unless the low one is at least as near after the handicaps.
+  static std::optional<Fence> refreshFocusedFence(const FenceCollection& highAccuracy,
+                                                  const FenceCollection& lowAccuracy,
+                                                  const DeviceGeometry& device);
+  // The choice between the two collections' closest fences: the high one only when its
+  // handicapped distance is strictly less, so a tie goes to the low one.
+  static std::optional<Fence> chooseFocusedFence(FenceCollection::Closest high,
+                                                 FenceCollection::Closest low);
+
+  bool isFirstHit() const { return isFirstHit_; }
+  std::optional<Date> lastTimeHighAccuracyRequestedOrReceived() const {
+    return lastTimeHighAccuracyRequestedOrReceived_;
+  }
+
+ private:
+  void locationUpdated();
+
+  const std::string name_ = kName;
+  std::optional<Date> lastTimeHighAccuracyRequestedOrReceived_;
+  bool isFirstHit_ = true;
+  std::optional<Location> lastPointHitEvaluationLocation_;
+  std::optional<Location> lastFocusedFenceEvaluationLocation_;
+  std::optional<Location> lastDeviceHittingGeometryEvaluationLocation_;
+  const DateGenerator dateGenerator_;
+  double requestedAccuracy_ = kLocationAccuracyThreeKilometers;
+  Location location_;
+  bool isEnabled_ = false;
+  LazyInput<std::vector<Fence>> enabledFences_;
+  AccuracySuppression suppression_ = AccuracySuppression::inactive();
+  Signal<std::vector<HittingGeoFeature>> hittingFences_{/*retainLastValue=*/true};
+  Signal<std::optional<Fence>> closestFocusedFence_{/*retainLastValue=*/true};
+};
+
+}  // namespace zanthe
