@@ -50,6 +50,7 @@ struct Location {
   double courseAccuracy = -1;     // degrees; -1: unknown
   double speedAccuracy = -1;      // metres per second; -1: unknown
   Date timestamp;
+  std::optional<int> floor;  // the building floor the fix was taken on, when the platform knows it
 
   // Great-circle distance between the two coordinates on a sphere of kLocationEarthRadiusMeters,
   // in metres; altitude is ignored. NaN when either coordinate is not finite.

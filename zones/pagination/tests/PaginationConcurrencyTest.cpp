@@ -1,0 +1,132 @@
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "core/scheduling/DefaultScheduler.hpp"
+#include "platform/GlobalQueue.hpp"
+#include "platform/SerialQueue.hpp"
+#include "testing/ImmediateExecutor.hpp"
+#include "testing/ManualTimerService.hpp"
+#include "zones/pagination/Pagination.hpp"
+
+namespace zanthe {
+namespace {
+
+const GeoPoint kCentre(10.0, 50.0);
+
+// Answers every request on a global-queue thread with a page around the asked fix.
+class AnsweringFetcher final : public PageFetcher {
+ public:
+  Promise<Page> fetchPage(const PageRequest& request, const Url&) override {
+    {
+      std::lock_guard lock(mutex_);
+      times_.push_back(request.submissionTime);
+    }
+    auto [promise, resolver] = Promise<Page>::pending();
+    const GeoPoint centre(request.location.coordinate.longitude,
+                          request.location.coordinate.latitude);
+    globalQueue()->async([this, resolver, centre] {
+      resolver.fulfill(Page{.zones = {},
+                            .geometry = Geometry(GeoCircle(centre, 1500)),
+                            .ruleDownloadInterval = 90,
+                            .creationDate = Date{}});
+      answered_.fetch_add(1);
+    });
+    return promise;
+  }
+
+  std::vector<Date> times() const {
+    std::lock_guard lock(mutex_);
+    return times_;
+  }
+  std::size_t answered() const { return answered_.load(); }
+
+ private:
+  mutable std::mutex mutex_;  // guards times_
+  std::vector<Date> times_;
+  std::atomic<std::size_t> answered_{0};
+};
+
+// Fixes, push data, switching and timer ticks arrive on different threads while answers come on
+// yet others: the 60 s rule still holds between any two requests.
+TEST(PaginationConcurrencyTest, RequestsStayAMinuteApartWhateverThreadTriggersThem) {
+  ManualTimerService timers;
+  auto immediate = std::make_shared<ImmediateExecutor>();
+  auto api = std::make_shared<AnsweringFetcher>();
+  auto queue = SerialQueue::create("pagination-test");
+
+  PaginationEnvironment environment;
+  environment.api = api;
+  environment.queue = queue;
+  environment.clock = &timers.clock();
+  environment.scheduler =
+      std::make_shared<DefaultScheduler>(DispatchTimerContext{&timers, immediate, immediate});
+  environment.requestSources = PageRequestSources::system();
+  environment.requestSources.clock = &timers.clock();
+  auto pagination = Pagination::create(environment);
+  pagination->setEnabled(true);
+
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random(static_cast<unsigned>(t));
+      std::uniform_real_distribution<double> metres(0, 4000);
+      std::uniform_real_distribution<double> bearing(0, 360);
+      while (!stop) {
+        const GeoPoint p = kCentre.translate(metres(random), bearing(random));
+        pagination->setLocation(
+            Location{.coordinate = {p.latitude(), p.longitude()}, .horizontalAccuracy = 10});
+        (void)pagination->location();
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    while (!stop) {
+      pagination->syncRequested({{"meanLon0", fmt::format("{}", kCentre.longitude())},
+                                 {"meanLat0", fmt::format("{}", kCentre.latitude())},
+                                 {"radius0", "5000"}});
+    }
+  });
+  threads.emplace_back([&] {
+    for (int i = 0; !stop; ++i) {
+      pagination->setEnabled(i % 5 != 0);
+      (void)pagination->isEnabled();
+    }
+  });
+
+  for (int step = 0; step < 300; ++step) {
+    timers.advance(7);
+    std::this_thread::yield();
+  }
+  stop = true;
+  for (auto& t : threads) t.join();
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (api->answered() < api->times().size() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  queue->sync([] {});
+
+  auto times = api->times();
+  ASSERT_FALSE(times.empty());
+  std::sort(times.begin(), times.end());
+  for (std::size_t i = 1; i < times.size(); ++i) {
+    EXPECT_GT(times[i].timeIntervalSince(times[i - 1]), 60.0) << "request " << i;
+  }
+  EXPECT_TRUE(pagination->currentPage().lastValue());
+  pagination.reset();
+}
+
+}  // namespace
+}  // namespace zanthe
