@@ -11,7 +11,8 @@
 
 namespace zanthe {
 
-// Writes every byte, retrying after signals. 0, or the errno of the failure.
+// Writes every byte, retrying after signals. 0, or the errno of the failure. Async-signal-safe
+// (only write(2) and errno), so crash handlers may call it.
 int writeAll(int fd, std::string_view data);
 // Appends everything up to the end of the file to `out`. 0, or the errno of the failure.
 int readAll(int fd, std::string& out);

@@ -16,6 +16,7 @@
 #include "core/support/events/LogCentral.hpp"
 #include "core/support/events/LogFactory.hpp"
 #include "platform/Error.hpp"
+#include "platform/PosixFiles.hpp"
 
 namespace zanthe {
 namespace {
@@ -28,18 +29,6 @@ int crashFd = -1;
 std::array<struct sigaction, CrashHandlers::kFatalSignals.size()> previousActions{};
 std::terminate_handler previousTerminate = nullptr;
 std::atomic<bool> terminating{false};
-
-void writeAll(int fd, const char* text, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, text, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
 
 // Formats "[CRIT] SignalHandler: Signal: <n>\nSignal received in SignalHandler\n" without
 // allocating, locking or calling into stdio.
@@ -66,7 +55,7 @@ void writeSignalLine(int signalNumber) {
   put("\n");
   put(CrashHandlers::kSignalStopMessage);
   put("\n");
-  writeAll(crashFd, line, length);
+  writeAll(crashFd, std::string_view(line, length));
 }
 
 void onFatalSignal(int signalNumber, siginfo_t* info, void* context) {
@@ -75,9 +64,12 @@ void onFatalSignal(int signalNumber, siginfo_t* info, void* context) {
   for (std::size_t i = 0; i < CrashHandlers::kFatalSignals.size(); ++i) {
     if (CrashHandlers::kFatalSignals[i] != signalNumber) continue;
     const struct sigaction& previous = previousActions[i];
+    // SIG_DFL and SIG_IGN are no functions to call, whatever the flags say: a host may set
+    // SIG_IGN together with SA_SIGINFO (both members share one storage).
+    if (previous.sa_handler == SIG_DFL || previous.sa_handler == SIG_IGN) continue;
     if ((previous.sa_flags & SA_SIGINFO) != 0) {
-      if (previous.sa_sigaction != nullptr) previous.sa_sigaction(signalNumber, info, context);
-    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+      previous.sa_sigaction(signalNumber, info, context);
+    } else {
       previous.sa_handler(signalNumber);
     }
   }
@@ -102,7 +94,7 @@ std::string demangledCurrentExceptionType() {
 
 void writeCrashLine(const std::string& scope, const std::string& message) {
   const std::string line = "[CRIT] " + scope + ": " + message + "\n";
-  writeAll(crashFd >= 0 ? crashFd : STDERR_FILENO, line.data(), line.size());
+  writeAll(crashFd >= 0 ? crashFd : STDERR_FILENO, line);
 }
 
 [[noreturn]] void onTerminate() {

@@ -126,6 +126,29 @@ TEST_F(CrashHandlersTest, PreviousHandlerIsChainedAndReinstallingDoesNotLoop) {
       "Signal: 11\nSignal received in SignalHandler\nhost handler ran\n$");
 }
 
+// A previous disposition that is no function (ignored or default, with or without SA_SIGINFO) is
+// not called: the process ends by the signal it received, after its line.
+TEST_F(CrashHandlersTest, PreviousDispositionThatIsNoFunctionIsNotCalled) {
+  const struct {
+    void (*disposition)(int);
+    int flags;
+  } cases[] = {{SIG_IGN, SA_SIGINFO}, {SIG_IGN, 0}, {SIG_DFL, SA_SIGINFO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    EXPECT_EXIT(
+        {
+          struct sigaction host {};
+          host.sa_handler = c.disposition;
+          host.sa_flags = c.flags;
+          sigemptyset(&host.sa_mask);
+          ::sigaction(SIGFPE, &host, nullptr);
+          LogFactory::installGlobalErrorHandlers();
+          std::raise(SIGFPE);
+        },
+        ::testing::KilledBySignal(SIGFPE), "Signal: 8\nSignal received in SignalHandler\n$");
+  }
+}
+
 TEST_F(CrashHandlersTest, BrokenPipeDoesNotEndTheProcess) {
   EXPECT_EXIT(
       {
