@@ -96,7 +96,9 @@ bool FileUserDefaults::synchronize() {
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out << document.dump();
+    // A text that is not valid UTF-8 (a host may store any bytes) cannot go into a JSON file as it
+    // is; its bad bytes become U+FFFD rather than making every other value unsaveable.
+    out << document.dump(-1, ' ', false, Value::error_handler_t::replace);
     out.flush();
     if (!out) {
       out.close();

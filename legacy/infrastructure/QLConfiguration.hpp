@@ -91,7 +91,8 @@ class QLConfiguration : public QLPConfiguration {
 
   std::string debugDescription() const {
     std::lock_guard lock(mutex_);
-    return domainName_ + ": " + dictionary_.dump();
+    // Stored texts may hold bytes that are not UTF-8; they show as U+FFFD instead of throwing.
+    return domainName_ + ": " + dictionary_.dump(-1, ' ', false, Value::error_handler_t::replace);
   }
 
  private:

@@ -56,6 +56,18 @@ TEST_F(UserDefaultsFileTest, DamagedFileIsMovedAsideNotLost) {
   EXPECT_EQ(FileUserDefaults(file_).objectForKey("a"), UserDefaults::Value(1));
 }
 
+TEST_F(UserDefaultsFileTest, TextThatIsNotUtf8DoesNotKeepTheOtherValuesFromBeingSaved) {
+  {
+    FileUserDefaults defaults(file_);
+    defaults.setObject("kept", "text");
+    defaults.setObject("bytes", std::string("id-\xff\xfe"));
+    ASSERT_TRUE(defaults.synchronize());
+  }
+  FileUserDefaults reopened(file_);
+  EXPECT_EQ(reopened.objectForKey("kept"), UserDefaults::Value("text"));
+  EXPECT_EQ(reopened.objectForKey("bytes"), UserDefaults::Value("id-\uFFFD\uFFFD"));
+}
+
 TEST(UserDefaultsTest, DefaultFileFollowsXdgDataHome) {
   const char* saved = std::getenv("XDG_DATA_HOME");
   std::string savedValue = saved ? saved : "";

@@ -48,5 +48,12 @@ TEST(QLConfigurationTest, StoredValueThatIsNotAnObjectReadsAsEmpty) {
             std::nullopt);
 }
 
+TEST(QLConfigurationTest, DebugDescriptionShowsTextThatIsNotUtf8) {
+  QLConfiguration store("S", std::make_shared<InMemoryUserDefaults>());
+  store.setObject(std::string("id-\xff"), QLConfiguration::kDeviceInstallationIdKey);
+  EXPECT_EQ(store.debugDescription(),
+            "QLConfiguration.S: {\"QLDeviceInstallationID\":\"id-\uFFFD\"}");
+}
+
 }  // namespace
 }  // namespace zanthe
