@@ -11,13 +11,15 @@
 namespace zanthe {
 namespace {
 
+// Both never destroyed: background queues may still read the context while the process runs its
+// exit handlers.
 std::mutex& sharedMutex() {
-  static std::mutex mutex;
+  static std::mutex& mutex = *new std::mutex;
   return mutex;
 }
 
 std::shared_ptr<ZantheSDKContext>& sharedSlot() {
-  static std::shared_ptr<ZantheSDKContext> slot;
+  static std::shared_ptr<ZantheSDKContext>& slot = *new std::shared_ptr<ZantheSDKContext>;
   return slot;
 }
 

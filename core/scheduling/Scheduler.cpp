@@ -14,7 +14,9 @@ struct Slot {
 };
 
 Slot& slot() {
-  static Slot instance;
+  // Never destroyed: timers are still made on other threads while the process runs its exit
+  // handlers.
+  static Slot& instance = *new Slot;
   return instance;
 }
 

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdlib>
 #include <set>
 #include <thread>
 #include <vector>
@@ -80,6 +81,25 @@ TEST(ZantheSDKContextConcurrencyTest, ConfigurationIsSwappedWhole) {
   });
   EXPECT_FALSE(torn.load());
   EXPECT_EQ(resolutions.load(), 1);
+}
+
+// The shared context lives until the process ends: background queues may still read it while
+// the process runs its exit handlers.
+TEST(ZantheSDKContextConcurrencyTest, SharedStaysReadableWhileTheProcessExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> started{false};
+        std::thread([&started] {
+          for (;;) {
+            (void)ZantheSDKContext::shared()->applicationState();
+            started = true;
+          }
+        }).detach();
+        while (!started) std::this_thread::yield();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -62,6 +64,25 @@ TEST(TimerSchedulingConcurrencyTest, ReleasingFromBlocksAndOtherThreadsIsSafe) {
                                         [&] { return state->released == kTimers; }));
   }
   releaser.join();
+}
+
+// The scheduler in place stays readable while the process runs its exit handlers: timers are
+// still being made on other threads then.
+TEST(TimerSchedulingConcurrencyTest, CurrentStaysReadableWhileTheProcessExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> started{false};
+        std::thread([&started] {
+          for (;;) {
+            (void)Scheduler::current();
+            started = true;
+          }
+        }).detach();
+        while (!started) std::this_thread::yield();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
