@@ -19,10 +19,11 @@
 //
 // Threads: every member may be called from any thread. The pending objects are a ThreadSafeQueue;
 // `writeMutex_` makes each write to it (append, clear, removal of a delivered batch) one step.
-// `mutex_` guards the delegate, the timers and the batch in flight; `isFlushing`, `batchSize`,
-// `timeout`, `queueSize` and the date of the last object are atomics. No delegate call and no
-// timer release happens under a mutex. The flush semaphore is held from the start of a flush
-// until its completion (or completion timeout).
+// `mutex_` guards the delegate and the timer handles; `timeoutMutex_` keeps the running timer in
+// step with `timeout`. `isFlushing`, `batchSize`, `timeout`, `queueSize` and the date of the last
+// object are atomics. No delegate call happens under a mutex, and no timer is released under
+// `mutex_`. The flush semaphore is held from the start of a flush until its completion (or its
+// completion timeout).
 //
 // The timer refers to the collator weakly: releasing the last owner stops it.
 #pragma once
@@ -110,6 +111,7 @@ class Collator : public std::enable_shared_from_this<Collator<T>> {
   // A new value restarts the timer from now (none when not above 0); the same value leaves the
   // running timer alone.
   void setTimeout(double seconds) {
+    std::lock_guard lock(timeoutMutex_);
     const double old = timeout_.exchange(seconds);
     if (old != seconds) didUpdateTimeout();
   }
@@ -207,6 +209,7 @@ class Collator : public std::enable_shared_from_this<Collator<T>> {
     });
   }
 
+  // REQUIRES: timeoutMutex_ is held, so the timer in place always matches `timeout_`.
   void didUpdateTimeout() {
     const double seconds = timeout_.load();
     std::shared_ptr<Scheduled> timer;
@@ -302,6 +305,7 @@ class Collator : public std::enable_shared_from_this<Collator<T>> {
   std::atomic<std::int64_t> batchSize_{kDefaultBatchSize};
   std::atomic<std::int64_t> queueSize_{kDefaultQueueSize};
 
+  std::mutex timeoutMutex_;   // serialises changes of timeout_ with the timer they start
   mutable std::mutex mutex_;  // guards the fields below
   std::shared_ptr<CollatorDelegate<T>> delegate_;
   std::shared_ptr<Scheduled> timer_;

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "core/scheduling/Collator.hpp"
+#include "core/scheduling/DefaultScheduler.hpp"
 #include "platform/GlobalQueue.hpp"
 #include "testing/FakeBattery.hpp"
+#include "testing/ImmediateExecutor.hpp"
+#include "testing/ManualTimerService.hpp"
 
 namespace zanthe {
 namespace {
@@ -77,6 +80,29 @@ TEST(CollatorConcurrencyTest, EveryObjectIsDeliveredOnce) {
   std::vector<int> expected(kProducers * kPerProducer);
   for (int i = 0; i < kProducers * kPerProducer; ++i) expected[static_cast<std::size_t>(i)] = i;
   EXPECT_EQ(delivered, expected);
+}
+
+// Timeouts changed from several threads at once: the one timer left runs with the interval that
+// `timeout` reports.
+TEST(CollatorConcurrencyTest, TheTimerFollowsTheLastTimeout) {
+  ManualTimerService timers;
+  auto immediate = std::make_shared<ImmediateExecutor>();
+  CollatorEnvironment environment = CollatorEnvironment::system();
+  environment.clock = &timers.clock();
+  environment.scheduler =
+      std::make_shared<DefaultScheduler>(DispatchTimerContext{&timers, immediate, immediate});
+  auto collator = Collator<int>::create("normal", environment);
+
+  std::vector<std::thread> setters;
+  for (int t = 0; t < 4; ++t) {
+    setters.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) collator->setTimeout(10.0 + t + (i % 3));
+    });
+  }
+  for (auto& t : setters) t.join();
+
+  EXPECT_EQ(timers.armedCount(), 1u);
+  EXPECT_EQ(timers.nextFireIn(), collator->timeout());
 }
 
 }  // namespace
