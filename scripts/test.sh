@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the plain build, then AddressSanitizer + UndefinedBehaviorSanitizer,
-# then the tests labelled "concurrency" under ThreadSanitizer. Exits non-zero on any failure.
+# Builds and runs every test: the plain build (and a host built against its install), then
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the tests labelled "concurrency" under
+# ThreadSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -12,6 +13,9 @@ run_ctest() {
 echo "== plain build"
 scripts/setup.sh build
 run_ctest build
+
+echo "== installed package (CMake and pkg-config consumers)"
+scripts/check-install.sh build
 
 echo "== address and undefined-behaviour sanitizers"
 scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZANTHE_SANITIZE=address,undefined \
