@@ -209,7 +209,11 @@ Url Url::withQueryItems(const std::vector<UrlQueryItem>& items) const {
   for (const auto& item : items) {
     if (!query.empty()) query += '&';
     query += percentEncode(item.name);
-    if (item.value) query += "=" + percentEncode(*item.value);
+    if (item.value) {
+      // Appended piecewise: `"=" + temporary` trips a false -Wrestrict in GCC 12 at -O3.
+      query += '=';
+      query += percentEncode(*item.value);
+    }
   }
   url.query_ = items.empty() ? std::nullopt : std::optional<std::string>(std::move(query));
   return url;

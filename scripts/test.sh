@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the plain build (and a host built against its install), then
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the tests labelled "concurrency" under
-# ThreadSanitizer. Exits non-zero on any failure.
+# Builds and runs every test: the plain build (and a host built against its install), the -O3
+# Release build, then AddressSanitizer + UndefinedBehaviorSanitizer, then the tests labelled
+# "concurrency" under ThreadSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -16,6 +16,10 @@ run_ctest build
 
 echo "== installed package (CMake and pkg-config consumers)"
 scripts/check-install.sh build
+
+echo "== optimised build (-O3), where GCC's flow-dependent warnings differ"
+scripts/setup.sh build-release -DCMAKE_BUILD_TYPE=Release -DZANTHE_BUILD_BENCH=OFF
+run_ctest build-release
 
 echo "== address and undefined-behaviour sanitizers"
 scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZANTHE_SANITIZE=address,undefined \

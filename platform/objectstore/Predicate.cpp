@@ -65,7 +65,7 @@ std::string describe(const AttributeValue& v) {
         } else if constexpr (std::is_same_v<T, Uuid>) {
           return value.toString();
         } else {
-          return "<" + std::to_string(value.size()) + " bytes>";
+          return std::string("<").append(std::to_string(value.size())).append(" bytes>");
         }
       },
       v);
@@ -128,11 +128,13 @@ std::string Predicate::description() const {
           for (std::size_t i = 0; i < n.operands.size(); ++i) {
             if (i > 0) text += glue;
             const bool nested = std::holds_alternative<Combination>(n.operands[i].node());
-            text += nested ? "(" + n.operands[i].description() + ")" : n.operands[i].description();
+            if (nested) text += '(';
+            text += n.operands[i].description();
+            if (nested) text += ')';
           }
           return text;
         } else {
-          return "NOT (" + n.operand.front().description() + ")";
+          return std::string("NOT (").append(n.operand.front().description()).append(")");
         }
       },
       node());

@@ -20,8 +20,10 @@ TEST(SignalTest, DeliversSynchronouslyInSubscriptionOrder) {
   Signal<int> signal;
   SignalOwner owner;
   std::vector<std::string> seen;
-  signal.subscribe(owner, [&](const int& v) { seen.push_back("a" + std::to_string(v)); });
-  signal.subscribe(owner, [&](const int& v) { seen.push_back("b" + std::to_string(v)); });
+  signal.subscribe(owner,
+                   [&](const int& v) { seen.push_back(std::string("a") += std::to_string(v)); });
+  signal.subscribe(owner,
+                   [&](const int& v) { seen.push_back(std::string("b") += std::to_string(v)); });
   signal.fire(1);
   EXPECT_THAT(seen, ElementsAre("a1", "b1"));  // before fire returned
   signal.fire(2);

@@ -75,7 +75,7 @@ TEST(FenceCollectionTest, IndexedCollectionFindsEveryTwin) {
   for (int i = 0; i < 40; ++i) {
     const std::string circle = R"({"type": "Circle", "coordinates": [)" +
                                std::to_string(10 + (i / 2) * 0.01) + R"(, 50], "radius": 100})";
-    many.push_back(fence("f" + std::to_string(i), circle));
+    many.push_back(fence(std::string("f") += std::to_string(i), circle));
   }
   const FenceCollection fences(many);
   EXPECT_EQ(ids(fences.fencesHitting(GeoPoint(10.05, 50), kAll)),

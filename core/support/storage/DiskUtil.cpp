@@ -64,7 +64,8 @@ bool DiskUtil::writeText(const std::filesystem::path& url, const std::string& te
   // The temporary file is hidden, so listings never show it, and sits in the target's directory,
   // so the rename cannot cross file systems.
   std::string temporary =
-      (url.parent_path() / ("." + url.filename().string() + ".tmp-XXXXXX")).string();
+      (url.parent_path() / std::string(".").append(url.filename().string()).append(".tmp-XXXXXX"))
+          .string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600: only this user reads
   if (fd < 0) {
     logWriteFailure(description, errorFromCode(errno));

@@ -18,7 +18,7 @@ using testing::IsEmpty;
 using Queue = DiskQueue<StoredRecord>;
 
 StoredRecord record(int i) {
-  return StoredRecord{"r" + std::to_string(i), i, 0.5};
+  return StoredRecord{std::string("r") += std::to_string(i), i, 0.5};
 }
 
 std::vector<int> counts(const std::vector<StoredRecord>& records) {
