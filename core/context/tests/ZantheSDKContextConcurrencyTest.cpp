@@ -1,5 +1,4 @@
 #include <atomic>
-#include <cstdlib>
 #include <set>
 #include <thread>
 #include <vector>
@@ -7,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/context/ZantheSDKContext.hpp"
+#include "testing/ExitRace.hpp"
 #include "testing/FakeSecretStore.hpp"
 
 namespace zanthe {
@@ -86,20 +86,7 @@ TEST(ZantheSDKContextConcurrencyTest, ConfigurationIsSwappedWhole) {
 // The shared context lives until the process ends: background queues may still read it while
 // the process runs its exit handlers.
 TEST(ZantheSDKContextConcurrencyTest, SharedStaysReadableWhileTheProcessExits) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::atomic<bool> started{false};
-        std::thread([&started] {
-          for (;;) {
-            (void)ZantheSDKContext::shared()->applicationState();
-            started = true;
-          }
-        }).detach();
-        while (!started) std::this_thread::yield();
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  expectReadableWhileExiting([] { (void)ZantheSDKContext::shared()->applicationState(); });
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -10,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/scheduling/Scheduler.hpp"
+#include "testing/ExitRace.hpp"
 
 namespace zanthe {
 namespace {
@@ -69,20 +68,7 @@ TEST(TimerSchedulingConcurrencyTest, ReleasingFromBlocksAndOtherThreadsIsSafe) {
 // The scheduler in place stays readable while the process runs its exit handlers: timers are
 // still being made on other threads then.
 TEST(TimerSchedulingConcurrencyTest, CurrentStaysReadableWhileTheProcessExits) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::atomic<bool> started{false};
-        std::thread([&started] {
-          for (;;) {
-            (void)Scheduler::current();
-            started = true;
-          }
-        }).detach();
-        while (!started) std::this_thread::yield();
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  expectReadableWhileExiting([] { (void)Scheduler::current(); });
 }
 
 }  // namespace
