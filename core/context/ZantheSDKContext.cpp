@@ -236,7 +236,11 @@ void ZantheSDKContext::setConfiguration(Configuration value) {
 
 void ZantheSDKContext::loadInfoPlist(const std::optional<nlohmann::ordered_json>& dictionary) {
   if (!dictionary) return;
-  if (environment_.printLine) environment_.printLine(dictionary->dump());
+  // A host-supplied dictionary may hold texts that are not UTF-8: print U+FFFD rather than throw.
+  if (environment_.printLine) {
+    environment_.printLine(
+        dictionary->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  }
   auto build = textValue(*dictionary, BundleInfo::kBuildKey);
   auto version = textValue(*dictionary, BundleInfo::kVersionKey);
   std::lock_guard lock(mutex_);

@@ -94,6 +94,18 @@ TEST_F(ZantheSDKContextTest, PackagingDecidesTypeVersionAndBuild) {
   }
 }
 
+TEST_F(ZantheSDKContextTest, DictionaryTextThatIsNotUtf8IsPrintedAndKept) {
+  environment_.bundleInfo = [] {
+    BundleInfo bundle;
+    bundle.packaging = BundlePackaging::frameworkBundle;
+    bundle.frameworkInfo = nlohmann::ordered_json{{"CFBundleVersion", "7\xff"}};
+    return bundle;
+  };
+  ZantheSDKContext context(environment_);
+  EXPECT_EQ(context.sdkBuild(), "7\xff");
+  EXPECT_EQ(printed_, std::vector<std::string>{"{\"CFBundleVersion\":\"7\uFFFD\"}"});
+}
+
 TEST_F(ZantheSDKContextTest, BuildDefaultsGiveAStaticFrameworkWithVersion) {
   environment_.bundleInfo = [] { return BundleInfo::buildDefaults(); };
   ZantheSDKContext context(environment_);
