@@ -7,6 +7,7 @@
 //
 // Exits 0 after a replay, 1 on a bad file (with a message naming the fault), 2 on bad usage.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -39,6 +40,12 @@ bool readFile(const std::string& path, std::string& text, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open " + path;
+    return false;
+  }
+  // A directory opens like a file and then reads as nothing: name it, not "invalid JSON".
+  std::error_code kindError;
+  if (std::filesystem::is_directory(path, kindError)) {
+    error = path + " is a directory, not a file";
     return false;
   }
   std::ostringstream buffer;
