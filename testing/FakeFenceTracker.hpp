@@ -7,6 +7,7 @@
 // Thread-safe as its properties are; the recorded accuracies and the distances are for one thread.
 #pragma once
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -41,7 +42,10 @@ class FakeFenceTracker final : public QLFenceTracker {
     return focalDistance_;
   }
   double locationAccuracy() const override { return locationAccuracy_; }
-  void setFenceTriggerAccuracy(double accuracy) override { triggerAccuracies.push_back(accuracy); }
+  void setFenceTriggerAccuracy(double accuracy) override {
+    triggerAccuracies.push_back(accuracy);
+    if (onTriggerAccuracy) onTriggerAccuracy(accuracy);
+  }
 
   // Sets distance and accuracy first, then assigns the fence (which notifies), as the real
   // tracker does.
@@ -52,6 +56,8 @@ class FakeFenceTracker final : public QLFenceTracker {
   }
 
   std::vector<double> triggerAccuracies;
+  // Called after each recorded trigger accuracy, when set.
+  std::function<void(double)> onTriggerAccuracy;
   mutable int focalDistanceReads = 0;
 
  private:

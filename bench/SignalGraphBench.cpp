@@ -1,0 +1,110 @@
+// Cost of one location update through the whole signal graph: the fix enters the location
+// sensor, runs the location edge (starvation detector, proxy fence tracker, fence tracker, GPS
+// detector), and the older tracker's focus notice runs the control edges back into the sensor.
+// The fence tracker is switched on with N enabled fences and every fix moves far enough to make
+// both its hit and its focus evaluation due. Figures are ns per update.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/context/ZantheSDKContext.hpp"
+#include "core/scheduling/DefaultScheduler.hpp"
+#include "legacy/engine/QLSensorsQueue.hpp"
+#include "platform/Json.hpp"
+#include "signal_processing/graph/SignalGraph.hpp"
+#include "testing/FakeAccelerometer.hpp"
+#include "testing/FakeBackgroundTaskService.hpp"
+#include "testing/FakeBeaconSensor.hpp"
+#include "testing/FakeFenceCheckOutManager.hpp"
+#include "testing/FakeFenceTracker.hpp"
+#include "testing/FakeRuleSetProvider.hpp"
+#include "testing/FakeVariableAccuracySensor.hpp"
+#include "testing/ImmediateExecutor.hpp"
+#include "testing/ManualTimerService.hpp"
+
+namespace zanthe {
+namespace {
+
+const GeoPoint kCity(10.0, 50.0);
+
+// Circle fences of 30 to 300 m, one per 0.1 km² on average, a third of them high-accuracy.
+std::vector<Fence> town(std::size_t count) {
+  std::mt19937 random(static_cast<unsigned>(count));
+  const double side = std::sqrt(static_cast<double>(count) * 100000.0);  // metres
+  std::uniform_real_distribution<double> along(0, side), radius(30, 300);
+  std::vector<Fence> fences;
+  for (std::size_t k = 0; k < count; ++k) {
+    const GeoPoint centre = kCity.translate(along(random), 90).translate(along(random), 0);
+    const std::string text = R"({"geoFeatureId": "fence-)" + std::to_string(k) +
+                             R"(", "name": "n", "geometry": {"type": "Circle", "coordinates": [)" +
+                             std::to_string(centre.longitude()) + ", " +
+                             std::to_string(centre.latitude()) + R"(], "radius": )" +
+                             std::to_string(radius(random)) + R"(}, "fence": {"accuracy": ")" +
+                             (k % 3 == 0 ? "high" : "low") + R"("}})";
+    fences.push_back(json::decode<Fence>(text).value());
+  }
+  return fences;
+}
+
+void BM_LocationUpdateThroughGraph(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  auto context = std::make_shared<ZantheSDKContext>(ZantheSDKContext::Environment{});
+  context->setInstallRef(Uuid());
+  ZantheSDKContext::setShared(context);
+  auto queue = std::make_shared<ImmediateExecutor>("graph");
+  QLSensorsQueue::setSharedQueue(queue);
+  ManualClock clock;
+  ManualTimerService timers(clock);
+  BackgroundTaskManager tasks(std::make_shared<FakeBackgroundTaskService>());
+  auto tracker = std::make_shared<FakeFenceTracker>();
+  auto graph = SignalGraph::create(
+      tracker, std::make_shared<FakeFenceCheckOutManager>(),
+      std::make_shared<FakeVariableAccuracySensor>(), std::make_shared<FakeBeaconSensor>(),
+      std::make_shared<FakeRuleSetProvider>(),
+      {.timing = {.dateGenerator = [&] { return clock.now(); },
+                  .platformClock = &clock,
+                  .scheduler = std::make_shared<DefaultScheduler>(
+                      DispatchTimerContext{&timers, queue, queue}),
+                  .queue = queue},
+       .accelerometer = std::make_shared<FakeAccelerometer>(),
+       .locationSensorServices = {.backgroundTasks = &tasks, .authorizationStatus = [] {
+                                    return AuthorizationStatus::authorizedAlways;
+                                  }}});
+  const auto fences = town(count);
+  graph->fenceTracker().enabledFences().resolve([&fences] { return fences; });
+  graph->fenceTracker().setIsEnabled(true);
+  graph->setIsEnabled(true);
+  graph->setLocationModeProcessorEnabled(true);
+  const auto focus = FakeFence::make("fence-0", QLFence::kHighAccuracy);
+
+  double bearing = 0;
+  GeoPoint position = kCity.translate(std::sqrt(static_cast<double>(count) * 25000.0), 45);
+  for (auto _ : state) {
+    // 25 m a step: the hits (2 m) and the focus (20 m) are due at every fix.
+    position = position.translate(25, bearing);
+    bearing = std::fmod(bearing + 7, 360);
+    clock.advance(1);
+    const Location fix{
+        .coordinate = position.location(), .horizontalAccuracy = 10, .timestamp = clock.now()};
+    benchmark::DoNotOptimize(graph->locationSensor()->onLocationUpdates({fix}));
+    tracker->focus(focus, 150 + std::fmod(bearing, 50), 10);
+  }
+  state.SetItemsProcessed(state.iterations());
+  graph.reset();
+  QLSensorsQueue::setSharedQueue(nullptr);
+}
+BENCHMARK(BM_LocationUpdateThroughGraph)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zanthe
+
+BENCHMARK_MAIN();
