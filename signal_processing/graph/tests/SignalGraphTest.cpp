@@ -132,6 +132,7 @@ TEST_F(SignalGraphTest, LocationReachesTheFourNodesInOrder) {
       {"f", ClosestFence::FenceAccuracy::high, 2000, 10});
   graph_->fenceTracker().enabledFences().resolve([] { return std::vector<Fence>{}; });
   graph_->fenceTracker().setIsEnabled(true);
+  graph_->gpsDetector().setRequestedAccuracy(10);
   tracker_->onTriggerAccuracy = [&](double) {
     // The starvation detector has already taken the fix: its allowance follows the 2000 m fence.
     EXPECT_DOUBLE_EQ(graph_->starvationDetector().timeAllowedInStarvation(), 45.0);
@@ -207,6 +208,11 @@ TEST_F(SignalGraphTest, SessionTagsAndInfoLinesOnTheirEdges) {
   graph_->locationSensor()->isLocationServiceActive().fire(false);
   graph_->locationSensor()->isLocationStoppedInBackground().fire(true);
   graph_->nearGeoFenceSuppressor().nearFenceSuppression().fire({true, 65});
+  // The suppression reached its four consumers.
+  EXPECT_EQ(graph_->accuracyModifier().suppression(), (AccuracySuppression{true, 65}));
+  EXPECT_EQ(graph_->locationModeProcessor().suppression(), (AccuracySuppression{true, 65}));
+  EXPECT_EQ(graph_->proxyFenceTracker().suppression(), (AccuracySuppression{true, 65}));
+  EXPECT_EQ(graph_->fenceTracker().suppression(), (AccuracySuppression{true, 65}));
   graph_->starvationDetector().starvation().fire(false);  // first after construction: passes
   graph_->starvationDetector().starvation().fire(false);  // no change: stopped
   graph_->starvationDetector().starvation().fire(true);
@@ -218,9 +224,13 @@ TEST_F(SignalGraphTest, SessionTagsAndInfoLinesOnTheirEdges) {
   EXPECT_THAT(
       session_->lines(),
       ElementsAre("SDK_LocationSensor_State, false", "SDK_LocationSensor_State_RemoteConfig, true",
-                  "SDK_Suppression_State, true, 65.0", "SDK_Starvation_State, false",
+                  "SDK_Suppression_State, true, 65.0",
+                  // The 65 m request that follows ends any wait for GPS.
+                  "SDK_GPS_Requested_But_Not_Detected, false", "SDK_Starvation_State, false",
                   "SDK_Starvation_State, true", "SDK_Immobility_State, true",
                   "SDK_Process_Mode, highFrequentUpdate",
+                  // Leaving continuous mode stops the suppression.
+                  "SDK_Suppression_State, false, 3000.0",
                   "SDK_GPS_Requested_But_Not_Detected, true"));
   EXPECT_THAT(session_->suffixes(), Contains("SDKLog 00000000-0000-4000-8000-000000000001 saved"));
   const auto lines = capture.messages("SignalGraph");
@@ -233,27 +243,22 @@ TEST_F(SignalGraphTest, SessionTagsAndInfoLinesOnTheirEdges) {
         "Desired accuracy changed to 65.0", "Accuracy modifier needs the motion sensor"}) {
     EXPECT_THAT(lines, Contains(expected));
   }
-  // The suppression reached its four consumers.
-  EXPECT_EQ(graph_->accuracyModifier().suppression(), (AccuracySuppression{true, 65}));
-  EXPECT_EQ(graph_->locationModeProcessor().suppression(), (AccuracySuppression{true, 65}));
-  EXPECT_EQ(graph_->proxyFenceTracker().suppression(), (AccuracySuppression{true, 65}));
-  EXPECT_EQ(graph_->fenceTracker().suppression(), (AccuracySuppression{true, 65}));
 }
 
 TEST_F(SignalGraphTest, MotionSensorRunsOnlyWhenTheRuleAllows) {
-  auto& requires = graph_->accuracyModifier().requiresMotionSensor();
-  requires.fire(true);
+  auto& needed = graph_->accuracyModifier().requiresMotionSensor();
+  needed.fire(true);
   EXPECT_TRUE(graph_->motionSensor().isEnabled());
   EXPECT_TRUE(accelerometer_->isAccelerometerActive());
-  requires.fire(false);
+  needed.fire(false);
   EXPECT_FALSE(graph_->motionSensor().isEnabled());
   backgroundUpdates_ = false;
-  requires.fire(true);
+  needed.fire(true);
   EXPECT_FALSE(graph_->motionSensor().isEnabled());
   backgroundUpdates_ = true;
   context_->setTriggerEngine(TriggerEngine::native);
-  requires.fire(false);
-  requires.fire(true);
+  needed.fire(false);
+  needed.fire(true);
   EXPECT_FALSE(graph_->motionSensor().isEnabled());
 }
 
