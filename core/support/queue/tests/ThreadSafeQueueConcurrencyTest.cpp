@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <utility>
@@ -14,7 +13,10 @@ namespace {
 // Writers append, a reader reads, a trimmer removes from the front and changes the size, all at
 // once. Each writer's surviving elements keep their order, and the capacity rule holds throughout.
 TEST(ThreadSafeQueueConcurrencyTest, ConcurrentUseKeepsOrderAndCapacity) {
-  ThreadSafeQueue<std::pair<int, int>> queue("test", 300);
+  // The trimmer switches the size between these two; the larger bounds the count throughout.
+  constexpr std::int64_t kSmallSize = 300;
+  constexpr std::int64_t kLargeSize = 1000;
+  ThreadSafeQueue<std::pair<int, int>> queue("test", kSmallSize);
   constexpr int kWriters = 4;
   constexpr int kPerWriter = 2000;
   std::atomic<bool> stop{false};
@@ -31,12 +33,12 @@ TEST(ThreadSafeQueueConcurrencyTest, ConcurrentUseKeepsOrderAndCapacity) {
   workers.emplace_back([&] {
     for (int i = 0; i < 200; ++i) {
       queue.removeFirst(3);
-      queue.setBufferSize(i % 2 == 0 ? 1000 : 300);
+      queue.setBufferSize(i % 2 == 0 ? kLargeSize : kSmallSize);
     }
   });
   std::thread reader([&] {
     while (!stop) {
-      if (queue.count() > 1000) overCapacity = true;
+      if (queue.count() > kLargeSize) overCapacity = true;
       (void)queue.first(50);
       (void)queue.last();
     }
@@ -51,7 +53,9 @@ TEST(ThreadSafeQueueConcurrencyTest, ConcurrentUseKeepsOrderAndCapacity) {
     EXPECT_GT(index, lastSeen[writer]);
     lastSeen[writer] = index;
   }
-  EXPECT_LE(queue.count(), std::max<std::int64_t>(queue.bufferSize(), 256));
+  // Not the last size set: a lowered size shrinks the buffer only at later appends, and the
+  // writers may all have finished while the larger size was in force.
+  EXPECT_LE(queue.count(), kLargeSize);
 }
 
 }  // namespace
