@@ -1,7 +1,8 @@
 #include "platform/BackgroundTasks.hpp"
 
 #include <atomic>
-#include <mutex>
+
+#include "platform/internal/SharedSlot.hpp"
 
 namespace zanthe {
 namespace {
@@ -18,29 +19,22 @@ class ProcessBackgroundTaskService final : public BackgroundTaskService {
   std::atomic<BackgroundTaskIdentifier> next_{0};
 };
 
-struct SharedSlot {
-  std::mutex mutex;
-  std::shared_ptr<BackgroundTaskService> service;
-};
+std::shared_ptr<BackgroundTaskService> makeDefaultService() {
+  return std::make_shared<ProcessBackgroundTaskService>();
+}
 
-SharedSlot& sharedSlot() {
-  static SharedSlot* const slot = new SharedSlot();  // never destroyed: used from exit handlers
-  return *slot;
+internal::SharedSlot<BackgroundTaskService>& sharedSlot() {
+  return internal::SharedSlot<BackgroundTaskService>::leaked<&makeDefaultService>();
 }
 
 }  // namespace
 
 std::shared_ptr<BackgroundTaskService> BackgroundTaskService::shared() {
-  SharedSlot& slot = sharedSlot();
-  std::lock_guard lock(slot.mutex);
-  if (!slot.service) slot.service = std::make_shared<ProcessBackgroundTaskService>();
-  return slot.service;
+  return sharedSlot().get();
 }
 
 void BackgroundTaskService::setShared(std::shared_ptr<BackgroundTaskService> service) {
-  SharedSlot& slot = sharedSlot();
-  std::lock_guard lock(slot.mutex);
-  slot.service = std::move(service);
+  sharedSlot().set(std::move(service));
 }
 
 }  // namespace zanthe

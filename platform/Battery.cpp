@@ -3,23 +3,22 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "platform/internal/SharedSlot.hpp"
+
 namespace zanthe {
 namespace {
 
-struct Slot {
-  std::mutex mutex;
-  std::shared_ptr<Battery> battery;  // made on first use
-};
+std::shared_ptr<Battery> makeDefaultBattery() {
+  return std::make_shared<PowerSupplyBattery>();
+}
 
-Slot& slot() {
-  static Slot instance;
-  return instance;
+internal::SharedSlot<Battery>& sharedSlot() {
+  return internal::SharedSlot<Battery>::leaked<&makeDefaultBattery>();
 }
 
 // The first line of a small sysfs attribute, without its newline; empty when unreadable.
@@ -34,17 +33,11 @@ std::string readAttribute(const std::filesystem::path& path) {
 }  // namespace
 
 std::shared_ptr<Battery> Battery::shared() {
-  Slot& s = slot();
-  std::lock_guard lock(s.mutex);
-  if (!s.battery) s.battery = std::make_shared<PowerSupplyBattery>();
-  return s.battery;
+  return sharedSlot().get();
 }
 
 void Battery::setShared(std::shared_ptr<Battery> battery) {
-  Slot& s = slot();
-  std::shared_ptr<Battery> previous;
-  std::lock_guard lock(s.mutex);
-  previous = std::exchange(s.battery, std::move(battery));
+  sharedSlot().set(std::move(battery));
 }
 
 std::filesystem::path PowerSupplyBattery::batteryDirectory() const {

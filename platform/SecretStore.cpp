@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/PosixFiles.hpp"
+#include "platform/internal/SharedSlot.hpp"
 
 namespace zanthe {
 namespace {
@@ -65,35 +66,24 @@ class UnavailableSecretStore final : public SecretStore {
   std::int32_t remove(std::string_view) override { return SecretStatus::notAvailable; }
 };
 
-struct SharedSlot {
-  std::mutex mutex;
-  std::shared_ptr<SecretStore> store;
-};
-
-SharedSlot& sharedSlot() {
-  static SharedSlot* const slot = new SharedSlot();  // never destroyed: used from exit handlers
-  return *slot;
-}
-
 std::shared_ptr<SecretStore> makeDefaultStore() {
   auto root = FileSecretStore::defaultRoot();
   if (!root) return std::make_shared<UnavailableSecretStore>();
   return std::make_shared<FileSecretStore>(*root);
 }
 
+internal::SharedSlot<SecretStore>& sharedSlot() {
+  return internal::SharedSlot<SecretStore>::leaked<&makeDefaultStore>();
+}
+
 }  // namespace
 
 std::shared_ptr<SecretStore> SecretStore::shared() {
-  SharedSlot& slot = sharedSlot();
-  std::lock_guard lock(slot.mutex);
-  if (!slot.store) slot.store = makeDefaultStore();
-  return slot.store;
+  return sharedSlot().get();
 }
 
 void SecretStore::setShared(std::shared_ptr<SecretStore> store) {
-  SharedSlot& slot = sharedSlot();
-  std::lock_guard lock(slot.mutex);
-  slot.store = std::move(store);
+  sharedSlot().set(std::move(store));
 }
 
 std::expected<std::filesystem::path, Error> FileSecretStore::defaultRoot() {

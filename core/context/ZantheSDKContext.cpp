@@ -7,20 +7,19 @@
 #include "core/context/ZantheSDKConstants.hpp"
 #include "core/support/events/LogFactory.hpp"
 #include "legacy/infrastructure/QLConfiguration.hpp"
+#include "platform/internal/SharedSlot.hpp"
 
 namespace zanthe {
 namespace {
 
-// Both never destroyed: background queues may still read the context while the process runs its
-// exit handlers.
-std::mutex& sharedMutex() {
-  static std::mutex& mutex = *new std::mutex;
-  return mutex;
+std::shared_ptr<ZantheSDKContext> makeDefaultContext() {
+  return std::make_shared<ZantheSDKContext>();
 }
 
-std::shared_ptr<ZantheSDKContext>& sharedSlot() {
-  static std::shared_ptr<ZantheSDKContext>& slot = *new std::shared_ptr<ZantheSDKContext>;
-  return slot;
+// Never destroyed: background queues may still read the context while the process runs its exit
+// handlers.
+internal::SharedSlot<ZantheSDKContext>& sharedSlot() {
+  return internal::SharedSlot<ZantheSDKContext>::leaked<&makeDefaultContext>();
 }
 
 std::optional<std::string> textValue(const nlohmann::ordered_json& dictionary, const char* key) {
@@ -52,15 +51,11 @@ ZantheSDKContext::Environment ZantheSDKContext::Environment::system() {
 }
 
 std::shared_ptr<ZantheSDKContext> ZantheSDKContext::shared() {
-  std::lock_guard lock(sharedMutex());
-  auto& slot = sharedSlot();
-  if (!slot) slot = std::make_shared<ZantheSDKContext>();
-  return slot;
+  return sharedSlot().get();
 }
 
 void ZantheSDKContext::setShared(std::shared_ptr<ZantheSDKContext> context) {
-  std::lock_guard lock(sharedMutex());
-  sharedSlot() = std::move(context);
+  sharedSlot().set(std::move(context));
 }
 
 ZantheSDKContext::ZantheSDKContext() : ZantheSDKContext(Environment::system()) {}

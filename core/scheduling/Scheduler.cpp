@@ -1,39 +1,31 @@
 #include "core/scheduling/Scheduler.hpp"
 
-#include <mutex>
 #include <utility>
 
 #include "core/scheduling/DefaultScheduler.hpp"
+#include "platform/internal/SharedSlot.hpp"
 
 namespace zanthe {
 namespace {
 
-struct Slot {
-  std::mutex mutex;
-  std::shared_ptr<TimerScheduler> scheduler;  // made on first use
-};
+std::shared_ptr<TimerScheduler> makeDefaultScheduler() {
+  return std::make_shared<DefaultScheduler>();
+}
 
-Slot& slot() {
-  // Never destroyed: timers are still made on other threads while the process runs its exit
-  // handlers.
-  static Slot& instance = *new Slot;
-  return instance;
+// Never destroyed: timers are still made on other threads while the process runs its exit
+// handlers.
+internal::SharedSlot<TimerScheduler>& sharedSlot() {
+  return internal::SharedSlot<TimerScheduler>::leaked<&makeDefaultScheduler>();
 }
 
 }  // namespace
 
 std::shared_ptr<TimerScheduler> Scheduler::current() {
-  Slot& s = slot();
-  std::lock_guard lock(s.mutex);
-  if (!s.scheduler) s.scheduler = std::make_shared<DefaultScheduler>();
-  return s.scheduler;
+  return sharedSlot().get();
 }
 
 void Scheduler::setCurrent(std::shared_ptr<TimerScheduler> scheduler) {
-  Slot& s = slot();
-  std::shared_ptr<TimerScheduler> previous;
-  std::lock_guard lock(s.mutex);
-  previous = std::exchange(s.scheduler, std::move(scheduler));
+  sharedSlot().set(std::move(scheduler));
 }
 
 }  // namespace zanthe

@@ -1,7 +1,8 @@
 #include "core/support/events/EventBus.hpp"
 
-#include <mutex>
 #include <utility>
+
+#include "platform/internal/SharedSlot.hpp"
 
 namespace zanthe {
 namespace {
@@ -12,33 +13,23 @@ class DroppingEventBus final : public EventBus {
   void flushAll() override {}
 };
 
-struct Slot {
-  std::mutex mutex;
-  std::shared_ptr<EventBus> bus = std::make_shared<DroppingEventBus>();
-};
+std::shared_ptr<EventBus> makeDroppingEventBus() {
+  return std::make_shared<DroppingEventBus>();
+}
 
-Slot& slot() {
-  // Never destroyed: loggers may still run while static objects are torn down.
-  static Slot& instance = *new Slot;
-  return instance;
+// Never destroyed: loggers may still run while static objects are torn down.
+internal::SharedSlot<EventBus>& sharedSlot() {
+  return internal::SharedSlot<EventBus>::leaked<&makeDroppingEventBus>();
 }
 
 }  // namespace
 
 std::shared_ptr<EventBus> EventBus::shared() {
-  Slot& s = slot();
-  std::lock_guard lock(s.mutex);
-  return s.bus;
+  return sharedSlot().get();
 }
 
 void EventBus::setShared(std::shared_ptr<EventBus> bus) {
-  if (!bus) bus = std::make_shared<DroppingEventBus>();
-  Slot& s = slot();
-  std::shared_ptr<EventBus> previous;
-  {
-    std::lock_guard lock(s.mutex);
-    previous = std::exchange(s.bus, std::move(bus));
-  }
+  sharedSlot().set(std::move(bus));  // nullptr: events are dropped again
 }
 
 }  // namespace zanthe
