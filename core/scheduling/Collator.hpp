@@ -234,11 +234,11 @@ class Collator : public std::enable_shared_from_this<Collator<T>> {
   void armCompletionDeadline(const std::shared_ptr<Flight>& flight) {
     const double limit = environment_.completionTimeout;
     if (!std::isfinite(limit) || limit <= 0) return;
-    auto deadline = scheduler()->scheduledTimer(
-        limit, false, [weak = this->weak_from_this(), weakFlight = std::weak_ptr<Flight>(flight)] {
-          auto self = weak.lock();
-          auto flight = weakFlight.lock();
-          if (self && flight) self->didComplete(*flight, false, true);
+    // The deadline holds the flight itself: a delegate that drops its completion uncalled must
+    // still not leave the collator flushing for good.
+    auto deadline =
+        scheduler()->scheduledTimer(limit, false, [weak = this->weak_from_this(), flight] {
+          if (auto self = weak.lock()) self->didComplete(*flight, false, true);
         });
     {
       std::lock_guard lock(mutex_);

@@ -29,7 +29,7 @@ std::vector<int> range(int from, int to) {
 // Answers each batch as `mode` says; held batches wait in `held` for the test to answer.
 class RecordingDelegate final : public CollatorDelegate<int> {
  public:
-  enum class Mode { succeed, fail, hold };
+  enum class Mode { succeed, fail, hold, drop };
 
   void collatorShouldFlush(const std::vector<int>& objects, Completion completion) override {
     batches.push_back(objects);
@@ -42,6 +42,8 @@ class RecordingDelegate final : public CollatorDelegate<int> {
         break;
       case Mode::hold:
         held.push_back(std::move(completion));
+        break;
+      case Mode::drop:  // lets the completion go uncalled
         break;
     }
   }
@@ -355,6 +357,26 @@ TEST_F(CollatorTest, ABatchWithoutAnAnswerCountsAsFailedAfterTheCompletionTimeou
   collator->push(1);
   collator->flushAll();
   EXPECT_EQ(delegate->batches.size(), 3u);
+  EXPECT_EQ(collator->count(), 0);
+}
+
+TEST_F(CollatorTest, ADroppedCompletionCountsAsFailedAfterTheCompletionTimeout) {
+  auto collator = make(120);
+  collator->setTimeout(0);
+  delegate->mode = RecordingDelegate::Mode::drop;
+  push(*collator, range(0, 25));
+  flushQueue->runAll();
+  ASSERT_EQ(delegate->batches.size(), 1u);
+  EXPECT_TRUE(collator->isFlushing());
+
+  timers.advance(120);
+  EXPECT_FALSE(collator->isFlushing());
+  EXPECT_EQ(collator->count(), 25);
+
+  delegate->mode = RecordingDelegate::Mode::succeed;
+  collator->flushAll();
+  ASSERT_EQ(delegate->batches.size(), 2u);
+  EXPECT_EQ(delegate->batches[1], range(0, 25));
   EXPECT_EQ(collator->count(), 0);
 }
 
