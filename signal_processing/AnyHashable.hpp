@@ -5,7 +5,8 @@
 //   votes[AnyHashable("accuracyModifier")] = true;
 //
 // Two keys are equal only when they hold the same type and the held values are equal; a
-// `const char*` is stored as std::string so string literals compare by content.
+// `const char*` or a std::string_view is stored as std::string, so text keys compare by content
+// and never point at text that may be gone.
 #pragma once
 
 #include <concepts>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -30,9 +32,11 @@ class AnyHashable {
   template <class T>
   requires(!std::same_as<std::decay_t<T>, AnyHashable> &&
            !std::is_convertible_v<std::decay_t<T>, const char*> &&
+           !std::same_as<std::decay_t<T>, std::string_view> &&
            Hashable<std::decay_t<T>>) explicit AnyHashable(T&& value)
       : box_(std::make_shared<Box<std::decay_t<T>>>(std::forward<T>(value))) {}
   explicit AnyHashable(const char* text) : AnyHashable(std::string(text)) {}
+  explicit AnyHashable(std::string_view text) : AnyHashable(std::string(text)) {}
 
   // The held value when it has type T, else null.
   template <class T>

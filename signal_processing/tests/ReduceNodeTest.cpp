@@ -1,6 +1,7 @@
 #include "signal_processing/ReduceNode.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -83,6 +84,15 @@ TEST(AnyHashableTest, EqualityNeedsSameTypeAndValue) {
   ASSERT_NE(AnyHashable(4).as<int>(), nullptr);
   EXPECT_EQ(*AnyHashable(4).as<int>(), 4);
   EXPECT_EQ(AnyHashable(4).as<long>(), nullptr);
+}
+
+TEST(AnyHashableTest, TextKeysOwnTheirTextWhateverFormTheyCameIn) {
+  std::string text = "accuracyModifier";
+  const AnyHashable fromView{std::string_view(text)};
+  text.assign("overwritten, and longer than any short-string buffer");
+  EXPECT_EQ(fromView, AnyHashable("accuracyModifier"));
+  ASSERT_NE(fromView.as<std::string>(), nullptr);
+  EXPECT_EQ(*fromView.as<std::string>(), "accuracyModifier");
 }
 
 }  // namespace
