@@ -20,7 +20,8 @@ class SystemClock final : public Clock {
 }  // namespace
 
 const Clock& Clock::system() {
-  static const SystemClock clock;
+  // Never destroyed: the timer thread and background queues still read it during exit.
+  static const SystemClock& clock = *new SystemClock;
   return clock;
 }
 

@@ -19,8 +19,9 @@ constexpr double kNeverSeconds = 1e9;
 }  // namespace
 
 DispatchTimerContext DispatchTimerContext::system() {
-  static const std::shared_ptr<Executor> eventQueue =
-      SerialQueue::create(GCDispatchTimer::kSchedulerQueueLabel);
+  // Never destroyed: timers are still made and fired on other threads during exit.
+  static const std::shared_ptr<Executor>& eventQueue =
+      *new std::shared_ptr<Executor>(SerialQueue::create(GCDispatchTimer::kSchedulerQueueLabel));
   return {&TimerService::system(), eventQueue, globalQueue(QualityOfService::defaultQos)};
 }
 

@@ -68,7 +68,8 @@ TEST(TimerSchedulingConcurrencyTest, ReleasingFromBlocksAndOtherThreadsIsSafe) {
 // The scheduler in place stays readable while the process runs its exit handlers: timers are
 // still being made on other threads then.
 TEST(TimerSchedulingConcurrencyTest, CurrentStaysReadableWhileTheProcessExits) {
-  expectReadableWhileExiting([] { (void)Scheduler::current(); });
+  expectReadableWhileExiting(
+      [] { (void)Scheduler::current()->scheduledTimer(3600, false, [] {}); });
 }
 
 }  // namespace
