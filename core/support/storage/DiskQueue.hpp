@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/scheduling/Scheduled.hpp"
@@ -120,8 +121,8 @@ class DiskQueue : public std::enable_shared_from_this<DiskQueue<T>> {
       if (auto value = DiskUtil::readFromDisk<T>(file)) {
         values.push_back(std::move(*value));
         batch.push_back(file);
-      } else if (!std::filesystem::exists(file)) {
-        ++gone;
+      } else if (std::error_code ec; !std::filesystem::exists(file, ec) && !ec) {
+        ++gone;  // deleted as damaged; an entry that cannot be looked at stays counted
       }
     }
     count_ = static_cast<std::int64_t>(files.size()) - gone;
@@ -205,8 +206,10 @@ class DiskQueue : public std::enable_shared_from_this<DiskQueue<T>> {
   std::int64_t nextSequenceNumber() const {
     std::int64_t sequence = internal::DiskQueueFiles::microseconds(clock_->now());
     if (lastSequence_ && sequence <= *lastSequence_) sequence = *lastSequence_ + 1;
-    // Another queue object on the same folder may have taken the name.
-    while (std::filesystem::exists(path_ / internal::DiskQueueFiles::fileName(sequence))) {
+    // Another queue object on the same folder may have taken the name. A name that cannot be
+    // looked at ends the search; the write then reports what is wrong.
+    std::error_code ec;
+    while (std::filesystem::exists(path_ / internal::DiskQueueFiles::fileName(sequence), ec)) {
       ++sequence;
     }
     return sequence;

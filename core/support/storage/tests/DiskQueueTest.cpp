@@ -15,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Not;
 using Queue = DiskQueue<StoredRecord>;
 
 StoredRecord record(int i) {
@@ -166,6 +167,27 @@ TEST_F(DiskQueueTest, CountGrowsOnlyWhenTheWriteSucceeds) {
   // An unreadable directory behaves as empty.
   EXPECT_THAT(queue->last(5), IsEmpty());
   EXPECT_EQ(queue->count(), 0);
+}
+
+TEST_F(DiskQueueTest, EntriesThatCannotBeResolvedAreLoggedNeverThrown) {
+  using internal::DiskQueueFiles;
+  LogCapture log;
+  auto queue = open();
+  appendAll(*queue, 1, 1);
+  // Links to themselves, so every look at them fails with ELOOP: one at the front of the queue,
+  // one where the next append's name falls.
+  const fs::path front = queue->path() / DiskQueueFiles::fileName(0);
+  const fs::path next =
+      queue->path() / DiskQueueFiles::fileName(DiskQueueFiles::microseconds(clock_.now()));
+  fs::create_symlink(front, front);
+  fs::create_symlink(next, next);
+
+  EXPECT_NO_THROW(queue->append(record(2)));
+  std::vector<StoredRecord> batch;
+  EXPECT_NO_THROW(batch = queue->last(5));
+  EXPECT_THAT(counts(batch), ElementsAre(1, 2));
+  EXPECT_EQ(queue->count(), 3);  // the unreadable entry is kept, and counted
+  EXPECT_THAT(log.messages("Storage"), Not(IsEmpty()));
 }
 
 TEST_F(DiskQueueTest, TrimRunsTrimDelayAfterTheLastOverCapAppend) {
