@@ -75,6 +75,11 @@ TEST(PaginationConcurrencyTest, RequestsStayAMinuteApartWhateverThreadTriggersTh
   environment.requestSources.clock = &timers.clock();
   auto pagination = Pagination::create(environment);
   pagination->setEnabled(true);
+  // A known fix before the storm, so the ticks below have something to download around however
+  // the threads get scheduled.
+  pagination->setLocation(Location{.coordinate = {kCentre.latitude(), kCentre.longitude()},
+                                   .horizontalAccuracy = 10});
+  queue->sync([] {});
 
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
@@ -107,6 +112,12 @@ TEST(PaginationConcurrencyTest, RequestsStayAMinuteApartWhateverThreadTriggersTh
 
   for (int step = 0; step < 300; ++step) {
     timers.advance(7);
+    // This thread's own fixes hop between two far-apart places, so requests are due whatever the
+    // other threads manage to send; now and then the paginator's queue catches up.
+    const GeoPoint p = step % 2 == 0 ? kCentre : kCentre.translate(20000, 90);
+    pagination->setLocation(
+        Location{.coordinate = {p.latitude(), p.longitude()}, .horizontalAccuracy = 10});
+    if (step % 10 == 0) queue->sync([] {});
     std::this_thread::yield();
   }
   stop = true;
