@@ -77,10 +77,12 @@ TEST(PaginationConcurrencyTest, RequestsStayAMinuteApartWhateverThreadTriggersTh
   pagination->setEnabled(true);
   // A known fix before the storm, so the ticks below have something to download around however
   // the threads get scheduled.
-  pagination->setLocation(Location{.coordinate = {kCentre.latitude(), kCentre.longitude()},
-                                   .horizontalAccuracy = 10});
+  pagination->setLocation(
+      Location{.coordinate = {kCentre.latitude(), kCentre.longitude()}, .horizontalAccuracy = 10});
   queue->sync([] {});
 
+  // Bounded, so the other threads cannot flood the paginator's queue faster than it drains.
+  constexpr int kIterations = 2000;
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
   for (int t = 0; t < 3; ++t) {
@@ -88,7 +90,7 @@ TEST(PaginationConcurrencyTest, RequestsStayAMinuteApartWhateverThreadTriggersTh
       std::mt19937 random(static_cast<unsigned>(t));
       std::uniform_real_distribution<double> metres(0, 4000);
       std::uniform_real_distribution<double> bearing(0, 360);
-      while (!stop) {
+      for (int i = 0; i < kIterations && !stop; ++i) {
         const GeoPoint p = kCentre.translate(metres(random), bearing(random));
         pagination->setLocation(
             Location{.coordinate = {p.latitude(), p.longitude()}, .horizontalAccuracy = 10});
@@ -97,14 +99,14 @@ TEST(PaginationConcurrencyTest, RequestsStayAMinuteApartWhateverThreadTriggersTh
     });
   }
   threads.emplace_back([&] {
-    while (!stop) {
+    for (int i = 0; i < kIterations && !stop; ++i) {
       pagination->syncRequested({{"meanLon0", fmt::format("{}", kCentre.longitude())},
                                  {"meanLat0", fmt::format("{}", kCentre.latitude())},
                                  {"radius0", "5000"}});
     }
   });
   threads.emplace_back([&] {
-    for (int i = 0; !stop; ++i) {
+    for (int i = 0; i < kIterations && !stop; ++i) {
       pagination->setEnabled(i % 5 != 0);
       (void)pagination->isEnabled();
     }
