@@ -37,7 +37,9 @@ constexpr Civil civilFromDays(std::int64_t z) {
   return {y + (m <= 2), m, d};
 }
 
-constexpr bool isLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+constexpr bool isLeap(std::int64_t y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 constexpr unsigned daysInMonth(std::int64_t y, unsigned m) {
   constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -59,6 +61,9 @@ std::string Date::utcText() const {
   if (!std::isfinite(secondsSinceReferenceDate)) return "";
   // Whole milliseconds since 1970, truncated towards the past.
   const double unixMillis = std::floor(unixTime() * 1000.0);
+  // Beyond 64-bit milliseconds (some 292 million years) a date has no text, as NaN has none.
+  constexpr double kMillisLimit = 9223372036854775808.0;  // 2^63
+  if (!(unixMillis >= -kMillisLimit && unixMillis < kMillisLimit)) return "";
   const auto millis = static_cast<std::int64_t>(unixMillis);
   std::int64_t days = millis / 86400000;
   std::int64_t rem = millis % 86400000;
@@ -98,8 +103,8 @@ std::optional<Date> Date::fromUtcText(std::string_view text) {
   }
   const std::int64_t days =
       daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-  const double unix = static_cast<double>(days) * 86400.0 + hour * 3600.0 + minute * 60.0 +
-                      second + millis / 1000.0;
+  const double unix = static_cast<double>(days) * 86400.0 + hour * 3600.0 + minute * 60.0 + second +
+                      millis / 1000.0;
   return Date::fromUnixTime(unix);
 }
 

@@ -25,14 +25,17 @@ struct Date {
   static constexpr Date distantPast() { return Date{-63114076800.0}; }
   static constexpr Date distantFuture() { return Date{63113904000.0}; }
 
-  constexpr double unixTime() const { return secondsSinceReferenceDate + kReferenceDateUnixSeconds; }
+  constexpr double unixTime() const {
+    return secondsSinceReferenceDate + kReferenceDateUnixSeconds;
+  }
   constexpr Date adding(double seconds) const { return Date{secondsSinceReferenceDate + seconds}; }
   // Seconds from `other` to this date (positive when this date is later).
   constexpr double timeIntervalSince(Date other) const {
     return secondsSinceReferenceDate - other.secondsSinceReferenceDate;
   }
 
-  // "yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", milliseconds truncated (never rounded up).
+  // "yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", milliseconds truncated (never rounded up); "" for NaN, the
+  // infinities and dates beyond 64-bit milliseconds.
   std::string utcText() const;
   // Parses "yyyy-MM-dd'T'HH:mm:ss.SSS'Z'" and "yyyy-MM-dd'T'HH:mm:ss'Z'". Nothing for any other
   // form, an out-of-range field or a trailing character.

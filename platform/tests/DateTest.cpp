@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace zanthe {
 namespace {
 
@@ -10,12 +12,9 @@ TEST(DateTest, UtcTextRoundTripsAndTruncatesMilliseconds) {
     double unix;
     const char* text;
   } cases[] = {
-      {978307200.0, "2001-01-01T00:00:00.000Z"},
-      {1588334400.0, "2020-05-01T12:00:00.000Z"},
-      {1554114030.1239, "2019-04-01T10:20:30.123Z"},
-      {1554114030.9999, "2019-04-01T10:20:30.999Z"},
-      {951782400.0, "2000-02-29T00:00:00.000Z"},
-      {-0.5, "1969-12-31T23:59:59.500Z"},
+      {978307200.0, "2001-01-01T00:00:00.000Z"},     {1588334400.0, "2020-05-01T12:00:00.000Z"},
+      {1554114030.1239, "2019-04-01T10:20:30.123Z"}, {1554114030.9999, "2019-04-01T10:20:30.999Z"},
+      {951782400.0, "2000-02-29T00:00:00.000Z"},     {-0.5, "1969-12-31T23:59:59.500Z"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Date::fromUnixTime(c.unix).utcText(), c.text) << c.unix;
@@ -26,11 +25,20 @@ TEST(DateTest, UtcTextRoundTripsAndTruncatesMilliseconds) {
   EXPECT_EQ(Date::fromUtcText("2020-05-01T12:00:00Z")->unixTime(), 1588334400.0);
 }
 
+TEST(DateTest, DatesBeyondWholeMillisecondsHaveNoText) {
+  const double kInfinity = std::numeric_limits<double>::infinity();
+  for (double seconds : {std::numeric_limits<double>::quiet_NaN(), kInfinity, -kInfinity, 1e300,
+                         -1e300, 9.3e15, -9.3e15}) {
+    EXPECT_EQ(Date{seconds}.utcText(), "") << seconds;
+  }
+  EXPECT_EQ(Date{9.2e15}.utcText().substr(0, 10), "291538395-");  // still in range
+}
+
 TEST(DateTest, RejectsMalformedUtcText) {
-  for (const char* text : {"", "2019-04-01", "2019-04-01T10:20:30.123", "2019-13-01T10:20:30.123Z",
-                           "2019-02-29T10:20:30.123Z", "2019-04-01T24:00:00.000Z",
-                           "2019-04-01T10:20:30.123Zx", "2019-04-01 10:20:30.123Z",
-                           "2019-04-01T10:20:30.12Z"}) {
+  for (const char* text :
+       {"", "2019-04-01", "2019-04-01T10:20:30.123", "2019-13-01T10:20:30.123Z",
+        "2019-02-29T10:20:30.123Z", "2019-04-01T24:00:00.000Z", "2019-04-01T10:20:30.123Zx",
+        "2019-04-01 10:20:30.123Z", "2019-04-01T10:20:30.12Z"}) {
     EXPECT_FALSE(Date::fromUtcText(text).has_value()) << text;
   }
 }
