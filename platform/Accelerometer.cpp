@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <mutex>
 
 namespace zanthe {
@@ -9,8 +10,10 @@ namespace {
 
 constexpr double kStandardGravity = 9.80665;  // m/s² per g
 
+// Kernel attributes are written in the POSIX form, whatever locale the host process runs in.
 std::optional<double> readNumber(const std::filesystem::path& file) {
   std::ifstream in(file);
+  in.imbue(std::locale::classic());
   double value = 0;
   if (!(in >> value)) return std::nullopt;
   return value;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,22 @@ TEST_F(IioAccelerometerTest, ReadsScaledSamplesEachInterval) {
   EXPECT_FALSE(accel->isAccelerometerActive());
   timers.advance(1);
   EXPECT_EQ(samples.size(), 2u);
+}
+
+// A host that switched the process to a locale with a decimal comma.
+struct DecimalComma final : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+};
+
+TEST_F(IioAccelerometerTest, ReadsTheScaleWhateverTheProcessLocale) {
+  const std::locale previous = std::locale::global(std::locale(std::locale(), new DecimalComma));
+  auto accel = Accelerometer::create(dir.path().string(), timers, timers.clock());
+  start(*accel);
+  timers.advance(Accelerometer::kDefaultUpdateInterval);
+  std::locale::global(previous);
+  ASSERT_EQ(samples.size(), 1u);
+  ASSERT_TRUE(samples[0].data);
+  EXPECT_NEAR(samples[0].data->acceleration.z, 2.0, 1e-9);
 }
 
 TEST_F(IioAccelerometerTest, UnreadableSampleIsAnError) {
