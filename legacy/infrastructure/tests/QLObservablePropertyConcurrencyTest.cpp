@@ -22,6 +22,8 @@ TEST(QLObservablePropertyConcurrencyTest, WritersAndObserversOnManyThreads) {
   std::vector<std::thread> writers;
   for (int w = 0; w < 4; ++w) {
     writers.emplace_back([&] {
+      // The observer's first initial delivery says it is running: write while it observes.
+      while (calls.load() == 0) std::this_thread::yield();
       for (int i = 0; i < 2000; ++i) value.set(i);
     });
   }
