@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds an optimised tree (-O2, as the library ships) and runs every benchmark program in it (figures in ns per operation).
+# Builds an optimised tree (-O3 Release, as the library ships) and runs every benchmark program in it (figures in ns per operation).
 #   scripts/bench.sh [extra Google Benchmark arguments, e.g. --benchmark_filter=Collection]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTHE_BUILD_BENCH=ON \
+scripts/setup.sh build-bench -DCMAKE_BUILD_TYPE=Release -DZANTHE_BUILD_BENCH=ON \
   -DZANTHE_BUILD_TESTS=OFF -DZANTHE_BUILD_EXAMPLES=OFF
 for program in build-bench/bench/zanthe_bench_*; do
   [ -x "$program" ] || continue

@@ -24,5 +24,5 @@ fi
 build_dir="${1:-build}"
 shift || true
 jobs="$(nproc)"
-cmake -S . -B "$build_dir" -G Ninja -DZANTHE_WERROR=ON "$@" >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANTHE_WERROR=ON "$@" >/dev/null
 cmake --build "$build_dir" -j "$jobs"

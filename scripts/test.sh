@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the plain build (and a host built against its install), the -O3
-# Release build, then AddressSanitizer + UndefinedBehaviorSanitizer, then the tests labelled
-# "concurrency" under ThreadSanitizer. Exits non-zero on any failure.
+# Builds and runs every test: the plain optimised build (and a host built against its install),
+# then AddressSanitizer + UndefinedBehaviorSanitizer, then the tests labelled "concurrency" under
+# ThreadSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -10,16 +10,14 @@ run_ctest() {
   ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" --timeout 300 "${@:2}"
 }
 
+# The plain tree is the -O3 Release build the main job uses, where GCC's flow-dependent warnings
+# differ from the -O0/-O2 sanitizer trees.
 echo "== plain build"
 scripts/setup.sh build
 run_ctest build
 
 echo "== installed package (CMake and pkg-config consumers)"
 scripts/check-install.sh build
-
-echo "== optimised build (-O3), where GCC's flow-dependent warnings differ"
-scripts/setup.sh build-release -DCMAKE_BUILD_TYPE=Release -DZANTHE_BUILD_BENCH=OFF
-run_ctest build-release
 
 echo "== address and undefined-behaviour sanitizers"
 scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZANTHE_SANITIZE=address,undefined \
