@@ -1,5 +1,7 @@
 #include "geometry/Geometry.hpp"
 
+#include <algorithm>
+
 #include "geometry/internal/ProgrammingError.hpp"
 
 namespace zanthe {
@@ -21,6 +23,13 @@ const Polygonal* Geometry::polygonal() const {
         }
       },
       shape_);
+}
+
+bool Geometry::isIdenticalTo(const Geometry& other) const {
+  if (shape_.index() != other.shape_.index()) return false;
+  if (const auto* point = getIf<GeoPoint>()) return *point == *other.getIf<GeoPoint>();
+  if (const auto* circle = getIf<GeoCircle>()) return *circle == *other.getIf<GeoCircle>();
+  return std::ranges::equal(polygonal()->points(), other.polygonal()->points());
 }
 
 bool Geometry::intersects(const Geometry& other) const {

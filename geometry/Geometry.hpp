@@ -57,6 +57,11 @@ class Geometry {
   Geometry translate(double distance, double bearingDegree) const;
   std::string description() const;
 
+  // Whether both are the same kind of shape with exactly the same vertices (and radius), compared
+  // as doubles: what lets a structure built from one shape stand for the other. A NaN coordinate
+  // is never identical to anything.
+  bool isIdenticalTo(const Geometry& other) const;
+
  private:
   Shape shape_;
 };

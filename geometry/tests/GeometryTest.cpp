@@ -1,5 +1,7 @@
 #include "geometry/Geometry.hpp"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace zanthe {
@@ -29,6 +31,33 @@ TEST(GeometryTest, DispatchesToTheHeldShape) {
   EXPECT_TRUE(line.translate(10, 0).is<GeoLine>());
   EXPECT_EQ(circle.polygonal(), nullptr);
   EXPECT_NE(square.polygonal(), nullptr);
+}
+
+TEST(GeometryTest, IdenticalOnlyForTheSameKindAndCoordinates) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Polygon square = kSquare;
+  struct Case {
+    const char* name;
+    Geometry a, b;
+    bool identical;
+  } cases[] = {
+      {"same polygon", kSquare, square, true},
+      {"a vertex moved", kSquare,
+       Polygon({GeoPoint(0, 0), GeoPoint(0, 1), GeoPoint(1, 1), GeoPoint(1, 0.5)}), false},
+      {"a vertex fewer", kSquare, Polygon({GeoPoint(0, 0), GeoPoint(0, 1), GeoPoint(1, 1)}), false},
+      {"same circle", GeoCircle(GeoPoint(1, 2), 10), GeoCircle(GeoPoint(1, 2), 10), true},
+      {"other radius", GeoCircle(GeoPoint(1, 2), 10), GeoCircle(GeoPoint(1, 2), 11), false},
+      {"point against circle", GeoPoint(1, 2), GeoCircle(GeoPoint(1, 2), 0), false},
+      {"line against its reverse", GeoLine(GeoPoint(0, 0), GeoPoint(1, 1)),
+       GeoLine(GeoPoint(1, 1), GeoPoint(0, 0)), false},
+      {"line against a polygon of its ends", GeoLine(GeoPoint(0, 0), GeoPoint(1, 1)),
+       Polygon({GeoPoint(0, 0), GeoPoint(1, 1)}), false},
+      {"a NaN coordinate", GeoPoint(nan, 2), GeoPoint(nan, 2), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a.isIdenticalTo(c.b), c.identical) << c.name;
+    EXPECT_EQ(c.b.isIdenticalTo(c.a), c.identical) << c.name;
+  }
 }
 
 TEST(GeometryDeathTest, OnlyCirclesAnswerEnclosure) {

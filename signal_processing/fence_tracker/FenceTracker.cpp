@@ -1,5 +1,6 @@
 #include "signal_processing/fence_tracker/FenceTracker.hpp"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -36,6 +37,7 @@ void FenceTracker::setRequestedAccuracy(double accuracy) {
 void FenceTracker::setIsEnabled(bool enabled) {
   const bool old = std::exchange(isEnabled_, enabled);
   if (old && !enabled) {
+    collections_.reset();
     hittingFences_.fire({});
     closestFocusedFence_.fire(std::nullopt);
   }
@@ -160,21 +162,34 @@ void FenceTracker::locationUpdated() {
 
   auto fences = enabledFences_.value();
   if (!fences) return;
-  std::vector<Fence> high;
-  std::vector<Fence> low;
-  for (const auto& fence : *fences) {
-    (fence.accuracy() == Fence::FenceAccuracy::high ? high : low).push_back(fence);
-  }
-  const FenceCollection lowCollection(std::move(low));
+  const Collections& collections = collectionsFor(std::move(*fences));
   if (hitsDue) {
-    hittingFences_.fire(
-        refreshHittingFences(FenceCollection(std::move(*fences)), lowCollection, device));
+    hittingFences_.fire(refreshHittingFences(collections.entire, collections.low, device));
   }
   if (focusDue) {
     lastFocusedFenceEvaluationLocation_ = location;
-    closestFocusedFence_.fire(
-        refreshFocusedFence(FenceCollection(std::move(high)), lowCollection, device));
+    closestFocusedFence_.fire(refreshFocusedFence(collections.high, collections.low, device));
   }
+}
+
+const FenceTracker::Collections& FenceTracker::collectionsFor(std::vector<Fence> fences) {
+  // Indexing the collections costs most of an evaluation over many fences, and the enabled fences
+  // seldom change between two fixes. Identifiers alone would keep a moved fence's old shape, so
+  // the collections are reused only for a list identical in every field and in order.
+  if (collections_ &&
+      std::ranges::equal(collections_->entire.fences(), fences,
+                         [](const Fence& a, const Fence& b) { return a.isIdenticalTo(b); })) {
+    return *collections_;
+  }
+  std::vector<Fence> high;
+  std::vector<Fence> low;
+  for (const auto& fence : fences) {
+    (fence.accuracy() == Fence::FenceAccuracy::high ? high : low).push_back(fence);
+  }
+  collections_.emplace(Collections{FenceCollection(std::move(fences)),
+                                   FenceCollection(std::move(high)),
+                                   FenceCollection(std::move(low))});
+  return *collections_;
 }
 
 }  // namespace zanthe

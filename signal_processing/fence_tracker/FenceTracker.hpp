@@ -64,7 +64,8 @@ class FenceTracker final : public GraphNode {
   bool isEnabled() const { return isEnabled_; }
   void setIsEnabled(bool enabled);
 
-  // The fences of the enabled zones, pulled only when an evaluation is due.
+  // The fences of the enabled zones, pulled at every due evaluation and only then. A list
+  // identical to the last one pulled reuses the collections built from it.
   LazyInput<std::vector<Fence>>& enabledFences() { return enabledFences_; }
 
   // Both keep their last value; fired whole at each evaluation, also when unchanged.
@@ -96,7 +97,14 @@ class FenceTracker final : public GraphNode {
   }
 
  private:
+  struct Collections {
+    FenceCollection entire;
+    FenceCollection high;
+    FenceCollection low;
+  };
+
   void locationUpdated();
+  const Collections& collectionsFor(std::vector<Fence> fences);
 
   const std::string name_ = kName;
   std::optional<Date> lastTimeHighAccuracyRequestedOrReceived_;
@@ -112,6 +120,8 @@ class FenceTracker final : public GraphNode {
   AccuracySuppression suppression_ = AccuracySuppression::inactive();
   Signal<std::vector<HittingGeoFeature>> hittingFences_{/*retainLastValue=*/true};
   Signal<std::optional<Fence>> closestFocusedFence_{/*retainLastValue=*/true};
+  // The collections of the last evaluation, reused while the pulled fences stay identical.
+  std::optional<Collections> collections_;
 };
 
 }  // namespace zanthe

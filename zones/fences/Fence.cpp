@@ -23,6 +23,15 @@ Fence::Fence(std::string geoFeatureId, std::string name, Geometry geometry, Fenc
       accuracy_(accuracy),
       nativeApproximation_(std::move(nativeApproximation)) {}
 
+bool Fence::isIdenticalTo(const Fence& other) const {
+  const auto sameApproximation =
+      nativeApproximation_.has_value() == other.nativeApproximation_.has_value() &&
+      (!nativeApproximation_ || nativeApproximation_->isIdenticalTo(*other.nativeApproximation_));
+  return geoFeatureId_ == other.geoFeatureId_ && name_ == other.name_ &&
+         accuracy_ == other.accuracy_ && geometry_.isIdenticalTo(other.geometry_) &&
+         sameApproximation;
+}
+
 Fence Fence::decode(const json::Decoder& decoder) {
   const auto container = decoder.keyed();
   auto name = container.decode<std::string>(kNameKey);

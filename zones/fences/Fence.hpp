@@ -47,6 +47,9 @@ class Fence {
   const std::optional<Geometry>& nativeApproximation() const { return nativeApproximation_; }
 
   bool operator==(const Fence& other) const { return geoFeatureId_ == other.geoFeatureId_; }
+  // Every field the same, not only the identifier: a fence that kept its identifier but moved,
+  // was renamed or changed accuracy is not identical to what it was.
+  bool isIdenticalTo(const Fence& other) const;
 
  private:
   Fence(std::string geoFeatureId, std::string name, Geometry geometry, FenceAccuracy accuracy,

@@ -1,5 +1,6 @@
 #include "signal_processing/fence_tracker/FenceTracker.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -25,9 +26,10 @@ using testing_support::ScopedContext;
 constexpr double kMetresPerDegree = 111194.93;  // along a meridian, on the geometry's sphere
 const GeoPoint kDevice(10.0, 50.0);
 
-Fence circleFence(const std::string& id, double metresNorth, double radius, const char* accuracy) {
+Fence circleFence(const std::string& id, double metresNorth, double radius, const char* accuracy,
+                  const std::string& name = "n") {
   const std::string text =
-      R"({"geoFeatureId": ")" + id + R"(", "name": "n", "geometry": {"type": "Circle",
+      R"({"geoFeatureId": ")" + id + R"(", "name": ")" + name + R"(", "geometry": {"type": "Circle",
       "coordinates": [10.0, )" +
       std::to_string(50.0 + metresNorth / kMetresPerDegree) + R"(], "radius": )" +
       std::to_string(radius) + R"(}, "fence": {"accuracy": ")" + accuracy + R"("}})";
@@ -252,6 +254,71 @@ TEST_F(FenceTrackerTest, ReevaluatesOnlyAfterEnoughMovement) {
   tracker_.setLocation(fix(10, 25));  // a segment, and 25 m from the focus reference
   EXPECT_EQ(hits_.values.size(), 3u);
   EXPECT_EQ(focus_.values.size(), 2u);
+}
+
+// The collections built from one pull are reused for the next only when the list is identical in
+// every field; a fence that keeps its identifier but changes is seen at the next evaluation.
+TEST_F(FenceTrackerTest, AChangedFenceListIsUsedAtTheNextEvaluation) {
+  struct Case {
+    const char* name;
+    double fixAccuracy;
+    std::vector<Fence> before, after;
+    std::vector<std::string> hitsAfter;
+  } cases[] = {
+      {"unchanged",
+       10,
+       {circleFence("a", 0, 500, "high")},
+       {circleFence("a", 0, 500, "high")},
+       {"a:n"}},
+      {"moved away under the same id",
+       10,
+       {circleFence("a", 0, 500, "high")},
+       {circleFence("a", 5000, 500, "high")},
+       {}},
+      {"shrunk under the same id",
+       10,
+       {circleFence("a", -100, 500, "low")},
+       {circleFence("a", -100, 5, "low")},
+       {}},
+      {"renamed",
+       10,
+       {circleFence("a", 0, 500, "low")},
+       {circleFence("a", 0, 500, "low", "new")},
+       {"a:new"}},
+      // A 60 m fix may hit a low fence but not yet a high one.
+      {"became low",
+       60,
+       {circleFence("a", 0, 500, "high")},
+       {circleFence("a", 0, 500, "low")},
+       {"a:n"}},
+      {"added",
+       10,
+       {circleFence("a", 0, 500, "low")},
+       {circleFence("a", 0, 500, "low"), circleFence("b", 0, 800, "low")},
+       {"a:n", "b:n"}},
+      {"removed",
+       10,
+       {circleFence("a", 0, 500, "low"), circleFence("b", 0, 800, "low")},
+       {circleFence("b", 0, 800, "low")},
+       {"b:n"}},
+  };
+  for (const auto& c : cases) {
+    FenceTracker tracker([this] { return clock_.now(); });
+    Recorder<std::vector<HittingGeoFeature>> hits(tracker.hittingFences());
+    std::vector<Fence> current = c.before;
+    tracker.enabledFences().resolve([&current] { return current; });
+    tracker.setIsEnabled(true);
+    tracker.setLocation(fix(c.fixAccuracy));
+    current = c.after;
+    tracker.setLocation(fix(c.fixAccuracy, 25));  // far enough for both evaluations
+    ASSERT_EQ(hits.values.size(), 2u) << c.name;
+    std::vector<std::string> seen;
+    for (const auto& hit : hits.values.back()) {
+      seen.push_back(hit.geofeature.geoFeatureId() + ":" + hit.geofeature.name());
+    }
+    std::ranges::sort(seen);
+    EXPECT_EQ(seen, c.hitsAfter) << c.name;
+  }
 }
 
 }  // namespace
