@@ -33,12 +33,6 @@ LocationSensor::PollingPeriods LocationSensor::pollingPeriods(LocationProcessMod
   return {30, 15};
 }
 
-void LocationSensor::TimerSlot::clear() {
-  if (!handle) return;
-  ++generation;
-  std::exchange(handle, nullptr)->invalidate();
-}
-
 std::shared_ptr<LocationSensor> LocationSensor::create(
     std::shared_ptr<QLPVariableAccuracySensor> variableLocationSensor, GraphTiming timing,
     Services services) {
@@ -163,18 +157,8 @@ bool LocationSensor::handleLocation(const Location& fix) {
   return true;
 }
 
-void LocationSensor::arm(TimerSlot LocationSensor::*slot, double delay,
-                         void (LocationSensor::*block)()) {
-  TimerSlot& timer = this->*slot;
-  timer.clear();
-  const std::uint64_t generation = ++timer.generation;
-  timer.handle = timing_.oneShotTimer(delay, [weak = weak_from_this(), slot, block, generation] {
-    auto self = weak.lock();
-    if (!self) return;
-    const TimerSlot& current = self.get()->*slot;
-    if (!current.armed() || current.generation != generation) return;
-    (self.get()->*block)();
-  });
+void LocationSensor::arm(NodeTimer& slot, double delay, void (LocationSensor::*block)()) {
+  slot.arm(weak_from_this(), timing_, delay, /*repeats=*/false, block);
 }
 
 void LocationSensor::scheduleTimerForPeriodicUpdate() {
@@ -188,9 +172,9 @@ void LocationSensor::scheduleTimerForPeriodicUpdate() {
       if (auto self = weak.lock()) self->expirationBlock();
     });
   });
-  arm(&LocationSensor::resumeTimer_, periods_.alive + periods_.pause, &LocationSensor::resumeBlock);
+  arm(resumeTimer_, periods_.alive + periods_.pause, &LocationSensor::resumeBlock);
   pauseTimer_.clear();
-  arm(&LocationSensor::pauseTimer_, periods_.alive, &LocationSensor::pauseBlock);
+  arm(pauseTimer_, periods_.alive, &LocationSensor::pauseBlock);
 }
 
 void LocationSensor::pauseBlock() {
@@ -228,8 +212,7 @@ void LocationSensor::resetPeriodicPollingState() {
 
 void LocationSensor::scheduleToStopLocationSensor() {
   if (nativeStopTimer_.armed()) return;
-  arm(&LocationSensor::nativeStopTimer_, kAliveInNativeModeTimeInterval,
-      &LocationSensor::nativeStopBlock);
+  arm(nativeStopTimer_, kAliveInNativeModeTimeInterval, &LocationSensor::nativeStopBlock);
 }
 
 void LocationSensor::nativeStopBlock() {
@@ -241,8 +224,7 @@ void LocationSensor::nativeStopBlock() {
 
 void LocationSensor::scheduleToStopLocationSensorInQLMode() {
   if (backgroundStopTimer_.armed()) return;
-  arm(&LocationSensor::backgroundStopTimer_, kAliveInQLModeTimeInterval,
-      &LocationSensor::backgroundStopBlock);
+  arm(backgroundStopTimer_, kAliveInQLModeTimeInterval, &LocationSensor::backgroundStopBlock);
 }
 
 void LocationSensor::backgroundStopBlock() {

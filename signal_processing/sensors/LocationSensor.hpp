@@ -40,6 +40,7 @@
 #include "platform/Signal.hpp"
 #include "signal_processing/Sensor.hpp"
 #include "signal_processing/graph/GraphTiming.hpp"
+#include "signal_processing/graph/NodeTimer.hpp"
 #include "signal_processing/process_mode/LocationProcessMode.hpp"
 
 namespace zanthe {
@@ -122,16 +123,8 @@ class LocationSensor final : public Sensor, public std::enable_shared_from_this<
                  GraphTiming timing, Services services);
 
  private:
-  // One one-shot timer. A tick already posted to the graph queue when the slot is cleared or
-  // re-armed is recognised by its generation and dropped.
-  struct TimerSlot {
-    std::shared_ptr<Scheduled> handle;
-    std::uint64_t generation = 0;
-    bool armed() const { return handle != nullptr; }
-    void clear();
-  };
-
-  void arm(TimerSlot LocationSensor::*slot, double delay, void (LocationSensor::*block)());
+  // Arms a one-shot timer in `slot` (a member of this sensor) that runs `block`.
+  void arm(NodeTimer& slot, double delay, void (LocationSensor::*block)());
   bool handleLocation(const Location& location);
   void scheduleTimerForPeriodicUpdate();
   void resetPeriodicPollingState();
@@ -152,10 +145,10 @@ class LocationSensor final : public Sensor, public std::enable_shared_from_this<
   Signal<Location> location_{/*retainLastValue=*/true};
   Signal<bool> isLocationServiceActive_{/*retainLastValue=*/true};
   Signal<bool> isLocationStoppedInBackground_{/*retainLastValue=*/true};
-  TimerSlot resumeTimer_;
-  TimerSlot pauseTimer_;
-  TimerSlot nativeStopTimer_;
-  TimerSlot backgroundStopTimer_;
+  NodeTimer resumeTimer_;
+  NodeTimer pauseTimer_;
+  NodeTimer nativeStopTimer_;
+  NodeTimer backgroundStopTimer_;
   std::optional<Date> resumeDate_;
   std::optional<Date> pauseDate_;
   bool isLocationStoppedAfterLaunched_ = false;

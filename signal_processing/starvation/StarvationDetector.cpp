@@ -23,10 +23,6 @@ StarvationDetector::StarvationDetector(GraphTiming timing)
   starvation_.fire(false);
 }
 
-StarvationDetector::~StarvationDetector() {
-  if (starvationTimer_) starvationTimer_->invalidate();
-}
-
 void StarvationDetector::setClosestFocusedFence(const ClosestFence& value) {
   if (closestFocusedFence_ == value) return;
   closestFocusedFence_ = value;
@@ -82,20 +78,15 @@ void StarvationDetector::update() {
 }
 
 void StarvationDetector::startStarvationTimer() {
-  if (starvationTimer_) return;
-  const std::uint64_t generation = ++timerGeneration_;
-  std::weak_ptr<StarvationDetector> weak = weak_from_this();
-  starvationTimer_ = timing_.repeatingTimer(kCheckForStarvationInterval, [weak, generation] {
-    auto self = weak.lock();
-    if (!self || !self->starvationTimer_ || self->timerGeneration_ != generation) return;
-    self->checkForStarvation();
-  });
+  if (starvationTimer_.armed()) return;
+  starvationTimer_.arm(weak_from_this(), timing_, kCheckForStarvationInterval, /*repeats=*/true,
+                       &StarvationDetector::checkForStarvation);
   logger_->info(kStartedLine);
 }
 
 void StarvationDetector::stopStarvationTimer() {
-  if (!starvationTimer_) return;
-  std::exchange(starvationTimer_, nullptr)->invalidate();
+  if (!starvationTimer_.armed()) return;
+  starvationTimer_.clear();
   starvation_.fire(false);
   logger_->info(kStoppedLine);
 }

@@ -11,18 +11,17 @@
 // Owned by the graph's serial executor (`timing.queue`); the check timer's ticks hop onto it.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "core/scheduling/Scheduled.hpp"
 #include "core/support/events/Logger.hpp"
 #include "platform/Date.hpp"
 #include "platform/Location.hpp"
 #include "platform/Signal.hpp"
 #include "signal_processing/GraphNode.hpp"
 #include "signal_processing/graph/GraphTiming.hpp"
+#include "signal_processing/graph/NodeTimer.hpp"
 #include "signal_processing/process_mode/LocationProcessMode.hpp"
 #include "zones/fences/ClosestFence.hpp"
 
@@ -45,7 +44,6 @@ class StarvationDetector final : public GraphNode,
 
   // Fires false on `starvation`; reads the allowed silence from the running configuration.
   static std::shared_ptr<StarvationDetector> create(GraphTiming timing = {});
-  ~StarvationDetector();
   StarvationDetector(const StarvationDetector&) = delete;
   StarvationDetector& operator=(const StarvationDetector&) = delete;
 
@@ -70,7 +68,7 @@ class StarvationDetector final : public GraphNode,
   // One check; the timer runs it every kCheckForStarvationInterval seconds.
   void checkForStarvation();
 
-  bool isRunning() const { return starvationTimer_ != nullptr; }
+  bool isRunning() const { return starvationTimer_.armed(); }
   std::optional<Date> starvationStartTime() const { return starvationStartTime_; }
   // How old the last fix may get before starvation begins, in seconds.
   double timeAllowedInStarvation() const { return timeAllowedInStarvation_; }
@@ -94,8 +92,7 @@ class StarvationDetector final : public GraphNode,
   std::optional<Date> starvationStartTime_;
   const GraphTiming timing_;
   std::optional<Location> lastLocation_;
-  std::shared_ptr<Scheduled> starvationTimer_;
-  std::uint64_t timerGeneration_ = 0;  // tells a current tick from one posted before a stop
+  NodeTimer starvationTimer_;
   double timeAllowedInStarvation_;
   const std::shared_ptr<Logger> logger_;
 };

@@ -19,10 +19,6 @@ NearGeoFenceSuppressor::NearGeoFenceSuppressor(GraphTiming timing)
       {false, ZantheSDKContext::shared()->configuration().accuracySuppressionMinAccuracy});
 }
 
-NearGeoFenceSuppressor::~NearGeoFenceSuppressor() {
-  if (suppressionTimer_) suppressionTimer_->invalidate();
-}
-
 void NearGeoFenceSuppressor::setIsEnabled(bool value) {
   if (isEnabled_ == value) return;
   isEnabled_ = value;
@@ -81,14 +77,9 @@ void NearGeoFenceSuppressor::startSuppression() {
 }
 
 void NearGeoFenceSuppressor::startSuppressionTimer() {
-  if (suppressionTimer_) return;
-  const std::uint64_t generation = ++timerGeneration_;
-  std::weak_ptr<NearGeoFenceSuppressor> weak = weak_from_this();
-  suppressionTimer_ = timing_.repeatingTimer(kCheckForSuppressionInterval, [weak, generation] {
-    auto self = weak.lock();
-    if (!self || !self->suppressionTimer_ || self->timerGeneration_ != generation) return;
-    self->updateSuppression();
-  });
+  if (suppressionTimer_.armed()) return;
+  suppressionTimer_.arm(weak_from_this(), timing_, kCheckForSuppressionInterval, /*repeats=*/true,
+                        &NearGeoFenceSuppressor::updateSuppression);
   logger_->info(kStartedLine);
 }
 
@@ -121,8 +112,8 @@ void NearGeoFenceSuppressor::stopSuppression() {
 }
 
 void NearGeoFenceSuppressor::stopSuppressionTimer() {
-  if (!suppressionTimer_) return;
-  std::exchange(suppressionTimer_, nullptr)->invalidate();
+  if (!suppressionTimer_.armed()) return;
+  suppressionTimer_.clear();
   logger_->info(kStoppedLine);
 }
 

@@ -11,18 +11,17 @@
 // serial executor (`timing.queue`); the phase timer's ticks hop onto it.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "core/scheduling/Scheduled.hpp"
 #include "core/support/events/Logger.hpp"
 #include "platform/Date.hpp"
 #include "platform/Location.hpp"
 #include "platform/Signal.hpp"
 #include "signal_processing/GraphNode.hpp"
 #include "signal_processing/graph/GraphTiming.hpp"
+#include "signal_processing/graph/NodeTimer.hpp"
 #include "signal_processing/process_mode/LocationProcessMode.hpp"
 #include "signal_processing/suppression/AccuracySuppression.hpp"
 #include "zones/fences/ClosestFence.hpp"
@@ -45,7 +44,6 @@ class NearGeoFenceSuppressor final : public GraphNode,
 
   // Fires (false, the configuration's accuracySuppressionMinAccuracy).
   static std::shared_ptr<NearGeoFenceSuppressor> create(GraphTiming timing = {});
-  ~NearGeoFenceSuppressor();
   NearGeoFenceSuppressor(const NearGeoFenceSuppressor&) = delete;
   NearGeoFenceSuppressor& operator=(const NearGeoFenceSuppressor&) = delete;
 
@@ -69,7 +67,7 @@ class NearGeoFenceSuppressor final : public GraphNode,
   // One tick of the phase timer.
   void updateSuppression();
 
-  bool isTimerRunning() const { return suppressionTimer_ != nullptr; }
+  bool isTimerRunning() const { return suppressionTimer_.armed(); }
   std::optional<Date> suppressionStartTime() const { return suppressionStartTime_; }
   const std::string& suppressionFenceID() const { return suppressionFenceID_; }
   int unsuppressionDistanceToFenceUpdateCount() const { return unsuppressionCount_; }
@@ -91,8 +89,7 @@ class NearGeoFenceSuppressor final : public GraphNode,
   double requestedAccuracy_ = kLocationAccuracyThreeKilometers;
   LocationProcessMode processMode_ = LocationProcessMode::continuousUpdate;
   Signal<AccuracySuppression> nearFenceSuppression_{/*retainLastValue=*/true};
-  std::shared_ptr<Scheduled> suppressionTimer_;
-  std::uint64_t timerGeneration_ = 0;  // tells a current tick from one posted before a stop
+  NodeTimer suppressionTimer_;
   std::optional<Date> suppressionStartTime_;
   const GraphTiming timing_;
   int unsuppressionCount_ = 0;
