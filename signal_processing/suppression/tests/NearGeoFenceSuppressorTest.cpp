@@ -64,6 +64,27 @@ TEST_F(NearGeoFenceSuppressorTest, FirstActivatedValueComesWithTheFirstTick) {
               ElementsAre("Near Geo Fence Suppressor Started"));
 }
 
+// Inside is 0 <= distance < the tracking threshold (200 m); a fix of 100 m or better is usable.
+TEST(NearGeoFenceSuppressorEdgesTest, WhichUpdatesStartSuppression) {
+  struct Case {
+    double distance;
+    double locationAccuracy;
+    bool starts;
+  } cases[] = {
+      {0, 50, true},   {199.9, 50, true}, {200, 50, false},
+      {-1, 50, false}, {150, 100, true},  {150, 100.5, false},
+  };
+  for (const auto& c : cases) {
+    ScopedContext context;
+    context.configure([](Configuration& conf) { conf.accuracySuppressionEnabled = true; });
+    ManualTime time;
+    auto suppressor = NearGeoFenceSuppressor::create(time.timing());
+    suppressor->setIsEnabled(true);
+    suppressor->setClosestFocusedFence(fence(c.distance, c.locationAccuracy));
+    EXPECT_EQ(suppressor->isTimerRunning(), c.starts) << c.distance << " " << c.locationAccuracy;
+  }
+}
+
 TEST_F(NearGeoFenceSuppressorTest, CoarseFixesTakeNoDecision) {
   suppressor_->setClosestFocusedFence(fence(150, 120));
   time_.advance(2);
