@@ -23,7 +23,7 @@
 // step with `timeout`. `isFlushing`, `batchSize`, `timeout`, `queueSize` and the date of the last
 // object are atomics. No delegate call happens under a mutex, and no timer is released under
 // `mutex_`. The flush semaphore is held from the start of a flush until its completion (or its
-// completion timeout).
+// completion timeout); a flush that finds it taken returns at once rather than block a thread.
 //
 // The timer refers to the collator weakly: releasing the last owner stops it.
 #pragma once
@@ -131,7 +131,10 @@ class Collator : public std::enable_shared_from_this<Collator<T>> {
   void flush(bool drain) {
     if (!gateIsOpen()) return;
     if (isFlushing_.load()) return;
-    flushSemaphore_.wait();
+    // Another flush holding the semaphore is the same case as `isFlushing_`: its completion
+    // submits the next one. Waiting here instead would park a pool thread per caller, and once
+    // every pool thread waits, the completion that releases the semaphore can never run.
+    if (!flushSemaphore_.wait(0.0)) return;
     dateOfLastObject_.store(now());
     isFlushing_.store(true);
 
@@ -265,15 +268,14 @@ class Collator : public std::enable_shared_from_this<Collator<T>> {
                     std::to_string(environment_.completionTimeout) +
                     " s; it stays queued and will be offered again");
     }
+    if (success) removeDelivered(flight);
+    isFlushing_.store(false);
+    // Released before the follow-up flush is submitted, so that flush finds the semaphore free.
+    flushSemaphore_.signal();
     if (success) {
-      removeDelivered(flight);
-      isFlushing_.store(false);
       didUpdateObjectArray(flight.drain);
       if (auto delegate = this->delegate()) delegate->collatorDidFlushObjects(true);
-    } else {
-      isFlushing_.store(false);
     }
-    flushSemaphore_.signal();
   }
 
   // Removes the flight's objects that are still queued. Sequences grow from the front to the
