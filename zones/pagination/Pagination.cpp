@@ -1,5 +1,6 @@
 #include "zones/pagination/Pagination.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -133,9 +134,11 @@ void Pagination::refreshPage(PageRequestType type, const Location& location) {
   if (!isEnabled_) return;
   const Date now = environment_.clock->now();
   if (!(now.timeIntervalSince(pageLastRequested_) > kPageRequestSuppressionInterval)) return;
-  pageLastRequested_ = now;
 
   const PageRequest request = PageRequest::make(type, location, environment_.requestSources);
+  // The request's own time, read after `now`, is what the next request is measured against, so
+  // the submission times that reach the backend are always more than the interval apart.
+  pageLastRequested_ = std::max(now, request.submissionTime);
   raise(kRulesDownloadRequestedEvent, std::string(toString(type)));
   raise(kRulesDownloadBeginEvent);
 
