@@ -14,7 +14,7 @@
 
 #include "core/context/ZantheSDKContext.hpp"
 #include "core/scheduling/DefaultScheduler.hpp"
-#include "legacy/engine/QLSensorsQueue.hpp"
+#include "core/scheduling/QLSensorsQueue.hpp"
 #include "platform/Json.hpp"
 #include "signal_processing/graph/SignalGraph.hpp"
 #include "testing/FakeAccelerometer.hpp"

@@ -57,7 +57,8 @@ endfunction()
 
 function(zanthe_test_executable exe label name)
   add_executable(${exe} ${ARGN})
-  target_link_libraries(${exe} PRIVATE zanthe_${name} zanthe_testing GTest::gmock GTest::gtest_main)
+  # zanthe_testing first: its fakes take their layers' symbols from the libraries after it.
+  target_link_libraries(${exe} PRIVATE zanthe_testing zanthe_${name} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE ZANTHE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${exe}
     PROPERTIES LABELS "${label};${name}"

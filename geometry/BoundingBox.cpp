@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/support/events/LogFactory.hpp"
+#include "core/logging/LogFactory.hpp"
 #include "geometry/GeoCircle.hpp"
 #include "geometry/Geometry.hpp"
 

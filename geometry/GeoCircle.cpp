@@ -6,7 +6,7 @@
 #include "geometry/Geometry.hpp"
 #include "geometry/Polygonal.hpp"
 #include "geometry/internal/Hashing.hpp"
-#include "geometry/internal/NumberText.hpp"
+#include "platform/NumberText.hpp"
 
 namespace zanthe {
 

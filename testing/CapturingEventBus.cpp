@@ -1,6 +1,6 @@
 #include "testing/CapturingEventBus.hpp"
 
-#include "core/support/events/LogCentral.hpp"
+#include "core/logging/LogCentral.hpp"
 
 namespace zanthe {
 

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/support/events/EventBus.hpp"
+#include "core/event_bus/EventBus.hpp"
 
 namespace zanthe {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/support/events/LogListener.hpp"
+#include "core/logging/LogListener.hpp"
 
 namespace zanthe {
 

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "legacy/engine/QLPBeaconSensor.hpp"
+#include "legacy/interfaces/QLPBeaconSensor.hpp"
 
 namespace zanthe {
 

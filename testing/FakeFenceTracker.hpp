@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/rules/QLFenceTracker.hpp"
+#include "legacy/interfaces/QLFenceTracker.hpp"
 
 namespace zanthe {
 

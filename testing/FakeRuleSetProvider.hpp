@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "legacy/rules/QLPRuleSetProvider.hpp"
+#include "legacy/interfaces/QLPRuleSetProvider.hpp"
 
 namespace zanthe {
 

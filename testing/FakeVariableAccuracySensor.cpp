@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "geometry/internal/NumberText.hpp"
+#include "platform/NumberText.hpp"
 
 namespace zanthe {
 

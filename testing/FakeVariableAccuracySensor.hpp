@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/engine/QLPVariableAccuracySensor.hpp"
+#include "legacy/interfaces/QLPVariableAccuracySensor.hpp"
 
 namespace zanthe {
 

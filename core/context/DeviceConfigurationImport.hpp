@@ -13,8 +13,8 @@
 #pragma once
 
 #include "core/context/Configuration.hpp"
-#include "core/support/events/Logger.hpp"
-#include "legacy/engine/QLDeviceConfiguration.hpp"
+#include "core/logging/Logger.hpp"
+#include "legacy/interfaces/QLDeviceConfiguration.hpp"
 
 namespace zanthe {
 

@@ -4,8 +4,8 @@
 
 #include "core/context/EndpointUrl.hpp"
 #include "core/context/ZantheSDKConstants.hpp"
-#include "core/support/events/LogFactory.hpp"
-#include "legacy/infrastructure/QLLogMsg.hpp"
+#include "core/logging/LogFactory.hpp"
+#include "core/logging/QLLogMsg.hpp"
 
 namespace zanthe {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "core/context/DeviceConfigurationImport.hpp"
 #include "core/context/DeviceModel.hpp"
+#include "core/context/QLConfiguration.hpp"
 #include "core/context/ZantheSDKConstants.hpp"
-#include "core/support/events/LogFactory.hpp"
-#include "legacy/infrastructure/QLConfiguration.hpp"
+#include "core/logging/LogFactory.hpp"
 #include "platform/internal/SharedSlot.hpp"
 
 namespace zanthe {

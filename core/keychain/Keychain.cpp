@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "legacy/infrastructure/QLLogMsg.hpp"
+#include "core/logging/QLLogMsg.hpp"
 #include "platform/BundleInfo.hpp"
 
 namespace zanthe {

@@ -37,10 +37,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/logging/LogFactory.hpp"
 #include "core/scheduling/CollatorDelegate.hpp"
 #include "core/scheduling/CollatorEnvironment.hpp"
 #include "core/scheduling/Scheduler.hpp"
-#include "core/support/events/LogFactory.hpp"
 #include "core/support/queue/ThreadSafeQueue.hpp"
 #include "platform/Semaphore.hpp"
 

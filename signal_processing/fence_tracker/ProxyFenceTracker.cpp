@@ -6,9 +6,9 @@
 
 #include "core/context/ZantheSDKConstants.hpp"
 #include "core/context/ZantheSDKContext.hpp"
-#include "core/support/events/LogFactory.hpp"
-#include "geometry/internal/NumberText.hpp"
+#include "core/logging/LogFactory.hpp"
 #include "platform/Clock.hpp"
+#include "platform/NumberText.hpp"
 #include "signal_processing/internal/OnGraphQueue.hpp"
 
 namespace zanthe {

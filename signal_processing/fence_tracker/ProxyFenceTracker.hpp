@@ -20,9 +20,9 @@
 #include <optional>
 #include <string>
 
-#include "core/support/events/Logger.hpp"
-#include "legacy/rules/QLFenceCheckOutManager.hpp"
-#include "legacy/rules/QLFenceTracker.hpp"
+#include "core/logging/Logger.hpp"
+#include "legacy/interfaces/QLFenceCheckOutManager.hpp"
+#include "legacy/interfaces/QLFenceTracker.hpp"
 #include "platform/Date.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Location.hpp"

@@ -5,10 +5,10 @@
 
 #include "core/context/TriggerEngine.hpp"
 #include "core/context/ZantheSDKContext.hpp"
-#include "core/support/events/LogFactory.hpp"
+#include "core/logging/LogFactory.hpp"
+#include "core/logging/QLSessionLogger.hpp"
 #include "core/support/signaling/ConditionalSignal.hpp"
-#include "geometry/internal/NumberText.hpp"
-#include "legacy/infrastructure/QLSessionLogger.hpp"
+#include "platform/NumberText.hpp"
 #include "signal_processing/internal/OnGraphQueue.hpp"
 
 namespace zanthe {

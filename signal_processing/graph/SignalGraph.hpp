@@ -26,12 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "core/support/events/Logger.hpp"
-#include "legacy/engine/QLPBeaconSensor.hpp"
-#include "legacy/engine/QLPVariableAccuracySensor.hpp"
-#include "legacy/rules/QLFenceCheckOutManager.hpp"
-#include "legacy/rules/QLFenceTracker.hpp"
-#include "legacy/rules/QLPRuleSetProvider.hpp"
+#include "core/logging/Logger.hpp"
+#include "legacy/interfaces/QLFenceCheckOutManager.hpp"
+#include "legacy/interfaces/QLFenceTracker.hpp"
+#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "legacy/interfaces/QLPRuleSetProvider.hpp"
+#include "legacy/interfaces/QLPVariableAccuracySensor.hpp"
 #include "platform/Accelerometer.hpp"
 #include "platform/Signal.hpp"
 #include "signal_processing/ReduceNode.hpp"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "core/support/events/Logger.hpp"
+#include "core/logging/Logger.hpp"
 #include "platform/Signal.hpp"
 #include "signal_processing/GraphNode.hpp"
 #include "signal_processing/process_mode/LocationProcessMode.hpp"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/support/events/LogFactory.hpp"
+#include "core/logging/LogFactory.hpp"
 #include "signal_processing/internal/OnGraphQueue.hpp"
 
 namespace zanthe {

@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "core/support/events/Logger.hpp"
-#include "legacy/rules/QLPRuleSetProvider.hpp"
+#include "core/logging/Logger.hpp"
+#include "legacy/interfaces/QLPRuleSetProvider.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Signal.hpp"
 #include "signal_processing/GraphNode.hpp"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/support/events/LogFactory.hpp"
+#include "core/logging/LogFactory.hpp"
 #include "platform/Clock.hpp"
 
 namespace zanthe {

@@ -4,9 +4,9 @@
 
 #include "core/context/ZantheSDKConstants.hpp"
 #include "core/context/ZantheSDKContext.hpp"
-#include "core/support/events/LogFactory.hpp"
-#include "geometry/internal/NumberText.hpp"
-#include "legacy/engine/QLSensorsQueue.hpp"
+#include "core/logging/LogFactory.hpp"
+#include "core/scheduling/QLSensorsQueue.hpp"
+#include "platform/NumberText.hpp"
 #include "signal_processing/internal/OnGraphQueue.hpp"
 
 namespace zanthe {

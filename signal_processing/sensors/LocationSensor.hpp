@@ -30,10 +30,10 @@
 #include <string>
 #include <vector>
 
-#include "core/helpers/BackgroundTaskManager.hpp"
+#include "core/background/BackgroundTaskManager.hpp"
+#include "core/logging/Logger.hpp"
 #include "core/scheduling/Scheduled.hpp"
-#include "core/support/events/Logger.hpp"
-#include "legacy/engine/QLPVariableAccuracySensor.hpp"
+#include "legacy/interfaces/QLPVariableAccuracySensor.hpp"
 #include "platform/Date.hpp"
 #include "platform/Location.hpp"
 #include "platform/LocationAuthorization.hpp"

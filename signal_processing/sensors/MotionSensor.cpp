@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "core/support/events/LogFactory.hpp"
+#include "core/logging/LogFactory.hpp"
 #include "platform/SerialQueue.hpp"
 
 namespace zanthe {

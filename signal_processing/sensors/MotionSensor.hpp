@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "core/support/events/Logger.hpp"
+#include "core/logging/Logger.hpp"
 #include "platform/Accelerometer.hpp"
 #include "platform/Date.hpp"
 #include "platform/Executor.hpp"

@@ -5,8 +5,8 @@
 
 #include "core/context/TriggerEngine.hpp"
 #include "core/context/ZantheSDKContext.hpp"
-#include "core/support/events/LogFactory.hpp"
-#include "geometry/internal/NumberText.hpp"
+#include "core/logging/LogFactory.hpp"
+#include "platform/NumberText.hpp"
 
 namespace zanthe {
 

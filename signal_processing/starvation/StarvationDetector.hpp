@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "core/support/events/Logger.hpp"
+#include "core/logging/Logger.hpp"
 #include "platform/Date.hpp"
 #include "platform/Location.hpp"
 #include "platform/Signal.hpp"

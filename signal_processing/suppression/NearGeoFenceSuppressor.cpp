@@ -5,7 +5,7 @@
 
 #include "core/context/TriggerEngine.hpp"
 #include "core/context/ZantheSDKContext.hpp"
-#include "core/support/events/LogFactory.hpp"
+#include "core/logging/LogFactory.hpp"
 
 namespace zanthe {
 

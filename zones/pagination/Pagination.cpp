@@ -11,10 +11,10 @@
 #include <fmt/format.h>
 
 #include "core/context/ZantheSDKConstants.hpp"
+#include "core/event_bus/Event.hpp"
+#include "core/event_bus/EventBus.hpp"
+#include "core/logging/LogFactory.hpp"
 #include "core/scheduling/Scheduler.hpp"
-#include "core/support/events/Event.hpp"
-#include "core/support/events/EventBus.hpp"
-#include "core/support/events/LogFactory.hpp"
 #include "platform/Error.hpp"
 #include "platform/SerialQueue.hpp"
 

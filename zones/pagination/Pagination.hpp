@@ -21,9 +21,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/logging/Logger.hpp"
 #include "core/scheduling/Scheduled.hpp"
 #include "core/scheduling/TimerScheduler.hpp"
-#include "core/support/events/Logger.hpp"
 #include "geometry/GeoCircle.hpp"
 #include "platform/Date.hpp"
 #include "platform/Executor.hpp"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/context/ZantheSDKContext.hpp"
-#include "core/support/events/LogFactory.hpp"
+#include "core/logging/LogFactory.hpp"
 #include "testing/CapturingLogListener.hpp"
 
 namespace zanthe {

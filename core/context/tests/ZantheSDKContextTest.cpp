@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/context/QLConfiguration.hpp"
 #include "core/context/ZantheSDKConstants.hpp"
-#include "legacy/infrastructure/QLConfiguration.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/infrastructure/QLLogMsg.hpp"
+#include "core/logging/QLLogMsg.hpp"
 #include "platform/BundleInfo.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/TemporaryDirectory.hpp"

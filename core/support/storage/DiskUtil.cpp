@@ -10,7 +10,7 @@
 #include <memory>
 #include <system_error>
 
-#include "core/support/events/LogFactory.hpp"
+#include "core/logging/LogFactory.hpp"
 #include "platform/CachesDirectory.hpp"
 #include "platform/PosixFiles.hpp"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/scheduling/DefaultScheduler.hpp"
-#include "legacy/engine/QLSensorsQueue.hpp"
+#include "core/scheduling/QLSensorsQueue.hpp"
 #include "platform/SerialQueue.hpp"
 #include "signal_processing/graph/SignalGraph.hpp"
 #include "signal_processing/tests/NodeTestSupport.hpp"

@@ -9,8 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "legacy/engine/QLSensorsQueue.hpp"
-#include "legacy/infrastructure/QLSessionLogger.hpp"
+#include "core/logging/QLSessionLogger.hpp"
+#include "core/scheduling/QLSensorsQueue.hpp"
 #include "signal_processing/tests/NodeTestSupport.hpp"
 #include "testing/CapturingLogListener.hpp"
 #include "testing/FakeAccelerometer.hpp"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/context/ZantheSDKConstants.hpp"
-#include "legacy/engine/QLSensorsQueue.hpp"
+#include "core/scheduling/QLSensorsQueue.hpp"
 #include "signal_processing/tests/NodeTestSupport.hpp"
 #include "testing/CapturingLogListener.hpp"
 #include "testing/FakeBackgroundTaskService.hpp"

@@ -1,0 +1,34 @@
+// EventBus: where telemetry events go. The telemetry service implements it and installs itself;
+// until something is installed, events are dropped.
+//
+//   EventBus::shared()->event(logEvent.toEvent());
+//   EventBus::shared()->flushAll();  // crash handlers, before the process dies
+//
+// `shared()` and `setShared()` may be called from any thread (a mutex guards the slot); install the
+// real bus before events that should reach it are raised.
+#pragma once
+
+#include <memory>
+
+#include "core/event_bus/Event.hpp"
+
+namespace zanthe {
+
+class EventBus {
+ public:
+  virtual ~EventBus() = default;
+
+  // Takes one event; returns at once and never fails. Called from any thread.
+  virtual void event(Event event) = 0;
+
+  // Asks for every queued event to be handed on now, on the caller's thread; returns when the
+  // attempt has started or ended. Called from crash paths: must not wait without bound.
+  virtual void flushAll() = 0;
+
+  // The bus in place; never null.
+  static std::shared_ptr<EventBus> shared();
+  // Replaces the bus; nullptr puts back the default that drops every event.
+  static void setShared(std::shared_ptr<EventBus> bus);
+};
+
+}  // namespace zanthe
