@@ -7,7 +7,7 @@
 //
 // The working values are read from the database when the store is made; `setObject` changes
 // them in memory and `synchronize` writes them back. Owner of the working values: one mutex.
-// Header-only so that the newer layer can read a store without linking the older layer.
+// It lives in the core so that the newer layer can read a store without linking the older layer.
 #pragma once
 
 #include <memory>
@@ -15,16 +15,10 @@
 #include <optional>
 #include <string>
 
+#include "legacy/interfaces/QLPConfiguration.hpp"
 #include "platform/UserDefaults.hpp"
 
 namespace zanthe {
-
-class QLPConfiguration {
- public:
-  virtual ~QLPConfiguration() = default;
-  // Writes the working values to the database; false when that failed.
-  virtual bool synchronize() = 0;
-};
 
 class QLConfiguration : public QLPConfiguration {
  public:
@@ -41,59 +35,26 @@ class QLConfiguration : public QLPConfiguration {
 
   static std::shared_ptr<QLConfiguration> configurationWithSuffix(
       const std::optional<std::string>& suffix,
-      std::shared_ptr<UserDefaults> defaults = UserDefaults::standard()) {
-    return std::make_shared<QLConfiguration>(suffix, std::move(defaults));
-  }
+      std::shared_ptr<UserDefaults> defaults = UserDefaults::standard());
 
   // REQUIRES: defaults is not null.
-  QLConfiguration(const std::optional<std::string>& suffix, std::shared_ptr<UserDefaults> defaults)
-      : defaults_(std::move(defaults)), domainName_(domainFor(suffix)) {
-    auto stored = defaults_->objectForKey(domainName_);
-    dictionary_ = stored && stored->is_object() ? *stored : Value::object();
-  }
+  QLConfiguration(const std::optional<std::string>& suffix, std::shared_ptr<UserDefaults> defaults);
 
-  static std::string domainFor(const std::optional<std::string>& suffix) {
-    if (!suffix || suffix->empty()) return kDomainPrefix;
-    return std::string(kDomainPrefix) + "." + *suffix;
-  }
+  static std::string domainFor(const std::optional<std::string>& suffix);
 
   const std::string& domainName() const { return domainName_; }
 
   // Merges the entries of a JSON object into the working values; anything else is ignored.
-  void addEntriesFromDictionary(const Value& entries) {
-    if (!entries.is_object()) return;
-    std::lock_guard lock(mutex_);
-    for (const auto& [key, value] : entries.items()) dictionary_[key] = value;
-  }
+  void addEntriesFromDictionary(const Value& entries);
 
-  std::optional<Value> objectForKeyedSubscript(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    auto it = dictionary_.find(key);
-    if (it == dictionary_.end() || it->is_null()) return std::nullopt;
-    return *it;
-  }
+  std::optional<Value> objectForKeyedSubscript(const std::string& key) const;
 
   // A null value removes the key.
-  void setObject(Value value, const std::string& key) {
-    std::lock_guard lock(mutex_);
-    if (value.is_null()) {
-      dictionary_.erase(key);
-    } else {
-      dictionary_[key] = std::move(value);
-    }
-  }
+  void setObject(Value value, const std::string& key);
 
-  bool synchronize() override {
-    std::lock_guard lock(mutex_);
-    defaults_->setObject(domainName_, dictionary_);
-    return defaults_->synchronize();
-  }
+  bool synchronize() override;
 
-  std::string debugDescription() const {
-    std::lock_guard lock(mutex_);
-    // Stored texts may hold bytes that are not UTF-8; they show as U+FFFD instead of throwing.
-    return domainName_ + ": " + dictionary_.dump(-1, ' ', false, Value::error_handler_t::replace);
-  }
+  std::string debugDescription() const;
 
  private:
   const std::shared_ptr<UserDefaults> defaults_;

@@ -5,14 +5,14 @@
 //   if (auto log = QLLogMsg::sharedLogMsg()) log->output(0, "get(forKey:)", __LINE__, "...");
 //   QLLogMsg::setSharedLogMsg(std::make_shared<MyFileLog>());
 //
-// The shared-instance slot lives in this header (inline) on purpose: the newer layer includes it
-// without linking any older-layer library, and the file log installs itself through
-// `setSharedLogMsg`.
+// The shared instance lives in the core, so the newer layer reaches it without linking any
+// older-layer library; the older layer's file log installs itself through `setSharedLogMsg`. It
+// is kept in a process-wide `internal::SharedSlot` (its mutex owns it), never destroyed, since
+// exit handlers may still write.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string_view>
 
 namespace zanthe {
@@ -28,26 +28,10 @@ class QLLogMsg {
                       std::string_view preformattedMessage) = 0;
 
   // The installed service, or nullptr. Thread-safe.
-  static std::shared_ptr<QLLogMsg> sharedLogMsg() {
-    std::lock_guard lock(slot().mutex);
-    return slot().shared;
-  }
+  static std::shared_ptr<QLLogMsg> sharedLogMsg();
 
   // Replaces the shared service (nullptr removes it). Thread-safe.
-  static void setSharedLogMsg(std::shared_ptr<QLLogMsg> service) {
-    std::lock_guard lock(slot().mutex);
-    slot().shared = std::move(service);
-  }
-
- private:
-  struct Slot {
-    std::mutex mutex;
-    std::shared_ptr<QLLogMsg> shared;
-  };
-  static Slot& slot() {
-    static Slot* const instance = new Slot();  // never destroyed: used from exit handlers too
-    return *instance;
-  }
+  static void setSharedLogMsg(std::shared_ptr<QLLogMsg> service);
 };
 
 }  // namespace zanthe

@@ -5,17 +5,15 @@
 //   QLSensorsQueueExecute([&] { snapshot = sensor->targetAccuracy(); });  // waits
 //
 // A serial queue of its own is made on first use unless the engine installs one first with
-// `setSharedQueue` (tests install a manual executor). Header-only so the newer layer can post to
-// it without linking the older layer. The slot is guarded by a mutex; blocks never run under it.
+// `setSharedQueue` (tests install a manual executor). It lives in the core so that the newer layer
+// can post to it without linking the older layer. The queue is kept in a process-wide
+// `internal::SharedSlot` (its mutex owns it); blocks never run under that mutex.
 #pragma once
 
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <utility>
 
 #include "platform/Executor.hpp"
-#include "platform/SerialQueue.hpp"
 
 namespace zanthe {
 
@@ -23,39 +21,16 @@ class QLSensorsQueue {
  public:
   static constexpr const char* kLabel = "com.qlzanthe.QLZantheSDK.sensors";
 
-  static std::shared_ptr<Executor> sharedQueue() {
-    std::lock_guard lock(slot().mutex);
-    if (!slot().queue) slot().queue = SerialQueue::create(kLabel);
-    return slot().queue;
-  }
+  static std::shared_ptr<Executor> sharedQueue();
   // nullptr makes the next `sharedQueue()` create a fresh queue.
-  static void setSharedQueue(std::shared_ptr<Executor> queue) {
-    std::lock_guard lock(slot().mutex);
-    slot().queue = std::move(queue);
-  }
-
- private:
-  struct Slot {
-    std::mutex mutex;
-    std::shared_ptr<Executor> queue;
-  };
-  static Slot& slot() {
-    static Slot instance;
-    return instance;
-  }
+  static void setSharedQueue(std::shared_ptr<Executor> queue);
 };
 
 // Queues the block on the sensors queue and returns at once. An empty block does nothing.
-inline void QLBeginSensorsQueueExecute(std::function<void()> block) {
-  if (!block) return;
-  QLSensorsQueue::sharedQueue()->async(std::move(block));
-}
+void QLBeginSensorsQueueExecute(std::function<void()> block);
 
 // Runs the block on the sensors queue and waits for it; inline when already on that queue. An
 // empty block does nothing.
-inline void QLSensorsQueueExecute(std::function<void()> block) {
-  if (!block) return;
-  QLSensorsQueue::sharedQueue()->sync(std::move(block));
-}
+void QLSensorsQueueExecute(std::function<void()> block);
 
 }  // namespace zanthe
