@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the plain optimised build (and a host built against its install),
-# then AddressSanitizer + UndefinedBehaviorSanitizer, then the tests labelled "concurrency" under
-# ThreadSanitizer. Exits non-zero on any failure.
+# Checks the layer order, then builds and runs every test: the plain optimised build (and a host
+# built against its install), then AddressSanitizer + UndefinedBehaviorSanitizer, then the tests
+# labelled "concurrency" under ThreadSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -12,6 +12,9 @@ run_ctest() {
 
 # The plain tree is the -O3 Release build the main job uses, where GCC's flow-dependent warnings
 # differ from the -O0/-O2 sanitizer trees.
+echo "== layers (what each file includes against the layer order)"
+scripts/check-layers.py
+
 echo "== plain build"
 scripts/setup.sh build
 run_ctest build
