@@ -215,12 +215,12 @@ void ZantheSDKContext::setTestInstanceId(std::optional<std::string> value) {
 }
 
 Configuration ZantheSDKContext::configuration() const {
-  std::shared_ptr<const Configuration> current;
-  {
-    std::lock_guard lock(mutex_);
-    current = configuration_;
-  }
-  return *current;
+  return *configurationSnapshot();
+}
+
+std::shared_ptr<const Configuration> ZantheSDKContext::configurationSnapshot() const {
+  std::lock_guard lock(mutex_);
+  return configuration_;
 }
 
 void ZantheSDKContext::setConfiguration(Configuration value) {

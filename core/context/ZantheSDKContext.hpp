@@ -105,6 +105,10 @@ class ZantheSDKContext {
 
   // A copy of the running configuration, taken whole.
   Configuration configuration() const;
+  // The running configuration itself, shared instead of copied: a decision that reads several
+  // fields takes it once and sees one configuration throughout. A later `setConfiguration`
+  // replaces the running one and leaves this one as it is. Never null.
+  std::shared_ptr<const Configuration> configurationSnapshot() const;
   // Replaces the running configuration as a whole.
   void setConfiguration(Configuration value);
 

@@ -59,7 +59,9 @@ double AccuracyModifier::refreshAccuracy() const {
   if (suppression_.isActivated) return suppression_.suppressionAccuracy;
   if (isStarved_) return kMaxNonGPSAccuracy;
 
-  const Configuration configuration = context->configuration();
+  const auto snapshot = context->configurationSnapshot();
+
+  const Configuration& configuration = *snapshot;
   const double trackingThreshold = configuration.fenceTrackerGpsAccuracyTrackingThreshold;
   const double distance = closestFocusedFence_.distance;
   const auto accuracy = closestFocusedFence_.fenceAccuracy;
@@ -84,7 +86,7 @@ bool AccuracyModifier::determineMotionSensorRequirement() const {
   const auto context = ZantheSDKContext::shared();
   if (context->triggerEngine() == TriggerEngine::ql &&
       context->applicationState() == SDKApplicationState::background &&
-      context->configuration().disableBackgroundLocation ==
+      context->configurationSnapshot()->disableBackgroundLocation ==
           ZantheSDKConstants::disableBackgroundLocationQL()) {
     return false;
   }

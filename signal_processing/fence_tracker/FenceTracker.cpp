@@ -9,13 +9,11 @@
 #include "core/context/ZantheSDKContext.hpp"
 #include "geometry/GeoLine.hpp"
 #include "geometry/LocationGeometry.hpp"
-#include "platform/Clock.hpp"
 
 namespace zanthe {
 
 FenceTracker::FenceTracker(DateGenerator dateGenerator)
-    : dateGenerator_(dateGenerator ? std::move(dateGenerator)
-                                   : DateGenerator([] { return Clock::system().now(); })) {}
+    : gpsGradeWindow_(std::move(dateGenerator)) {}
 
 void FenceTracker::setLocation(const Location& location) {
   location_ = location;
@@ -26,11 +24,11 @@ void FenceTracker::setRequestedAccuracy(double accuracy) {
   const double old = std::exchange(requestedAccuracy_, accuracy);
   if (!isEnabled_ || accuracy == old) return;
   const double gps =
-      ZantheSDKContext::shared()->configuration().fenceTrackerGpsAccuracyTriggerThreshold;
+      ZantheSDKContext::shared()->configurationSnapshot()->fenceTrackerGpsAccuracyTriggerThreshold;
   if (accuracy <= gps) {
-    lastTimeHighAccuracyRequestedOrReceived_ = dateGenerator_();
+    gpsGradeWindow_.open();
   } else {
-    lastTimeHighAccuracyRequestedOrReceived_.reset();
+    gpsGradeWindow_.close();
   }
 }
 
@@ -44,37 +42,51 @@ void FenceTracker::setIsEnabled(bool enabled) {
 }
 
 bool FenceTracker::isAccuracySufficientForHit(double accuracy) const {
-  const auto context = ZantheSDKContext::shared();
-  const Configuration configuration = context->configuration();
+  return isAccuracySufficientForHit(accuracy, *ZantheSDKContext::shared()->configurationSnapshot());
+}
+
+bool FenceTracker::isAccuracySufficientForHit(double accuracy,
+                                              const Configuration& configuration) const {
   if (accuracy <= configuration.fenceTrackerGpsAccuracyTriggerThreshold) return true;
   const bool wifiGrade = accuracy <= configuration.fenceTrackerWifiAccuracyTriggerThreshold;
   const bool relaxed = suppression_.isActivated ||
                        configuration.useCaseType == ZantheSDKConstants::useCaseTypeRetail() ||
-                       context->triggerEngine() == TriggerEngine::native;
+                       ZantheSDKContext::shared()->triggerEngine() == TriggerEngine::native;
   if (relaxed && wifiGrade) return true;
-  if (!lastTimeHighAccuracyRequestedOrReceived_) return false;
-  const double elapsed =
-      dateGenerator_().timeIntervalSince(*lastTimeHighAccuracyRequestedOrReceived_);
-  if (elapsed < kWaitingTimeForGPSAccuracyTimeInterval) return false;
+  // Never asked for nor seen, or still waited for.
+  if (!gpsGradeWindow_.openedAt() || gpsGradeWindow_.isOpen()) return false;
   return wifiGrade;
 }
 
 bool FenceTracker::isAccuracyAtLeastMinRequiredForHighAccuracyFence(double accuracy) const {
   return accuracy <= ZantheSDKContext::shared()
-                         ->configuration()
-                         .fenceTrackerMinAccuracyRequiredForHighAccuracyFence;
+                         ->configurationSnapshot()
+                         ->fenceTrackerMinAccuracyRequiredForHighAccuracyFence;
 }
 
 bool FenceTracker::isMovementSignificant(const GeoPoint& from, const GeoPoint& to) const {
-  return ZantheSDKContext::shared()->configuration().fenceTrackerSignificantMovementThreshold <=
-         from.distanceTo(to);
+  return isMovementSignificant(from, to,
+                               ZantheSDKContext::shared()
+                                   ->configurationSnapshot()
+                                   ->fenceTrackerSignificantMovementThreshold);
+}
+
+bool FenceTracker::isMovementSignificant(const GeoPoint& from, const GeoPoint& to,
+                                         double threshold) {
+  return threshold <= from.distanceTo(to);
 }
 
 DeviceGeometry FenceTracker::refreshDeviceHittingGeometryForLocation(const Location& location) {
+  return refreshDeviceHittingGeometryForLocation(
+      location, *ZantheSDKContext::shared()->configurationSnapshot());
+}
+
+DeviceGeometry FenceTracker::refreshDeviceHittingGeometryForLocation(
+    const Location& location, const Configuration& configuration) {
   isFirstHit_ = false;
   const GeoPoint point = locationPoint(location);
   DeviceGeometry pointGeometry{point, location};
-  if (!isAccuracySufficientForHit(location.horizontalAccuracy)) {
+  if (!isAccuracySufficientForHit(location.horizontalAccuracy, configuration)) {
     lastDeviceHittingGeometryEvaluationLocation_.reset();
     return pointGeometry;
   }
@@ -84,7 +96,10 @@ DeviceGeometry FenceTracker::refreshDeviceHittingGeometryForLocation(const Locat
     return pointGeometry;
   }
   const GeoPoint reference = locationPoint(*lastDeviceHittingGeometryEvaluationLocation_);
-  if (!isMovementSignificant(reference, point)) return pointGeometry;
+  if (!isMovementSignificant(reference, point,
+                             configuration.fenceTrackerSignificantMovementThreshold)) {
+    return pointGeometry;
+  }
   DeviceGeometry movement{GeoLine(point, reference), location};
   lastDeviceHittingGeometryEvaluationLocation_ = location;
   return movement;
@@ -93,11 +108,18 @@ DeviceGeometry FenceTracker::refreshDeviceHittingGeometryForLocation(const Locat
 std::vector<HittingGeoFeature> FenceTracker::refreshHittingFences(
     const FenceCollection& entire, const FenceCollection& lowAccuracy,
     const DeviceGeometry& device) const {
+  return refreshHittingFences(entire, lowAccuracy, device,
+                              *ZantheSDKContext::shared()->configurationSnapshot());
+}
+
+std::vector<HittingGeoFeature> FenceTracker::refreshHittingFences(
+    const FenceCollection& entire, const FenceCollection& lowAccuracy, const DeviceGeometry& device,
+    const Configuration& configuration) const {
   const double accuracy = device.location.horizontalAccuracy;
   std::vector<Fence> fences;
-  if (isAccuracyAtLeastMinRequiredForHighAccuracyFence(accuracy)) {
+  if (accuracy <= configuration.fenceTrackerMinAccuracyRequiredForHighAccuracyFence) {
     // The same accuracy for every fence: decided once, not per fence.
-    const bool sufficient = isAccuracySufficientForHit(accuracy);
+    const bool sufficient = isAccuracySufficientForHit(accuracy, configuration);
     fences = entire.fencesHitting(device.geometry, [sufficient](const Fence& fence) {
       return fence.accuracy() == Fence::FenceAccuracy::low || sufficient;
     });
@@ -146,12 +168,13 @@ void FenceTracker::locationUpdated() {
       lastFocusedFenceEvaluationLocation_
           ? point.distanceTo(locationPoint(*lastFocusedFenceEvaluationLocation_))
           : kNoDistance;
-  const DeviceGeometry device = refreshDeviceHittingGeometryForLocation(location);
-  const Configuration configuration = ZantheSDKContext::shared()->configuration();
+  const auto snapshot = ZantheSDKContext::shared()->configurationSnapshot();
+  const Configuration& configuration = *snapshot;
+  const DeviceGeometry device = refreshDeviceHittingGeometryForLocation(location, configuration);
   const bool focusDue = !lastFocusedFenceEvaluationLocation_ ||
                         configuration.fenceTrackerFocusedFenceReevaluationDistance <= focusDistance;
   if (location.horizontalAccuracy <= configuration.fenceTrackerGpsAccuracyTriggerThreshold) {
-    lastTimeHighAccuracyRequestedOrReceived_ = dateGenerator_();
+    gpsGradeWindow_.open();
   }
   bool hitsDue = true;
   if (device.geometry.is<GeoPoint>()) {
@@ -164,7 +187,8 @@ void FenceTracker::locationUpdated() {
   if (!fences) return;
   const Collections& collections = collectionsFor(std::move(*fences));
   if (hitsDue) {
-    hittingFences_.fire(refreshHittingFences(collections.entire, collections.low, device));
+    hittingFences_.fire(
+        refreshHittingFences(collections.entire, collections.low, device, configuration));
   }
   if (focusDue) {
     lastFocusedFenceEvaluationLocation_ = location;

@@ -8,10 +8,12 @@
 //   tracker.setIsEnabled(true);  tracker.setLocation(fix);  // may fire both signals
 //
 // The graph feeds it but, as the system stands, never enables it or resolves its fences; the live
-// check-ins are made by the older tracker behind ProxyFenceTracker. Thresholds come from
-// ZantheSDKContext::shared() at each decision. Accuracies are horizontal accuracies in metres,
-// GPS-grade at most fenceTrackerGpsAccuracyTriggerThreshold and Wi-Fi-grade at most
-// fenceTrackerWifiAccuracyTriggerThreshold, both inclusive. Owned by the graph's serial executor.
+// check-ins are made by the older tracker behind ProxyFenceTracker. Thresholds come from one
+// snapshot of ZantheSDKContext::shared()'s configuration per fix or decision. Accuracies are
+// horizontal accuracies in metres, GPS-grade at most fenceTrackerGpsAccuracyTriggerThreshold and
+// Wi-Fi-grade at most fenceTrackerWifiAccuracyTriggerThreshold, both inclusive. The wait for
+// GPS-grade accuracy is the GpsGradeWindow that ProxyFenceTracker decides on as well, on the same
+// time source in the graph. Owned by the graph's serial executor.
 #pragma once
 
 #include <functional>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/context/Configuration.hpp"
 #include "geometry/DeviceGeometry.hpp"
 #include "geometry/GeoPoint.hpp"
 #include "platform/Date.hpp"
@@ -26,6 +29,7 @@
 #include "platform/Signal.hpp"
 #include "signal_processing/GraphNode.hpp"
 #include "signal_processing/LazyInput.hpp"
+#include "signal_processing/fence_tracker/GpsGradeWindow.hpp"
 #include "signal_processing/suppression/AccuracySuppression.hpp"
 #include "zones/fences/Fence.hpp"
 #include "zones/fences/FenceCollection.hpp"
@@ -37,14 +41,14 @@ class FenceTracker final : public GraphNode {
  public:
   static constexpr const char* kName = "FenceTracker";
   // How long GPS-grade accuracy is waited for before a Wi-Fi-grade fix may hit a high fence.
-  static constexpr double kWaitingTimeForGPSAccuracyTimeInterval = 20.0;  // seconds
+  static constexpr double kWaitingTimeForGPSAccuracyTimeInterval = GpsGradeWindow::kDuration;
   // Distance handicaps when choosing the focused fence, metres.
   static constexpr double kMaximumNonGPSAccuracy = 100.0;  // low-accuracy fence
   static constexpr double kMaximumGPSAccuracy = 5.0;       // high-accuracy fence
 
-  using DateGenerator = std::function<Date()>;
+  using DateGenerator = GpsGradeWindow::DateGenerator;
 
-  // `dateGenerator` defaults to the system clock.
+  // `dateGenerator` (the window's time source) defaults to the system clock.
   explicit FenceTracker(DateGenerator dateGenerator = nullptr);
   FenceTracker(const FenceTracker&) = delete;
   FenceTracker& operator=(const FenceTracker&) = delete;
@@ -93,7 +97,7 @@ class FenceTracker final : public GraphNode {
 
   bool isFirstHit() const { return isFirstHit_; }
   std::optional<Date> lastTimeHighAccuracyRequestedOrReceived() const {
-    return lastTimeHighAccuracyRequestedOrReceived_;
+    return gpsGradeWindow_.openedAt();
   }
 
  private:
@@ -104,15 +108,23 @@ class FenceTracker final : public GraphNode {
   };
 
   void locationUpdated();
+  // The decisions above on one configuration snapshot.
+  static bool isMovementSignificant(const GeoPoint& from, const GeoPoint& to, double threshold);
+  bool isAccuracySufficientForHit(double accuracy, const Configuration& configuration) const;
+  DeviceGeometry refreshDeviceHittingGeometryForLocation(const Location& location,
+                                                         const Configuration& configuration);
+  std::vector<HittingGeoFeature> refreshHittingFences(const FenceCollection& entire,
+                                                      const FenceCollection& lowAccuracy,
+                                                      const DeviceGeometry& device,
+                                                      const Configuration& configuration) const;
   const Collections& collectionsFor(std::vector<Fence> fences);
 
   const std::string name_ = kName;
-  std::optional<Date> lastTimeHighAccuracyRequestedOrReceived_;
+  GpsGradeWindow gpsGradeWindow_;
   bool isFirstHit_ = true;
   std::optional<Location> lastPointHitEvaluationLocation_;
   std::optional<Location> lastFocusedFenceEvaluationLocation_;
   std::optional<Location> lastDeviceHittingGeometryEvaluationLocation_;
-  const DateGenerator dateGenerator_;
   double requestedAccuracy_ = kLocationAccuracyThreeKilometers;
   Location location_;
   bool isEnabled_ = false;

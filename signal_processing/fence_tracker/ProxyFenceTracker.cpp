@@ -7,7 +7,6 @@
 #include "core/context/ZantheSDKConstants.hpp"
 #include "core/context/ZantheSDKContext.hpp"
 #include "core/logging/LogFactory.hpp"
-#include "platform/Clock.hpp"
 #include "platform/NumberText.hpp"
 #include "signal_processing/internal/OnGraphQueue.hpp"
 
@@ -20,9 +19,10 @@ ProxyFenceTracker::ProxyFenceTracker(std::shared_ptr<QLFenceTracker> fenceTracke
       fenceTracker_(std::move(fenceTracker)),
       fenceCheckOutManager_(std::move(fenceCheckOutManager)),
       graphQueue_(std::move(graphQueue)),
-      now_(now ? std::move(now) : DateGenerator([] { return Clock::system().now(); })),
-      triggerAccuracy_(
-          ZantheSDKContext::shared()->configuration().fenceTrackerGpsAccuracyTriggerThreshold) {}
+      gpsGradeWindow_(std::move(now)),
+      triggerAccuracy_(ZantheSDKContext::shared()
+                           ->configurationSnapshot()
+                           ->fenceTrackerGpsAccuracyTriggerThreshold) {}
 
 ProxyFenceTracker::~ProxyFenceTracker() {
   stopObservingFenceProximity();
@@ -51,28 +51,25 @@ void ProxyFenceTracker::setTriggerAccuracy(double accuracy) {
 void ProxyFenceTracker::setRequestedAccuracy(double accuracy) {
   requestedAccuracy_ = accuracy;
   const double gps =
-      ZantheSDKContext::shared()->configuration().fenceTrackerGpsAccuracyTriggerThreshold;
+      ZantheSDKContext::shared()->configurationSnapshot()->fenceTrackerGpsAccuracyTriggerThreshold;
   if (accuracy <= gps) {
-    lastTimeHighAccuracyRequested_ = now_();
+    gpsGradeWindow_.open();
   } else {
-    lastTimeHighAccuracyRequested_.reset();
+    gpsGradeWindow_.close();
   }
 }
 
 void ProxyFenceTracker::locationUpdated(const std::optional<Location>& location) {
   if (!location) return;
-  const Configuration configuration = ZantheSDKContext::shared()->configuration();
-  const double gps = configuration.fenceTrackerGpsAccuracyTriggerThreshold;
-  const double wifi = configuration.fenceTrackerWifiAccuracyTriggerThreshold;
-  if (location->horizontalAccuracy <= gps) lastTimeHighAccuracyRequested_ = now_();
+  const auto configuration = ZantheSDKContext::shared()->configurationSnapshot();
+  const double gps = configuration->fenceTrackerGpsAccuracyTriggerThreshold;
+  const double wifi = configuration->fenceTrackerWifiAccuracyTriggerThreshold;
+  if (location->horizontalAccuracy <= gps) gpsGradeWindow_.open();
   if (suppression_.isActivated) return setTriggerAccuracy(wifi);
-  if (configuration.useCaseType == ZantheSDKConstants::useCaseTypeRetail()) {
+  if (configuration->useCaseType == ZantheSDKConstants::useCaseTypeRetail()) {
     return setTriggerAccuracy(wifi);
   }
-  if (lastTimeHighAccuracyRequested_ &&
-      now_().timeIntervalSince(*lastTimeHighAccuracyRequested_) <= kWaitingTimeForGPSAccuracy) {
-    return setTriggerAccuracy(gps);
-  }
+  if (gpsGradeWindow_.isOpen()) return setTriggerAccuracy(gps);
   setTriggerAccuracy(wifi);
 }
 

@@ -8,10 +8,12 @@
 //   ProxyFenceTracker proxy(tracker, checkOutManager, graphQueue);
 //   proxy.setIsEnabled(true);  proxy.locationUpdated(fix);
 //
-// Only changes of the trigger accuracy reach the older tracker. Thresholds are read from
-// ZantheSDKContext::shared() at each use. Observation handlers run on the thread that changed the
-// older object; they read it there and, when that thread is not the graph queue, post the firing
-// to the queue, so subscribers always run on it. Fields are owned by the graph queue.
+// Only changes of the trigger accuracy reach the older tracker. Thresholds are read from one
+// snapshot of ZantheSDKContext::shared()'s configuration per fix or request. The strict window is
+// a GpsGradeWindow, the one FenceTracker decides on too. Observation handlers run on the thread
+// that changed the older object; they read it there and, when that thread is not the graph queue,
+// post the firing to the queue, so subscribers always run on it. Fields are owned by the graph
+// queue.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@
 #include "platform/Location.hpp"
 #include "platform/Signal.hpp"
 #include "signal_processing/Sensor.hpp"
+#include "signal_processing/fence_tracker/GpsGradeWindow.hpp"
 #include "signal_processing/suppression/AccuracySuppression.hpp"
 #include "zones/fences/ClosestFence.hpp"
 
@@ -40,9 +43,9 @@ class ProxyFenceTracker final : public Sensor {
   // Followed by the new accuracy in metres.
   static constexpr const char* kTriggerAccuracyChangedLine = "Trigger Accuracy Changed to ";
   // How long after GPS-grade accuracy was last asked for or received the strict accuracy holds.
-  static constexpr double kWaitingTimeForGPSAccuracy = 20.0;  // seconds
+  static constexpr double kWaitingTimeForGPSAccuracy = GpsGradeWindow::kDuration;
 
-  using DateGenerator = std::function<Date()>;
+  using DateGenerator = GpsGradeWindow::DateGenerator;
 
   // Sends nothing to the older objects; the trigger accuracy starts at the configuration's
   // GPS-grade threshold without being sent. `now` defaults to the system clock.
@@ -99,8 +102,7 @@ class ProxyFenceTracker final : public Sensor {
   const std::shared_ptr<QLFenceCheckOutManager> fenceCheckOutManager_;
   std::shared_ptr<QLKVObservation> fenceCheckOutManagerObserver_;
   const std::shared_ptr<Executor> graphQueue_;
-  const DateGenerator now_;
-  std::optional<Date> lastTimeHighAccuracyRequested_;
+  GpsGradeWindow gpsGradeWindow_;
   double triggerAccuracy_;
   const std::shared_ptr<Output> output_ = std::make_shared<Output>();
   bool isEnabled_ = false;

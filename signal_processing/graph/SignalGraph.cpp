@@ -58,9 +58,9 @@ SignalGraph::SignalGraph(std::shared_ptr<QLFenceTracker> objcFenceTracker,
       starvationDetector_(StarvationDetector::create(environment_.timing)),
       nearGeoFenceSuppressor_(NearGeoFenceSuppressor::create(environment_.timing)),
       ruleSetProvider_(std::move(objcRuleSetProvider), environment_.timing.queue),
+      // Both trackers' GPS-grade windows run on the nodes' date generator.
       proxyFenceTracker_(std::move(objcFenceTracker), std::move(objcFenceCheckOutManager),
-                         environment_.timing.queue,
-                         [clock = environment_.timing.platformClock] { return clock->now(); }),
+                         environment_.timing.queue, environment_.timing.dateGenerator),
       fenceTracker_(environment_.timing.dateGenerator),
       gpsDetector_(environment_.timing.dateGenerator) {
   // The order of the on/off switch, both ways.

@@ -48,7 +48,8 @@ void LocationProcessModeProcessor::update() {
 LocationProcessMode LocationProcessModeProcessor::refreshLocationProcessMode() const {
   using Mode = LocationProcessMode;
   const auto context = ZantheSDKContext::shared();
-  const Configuration configuration = context->configuration();
+  const auto snapshot = context->configurationSnapshot();
+  const Configuration& configuration = *snapshot;
   if (!configuration.periodicPollingEnabled) return Mode::continuousUpdate;
   if (context->triggerEngine() == TriggerEngine::native) return Mode::continuousUpdate;
   if (isRuleSetEmpty_) return Mode::lowFrequentUpdate;

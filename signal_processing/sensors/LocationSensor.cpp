@@ -124,7 +124,9 @@ std::vector<Location> LocationSensor::onLocationUpdates(const std::vector<Locati
     nativeStopTimer_.clear();
   }
 
-  const Configuration configuration = context->configuration();
+  const auto snapshot = context->configurationSnapshot();
+
+  const Configuration& configuration = *snapshot;
   if (configuration.triggerEngine == ZantheSDKConstants::triggerEngineQL() &&
       isLocationStoppedInBackground_.lastValue() == false &&
       configuration.disableBackgroundLocation ==

@@ -17,8 +17,8 @@ std::shared_ptr<StarvationDetector> StarvationDetector::create(GraphTiming timin
 StarvationDetector::StarvationDetector(GraphTiming timing)
     : timing_(std::move(timing)),
       timeAllowedInStarvation_(ZantheSDKContext::shared()
-                                   ->configuration()
-                                   .starvationDetectorMinAllowedStarvationTimeInterval),
+                                   ->configurationSnapshot()
+                                   ->starvationDetectorMinAllowedStarvationTimeInterval),
       logger_(LogFactory::create(kLogScope)) {
   starvation_.fire(false);
 }
@@ -58,7 +58,8 @@ void StarvationDetector::locationUpdated(const std::optional<Location>& location
 }
 
 double StarvationDetector::refreshStarvationTimeInterval() const {
-  const Configuration configuration = ZantheSDKContext::shared()->configuration();
+  const auto snapshot = ZantheSDKContext::shared()->configurationSnapshot();
+  const Configuration& configuration = *snapshot;
   const double minimum = configuration.starvationDetectorMinAllowedStarvationTimeInterval;
   if (!lastLocation_) return minimum;
   return std::max(
@@ -68,8 +69,9 @@ double StarvationDetector::refreshStarvationTimeInterval() const {
 void StarvationDetector::update() {
   const auto context = ZantheSDKContext::shared();
   const bool runs = context->triggerEngine() != TriggerEngine::native &&
-                    context->configuration().starvationDetectorEnabled && !isRuleSetEmpty_ &&
-                    isEnabled_ && processMode_ == LocationProcessMode::continuousUpdate;
+                    context->configurationSnapshot()->starvationDetectorEnabled &&
+                    !isRuleSetEmpty_ && isEnabled_ &&
+                    processMode_ == LocationProcessMode::continuousUpdate;
   if (runs) {
     startStarvationTimer();
   } else {

@@ -16,7 +16,7 @@ std::shared_ptr<NearGeoFenceSuppressor> NearGeoFenceSuppressor::create(GraphTimi
 NearGeoFenceSuppressor::NearGeoFenceSuppressor(GraphTiming timing)
     : timing_(std::move(timing)), logger_(LogFactory::create(kLogScope)) {
   nearFenceSuppression_.fire(
-      {false, ZantheSDKContext::shared()->configuration().accuracySuppressionMinAccuracy});
+      {false, ZantheSDKContext::shared()->configurationSnapshot()->accuracySuppressionMinAccuracy});
 }
 
 void NearGeoFenceSuppressor::setIsEnabled(bool value) {
@@ -43,7 +43,8 @@ bool NearGeoFenceSuppressor::isSuppressing() const {
 
 void NearGeoFenceSuppressor::closestFenceUpdated() {
   const auto context = ZantheSDKContext::shared();
-  const Configuration configuration = context->configuration();
+  const auto snapshot = context->configurationSnapshot();
+  const Configuration& configuration = *snapshot;
   if (context->triggerEngine() == TriggerEngine::native ||
       !configuration.accuracySuppressionEnabled || closestFocusedFence_.fenceID.empty() ||
       processMode_ != LocationProcessMode::continuousUpdate) {
@@ -85,7 +86,8 @@ void NearGeoFenceSuppressor::startSuppressionTimer() {
 
 void NearGeoFenceSuppressor::updateSuppression() {
   if (!suppressionStartTime_) return;
-  const Configuration configuration = ZantheSDKContext::shared()->configuration();
+  const auto snapshot = ZantheSDKContext::shared()->configurationSnapshot();
+  const Configuration& configuration = *snapshot;
   const double fine = configuration.accuracySuppressionMaxAccuracy;
   const double elapsed = timing_.dateGenerator().timeIntervalSince(*suppressionStartTime_);
   const double grace = configuration.accuracySuppressionGracePeriod;
@@ -105,7 +107,7 @@ void NearGeoFenceSuppressor::updateSuppression() {
 
 void NearGeoFenceSuppressor::stopSuppression() {
   nearFenceSuppression_.fire(
-      {false, ZantheSDKContext::shared()->configuration().accuracySuppressionMinAccuracy});
+      {false, ZantheSDKContext::shared()->configurationSnapshot()->accuracySuppressionMinAccuracy});
   suppressionStartTime_.reset();
   suppressionFenceID_.clear();
   stopSuppressionTimer();

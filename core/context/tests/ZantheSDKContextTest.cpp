@@ -205,6 +205,17 @@ TEST_F(ZantheSDKContextTest, WritesReplaceStoredValues) {
   EXPECT_EQ(context.requestAuthorizationLevelAtAuthentication(), 2);
 }
 
+TEST_F(ZantheSDKContextTest, ASnapshotKeepsTheConfigurationItWasTakenFrom) {
+  ZantheSDKContext context(environment_);
+  const auto before = context.configurationSnapshot();
+  Configuration changed = Configuration::defaultConfiguration();
+  changed.fenceTrackerGpsAccuracyTriggerThreshold = 12;
+  context.setConfiguration(changed);
+  EXPECT_EQ(*before, Configuration::defaultConfiguration());
+  EXPECT_EQ(*context.configurationSnapshot(), changed);
+  EXPECT_EQ(context.configuration(), changed);
+}
+
 TEST_F(ZantheSDKContextTest, SharedIsOneInstanceUntilReplaced) {
   auto first = ZantheSDKContext::shared();
   EXPECT_EQ(ZantheSDKContext::shared(), first);

@@ -140,7 +140,9 @@ TEST_F(FenceTrackerTest, AccuracySufficientForAHit) {
       {"Wi-Fi-grade, native", 70, false, "Default", TriggerEngine::native, std::nullopt, true},
       {"Wi-Fi-grade, never stamped", 70, false, "Default", TriggerEngine::ql, std::nullopt, false},
       {"Wi-Fi-grade, stamped 19 s ago", 70, false, "Default", TriggerEngine::ql, 19, false},
-      {"Wi-Fi-grade, stamped 20 s ago", 70, false, "Default", TriggerEngine::ql, 20, true},
+      // The wait includes its 20th second, as the proxy's strict trigger accuracy does.
+      {"Wi-Fi-grade, stamped 20 s ago", 70, false, "Default", TriggerEngine::ql, 20, false},
+      {"Wi-Fi-grade, stamped 20.5 s ago", 70, false, "Default", TriggerEngine::ql, 20.5, true},
       {"Wi-Fi-grade, stamped 60 s ago", 70, false, "Default", TriggerEngine::ql, 60, true},
       {"coarser than both, relaxed", 71, true, "Retail", TriggerEngine::native, 60, false},
   };
