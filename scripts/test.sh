@@ -22,9 +22,14 @@ run_ctest build
 echo "== installed package (CMake and pkg-config consumers)"
 scripts/check-install.sh build
 
+# The example host and its tests are built here too (ON said explicitly, so that a tree whose
+# cache still holds OFF builds them again): it runs the whole pipeline on real data.
 echo "== address and undefined-behaviour sanitizers"
-scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZANTHE_SANITIZE=address,undefined \
-  -DZANTHE_BUILD_BENCH=OFF -DZANTHE_BUILD_EXAMPLES=OFF
+# float-cast-overflow is not part of GCC's "undefined" group; a double cast beyond its integer
+# type's range is undefined all the same.
+scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug \
+  -DZANTHE_SANITIZE=address,undefined,float-cast-overflow -DZANTHE_BUILD_BENCH=OFF \
+  -DZANTHE_BUILD_EXAMPLES=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest build-asan
 

@@ -30,6 +30,7 @@ struct Zone {
   static constexpr std::string_view kGeofeaturesKey = "geofeatures";
   static constexpr std::string_view kActionsKey = "actions";
   static constexpr std::string_view kCustomDataKey = "customData";
+  static constexpr std::string_view kLogScope = "Zone";
 
   Uuid zoneId;
   std::string name;
@@ -42,7 +43,10 @@ struct Zone {
   std::vector<ZoneAction> actions;
   std::map<std::string, std::string> customData;
 
-  // Every key is required (a null counts as missing); the first fault fails the zone.
+  // Every key is required (a null counts as missing); the first fault fails the zone. Two faults
+  // only cost a part, with a warning naming the zone: a geofeature whose shape cannot be on the
+  // earth (see geometryFault) or whose id an earlier geofeature of the zone has is left out, and
+  // a time-of-day or date text that does not read leaves its condition never met.
   static Zone decode(const json::Decoder& decoder);
 };
 

@@ -5,7 +5,8 @@
 // time conditions.
 //
 //   ZoneEvaluationContext context(zone);
-//   bool enabled = zone.zoneEnablement->evaluate(context) || context.isCheckedIn();
+//   const bool wasCheckedIn = context.isCheckedIn();  // before a dwell leaf writes the state
+//   bool enabled = zone.zoneEnablement->evaluate(context) || wasCheckedIn;
 //
 // Not thread-safe: one evaluation on one thread owns it.
 #pragma once

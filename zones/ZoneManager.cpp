@@ -45,7 +45,9 @@ std::vector<GeoFeature> ZoneManager::enabledFeatures(GeoFeatureType type) const 
   std::vector<GeoFeature> enabled;
   for (const auto& zone : zones) {
     auto context = loadContext(zone);
-    const bool isEnabled = zone.zoneEnablement->evaluate(context) || context.isCheckedIn();
+    // Read before the condition runs: a dwell-time leaf writes an entry date into the state.
+    const bool wasCheckedIn = context.isCheckedIn();
+    const bool isEnabled = zone.zoneEnablement->evaluate(context) || wasCheckedIn;
     if (!isEnabled) continue;
     for (const auto& feature : zone.geofeatures) {
       if (feature.type() == type) enabled.push_back(feature);

@@ -5,6 +5,9 @@
 //   checkTimer_.arm(weak_from_this(), timing_, 5.0, /*repeats=*/true, &Node::check);
 //   checkTimer_.clear();  // stops it; a tick already posted does nothing
 //
+// `armHolding` makes a one-shot that keeps its node alive until the tick has run (or the slot is
+// cleared), for a node whose pending block must still happen when its owners let go.
+//
 // REQUIRES: the slot is a member of the node it is armed for, and is used on the graph queue.
 #pragma once
 
@@ -48,6 +51,24 @@ class NodeTimer {
     };
     handle_ = repeats ? timing.repeatingTimer(interval, std::move(tick))
                       : timing.oneShotTimer(interval, std::move(tick));
+  }
+
+  // A one-shot like arm()'s whose pending tick holds `node` strongly. The tick lets go of it as
+  // it runs, and clearing the slot releases the timer's block with it, so the node is never kept
+  // by its own fired or cancelled timer.
+  template <class Node>
+  void armHolding(std::shared_ptr<Node> node, const GraphTiming& timing, double delay,
+                  void (Node::*block)()) {
+    clear();
+    const std::uint64_t generation = ++generation_;
+    // Shared by the copies of the tick the timer posts; only a tick on the graph queue reads it.
+    auto held = std::make_shared<std::shared_ptr<Node>>(std::move(node));
+    auto tick = [held, slot = this, generation, block] {
+      const std::shared_ptr<Node> self = std::exchange(*held, nullptr);
+      if (!self || !slot->armed() || slot->generation_ != generation) return;
+      ((*self).*block)();
+    };
+    handle_ = timing.oneShotTimer(delay, std::move(tick));
   }
 
  private:

@@ -9,6 +9,7 @@
 #include "core/logging/QLSessionLogger.hpp"
 #include "core/support/signaling/ConditionalSignal.hpp"
 #include "platform/NumberText.hpp"
+#include "platform/SerialQueue.hpp"
 #include "signal_processing/internal/OnGraphQueue.hpp"
 
 namespace zanthe {
@@ -32,6 +33,11 @@ std::shared_ptr<SignalGraph> SignalGraph::create(
     std::shared_ptr<QLPVariableAccuracySensor> objcLocationSensor,
     std::shared_ptr<QLPBeaconSensor> objcBeaconSensor,
     std::shared_ptr<QLPRuleSetProvider> objcRuleSetProvider, Environment environment) {
+  // Without a serial owner, timer ticks and motion samples would reach the nodes' state from
+  // whichever thread delivers them.
+  if (!environment.timing.queue) {
+    environment.timing.queue = SerialQueue::create(std::string(kQueueLabel));
+  }
   return std::make_shared<SignalGraph>(std::move(objcFenceTracker),
                                        std::move(objcFenceCheckOutManager),
                                        std::move(objcLocationSensor), std::move(objcBeaconSensor),

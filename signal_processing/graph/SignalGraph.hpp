@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/logging/Logger.hpp"
@@ -52,7 +53,8 @@ namespace zanthe {
 
 // What the graph takes from its surroundings beyond the five older objects.
 struct SignalGraphEnvironment {
-  // Time, timers and the graph's serial executor (`queue`), handed to every timed node.
+  // Time, timers and the graph's serial executor (`queue`), handed to every timed node. Without
+  // a queue the graph makes its own (SignalGraph::kQueueLabel).
   GraphTiming timing;
   // Null: the machine's own accelerometer.
   std::shared_ptr<Accelerometer> accelerometer;
@@ -70,6 +72,7 @@ class SignalGraph : public std::enable_shared_from_this<SignalGraph> {
   using PushPayload = std::map<std::string, std::string>;
 
   static constexpr const char* kLogScope = "SignalGraph";
+  static constexpr std::string_view kQueueLabel = "com.qlzanthe.QLZantheSDK.signalGraph";
   static constexpr const char* kMotionSensorRequirementName = "motion sensor requirement";
 
   // Info lines, each followed by its value where it ends in ": " or a blank.
@@ -104,7 +107,8 @@ class SignalGraph : public std::enable_shared_from_this<SignalGraph> {
   static constexpr const char* kGpsNotDetectedTag = "SDK_GPS_Requested_But_Not_Detected, ";
 
   // Switched off, with every node in its initial state.
-  // REQUIRES: none of the five older objects is null; environment.timing.queue is serial.
+  // REQUIRES: none of the five older objects is null; environment.timing.queue, when set, is
+  // serial.
   static std::shared_ptr<SignalGraph> create(
       std::shared_ptr<QLFenceTracker> objcFenceTracker,
       std::shared_ptr<QLFenceCheckOutManager> objcFenceCheckOutManager,
@@ -124,6 +128,9 @@ class SignalGraph : public std::enable_shared_from_this<SignalGraph> {
   // emptied again; so the same payload twice in a row syncs twice.
   const PushPayload& firebaseSyncNotificationDict() const { return firebaseSyncNotificationDict_; }
   void setFirebaseSyncNotificationDict(PushPayload payload);
+
+  // The serial executor that owns the graph: the environment's, or the graph's own.
+  const std::shared_ptr<Executor>& queue() const { return environment_.timing.queue; }
 
   // The nodes.
   const std::shared_ptr<LocationSensor>& locationSensor() const { return locationSensor_; }

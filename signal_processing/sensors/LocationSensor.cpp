@@ -1,5 +1,6 @@
 #include "signal_processing/sensors/LocationSensor.hpp"
 
+#include <atomic>
 #include <utility>
 
 #include "core/context/ZantheSDKConstants.hpp"
@@ -74,7 +75,10 @@ void LocationSensor::setIsEnabled(bool enabled) {
   if (enabled) {
     locationSensorRequirementToken_ =
         variableLocationSensor_->requireWithAccuracy(kMinimumAccuracy);
+    requirementReleased_ = std::make_shared<std::atomic<bool>>(false);
   } else {
+    // Accuracy changes still waiting on the sensors queue see this and are dropped.
+    if (requirementReleased_) requirementReleased_->store(true);
     variableLocationSensor_->releaseRequirement(locationSensorRequirementToken_);
     locationSensorRequirementToken_.reset();
   }
@@ -88,7 +92,8 @@ void LocationSensor::setDesiredAccuracy(double accuracy) {
   // graph's, the fields cannot be read there and the values of this change are sent instead.
   QLBeginSensorsQueueExecute([weak = weak_from_this(), sensor = variableLocationSensor_,
                               token = locationSensorRequirementToken_, accuracy,
-                              queue = timing_.queue] {
+                              queue = timing_.queue, released = requirementReleased_] {
+    if (released && released->load()) return;
     auto self = weak.lock();
     if (self && (!queue || queue->isCurrent())) {
       sensor->updateRequirement(self->locationSensorRequirementToken_, self->desiredAccuracy_);
@@ -160,7 +165,9 @@ bool LocationSensor::handleLocation(const Location& fix) {
 }
 
 void LocationSensor::arm(NodeTimer& slot, double delay, void (LocationSensor::*block)()) {
-  slot.arm(weak_from_this(), timing_, delay, /*repeats=*/false, block);
+  // Held strongly: a sensor released or rebuilt during a pause must still restart the platform
+  // sensor, or the device would go unmonitored.
+  slot.armHolding(shared_from_this(), timing_, delay, block);
 }
 
 void LocationSensor::scheduleTimerForPeriodicUpdate() {
@@ -169,10 +176,10 @@ void LocationSensor::scheduleTimerForPeriodicUpdate() {
     return;
   }
   if (resumeTimer_.armed()) return;
-  backgroundTasks().startNewBackgroundTask([weak = weak_from_this(), queue = timing_.queue] {
-    internal::onGraphQueue(queue, [weak] {
-      if (auto self = weak.lock()) self->expirationBlock();
-    });
+  // The expiry keeps the sensor alive too: it is what restarts the platform sensor when the
+  // cycle is abandoned. The manager lets go of it when the task ends.
+  backgroundTasks().startNewBackgroundTask([self = shared_from_this(), queue = timing_.queue] {
+    internal::onGraphQueue(queue, [self] { self->expirationBlock(); });
   });
   arm(resumeTimer_, periods_.alive + periods_.pause, &LocationSensor::resumeBlock);
   pauseTimer_.clear();

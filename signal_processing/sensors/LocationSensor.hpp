@@ -19,10 +19,13 @@
 //
 // Thresholds and engine modes are read from ZantheSDKContext::shared() at each batch. Owned by
 // the graph's serial executor (`timing.queue`): call every member there; timer ticks and the
-// background task's expiry hop onto it. Accuracy changes go to the older sensor through the
-// sensors queue (QLBeginSensorsQueueExecute).
+// background task's expiry hop onto it. Every pending timer block and the expiry hold the sensor
+// until they have run, so releasing it mid-cycle still restarts the platform sensor. Accuracy
+// changes go to the older sensor through the sensors queue (QLBeginSensorsQueueExecute); one
+// still queued when the requirement is released is dropped.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -154,6 +157,8 @@ class LocationSensor final : public Sensor, public std::enable_shared_from_this<
   bool isLocationStoppedAfterLaunched_ = false;
   PollingPeriods periods_ = pollingPeriods(LocationProcessMode::continuousUpdate);
   std::shared_ptr<QLRequirementToken> locationSensorRequirementToken_;
+  // Set when the requirement is released; read by accuracy changes on the sensors queue.
+  std::shared_ptr<std::atomic<bool>> requirementReleased_;
   const std::shared_ptr<QLPVariableAccuracySensor> variableLocationSensor_;
   std::shared_ptr<Logger> logger_;
   const GraphTiming timing_;

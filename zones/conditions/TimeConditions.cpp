@@ -1,5 +1,8 @@
 #include "zones/conditions/TimeConditions.hpp"
 
+#include <charconv>
+#include <system_error>
+
 #include "zones/ZoneEvaluationContext.hpp"
 
 namespace zanthe {
@@ -50,62 +53,71 @@ std::optional<Date> DateRangeCondition::parseDate(std::string_view text) {
   return local->adding(-offset);
 }
 
-std::expected<DateRangeCondition, std::string> DateRangeCondition::make(std::string startDate,
-                                                                        std::string endDate) {
-  const auto start = parseDate(startDate);
-  if (!start) return std::unexpected("Unreadable start date " + startDate);
-  const auto end = parseDate(endDate);
-  if (!end) return std::unexpected("Unreadable end date " + endDate);
-  return DateRangeCondition(std::move(startDate), std::move(endDate), *start, *end);
-}
+DateRangeCondition::DateRangeCondition(std::string startDate, std::string endDate)
+    : startDate(std::move(startDate)),
+      endDate(std::move(endDate)),
+      start_(parseDate(this->startDate)),
+      end_(parseDate(this->endDate)) {}
 
 DateRangeCondition DateRangeCondition::decode(const json::Decoder& decoder) {
   auto container = decoder.keyed();
   auto startDate = container.decode<std::string>(kStartDateKey);
   auto endDate = container.decode<std::string>(kEndDateKey);
-  auto condition = make(std::move(startDate), std::move(endDate));
-  if (!condition) throw container.dataCorrupted(condition.error());
-  return std::move(*condition);
+  return DateRangeCondition(std::move(startDate), std::move(endDate));
+}
+
+std::optional<std::string> DateRangeCondition::unreadableText() const {
+  if (!start_) return startDate;
+  if (!end_) return endDate;
+  return std::nullopt;
 }
 
 bool DateRangeCondition::evaluate(ZoneEvaluationContext& context) const {
-  if (end_ < start_) return true;
+  if (!start_ || !end_) return false;
+  if (*end_ < *start_) return true;
   const Date now = context.clock().now();
-  return start_ <= now && now <= end_;
+  return *start_ <= now && now <= *end_;
 }
 
 std::optional<int> TimeActiveCondition::parseHourMinute(std::string_view text) {
-  int hours = 0;
-  int minutes = 0;
-  if (text.size() != 4 || !readDigits(text, 0, 2, hours) || !readDigits(text, 2, 2, minutes)) {
-    return std::nullopt;
+  // from_chars reads ASCII digits whatever the locale; it takes a '-' but no '+'.
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
   }
-  if (hours > 23 || minutes > 59) return std::nullopt;
-  return hours * 100 + minutes;
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
 }
 
-std::expected<TimeActiveCondition, std::string> TimeActiveCondition::make(std::string start,
-                                                                          std::string end) {
-  const auto startValue = parseHourMinute(start);
-  if (!startValue) return std::unexpected("Unreadable time of day " + start);
-  const auto endValue = parseHourMinute(end);
-  if (!endValue) return std::unexpected("Unreadable time of day " + end);
-  return TimeActiveCondition(std::move(start), std::move(end), *startValue, *endValue);
-}
+TimeActiveCondition::TimeActiveCondition(std::string start, std::string end)
+    : start(std::move(start)),
+      end(std::move(end)),
+      startValue_(parseHourMinute(this->start)),
+      endValue_(parseHourMinute(this->end)) {}
 
 TimeActiveCondition TimeActiveCondition::decode(const json::Decoder& decoder) {
   auto container = decoder.keyed();
   auto start = container.decode<std::string>(kStartKey);
   auto end = container.decode<std::string>(kEndKey);
-  auto condition = make(std::move(start), std::move(end));
-  if (!condition) throw container.dataCorrupted(condition.error());
-  return std::move(*condition);
+  return TimeActiveCondition(std::move(start), std::move(end));
+}
+
+std::optional<std::string> TimeActiveCondition::unreadableText() const {
+  if (!startValue_) return start;
+  if (!endValue_) return end;
+  return std::nullopt;
 }
 
 bool TimeActiveCondition::evaluate(ZoneEvaluationContext& context) const {
+  if (!startValue_ || !endValue_) return false;
+  const int startValue = *startValue_;
+  const int endValue = *endValue_;
   const int now = context.timeZone().hourMinute(context.clock().now());
-  if (startValue_ < endValue_) return startValue_ < now && now < endValue_;
-  if (startValue_ > endValue_) return startValue_ < now || now < endValue_;
+  if (startValue < endValue) return startValue < now && now < endValue;
+  if (startValue > endValue) return startValue < now || now < endValue;
   return false;
 }
 

@@ -3,11 +3,15 @@
 // entered the zone) and RetriggerTimeCondition (time since it left). "Now" and the local zone
 // come from the evaluation context, so tests inject both.
 //
-//   auto office = TimeActiveCondition::make("0900", "1700").value();
+//   TimeActiveCondition office("0900", "1700");
 //   office.evaluate(context);  // true strictly between 09:00 and 17:00 local time
+//
+// A text that does not read never fails decoding (one bad condition must not cost the page its
+// other zones): the condition holding it is never met, and `unreadableText()` names it so that
+// the zone can say so once.
 #pragma once
 
-#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,28 +26,29 @@ class DateRangeCondition final : public ZoneCondition {
   static constexpr std::string_view kStartDateKey = "startDate";
   static constexpr std::string_view kEndDateKey = "endDate";
 
-  // The texts must read as "yyyy-MM-dd'T'HH:mm:ssZ" (Gregorian, the offset as +hhmm, +hh:mm or
-  // Z); `parseDate` gives the instant. A text that does not read is a decoding error, so a broken
-  // range never decodes into one that is always open.
+  // The texts read as "yyyy-MM-dd'T'HH:mm:ssZ" (Gregorian, the offset as +hhmm, +hh:mm or Z);
+  // `parseDate` gives the instant.
   static std::optional<Date> parseDate(std::string_view text);
-  // Fails with a message naming the text that does not read.
-  static std::expected<DateRangeCondition, std::string> make(std::string startDate,
-                                                             std::string endDate);
+
+  DateRangeCondition(std::string startDate, std::string endDate);
+  // Fails only on a missing or mistyped key; the texts are not checked.
   static DateRangeCondition decode(const json::Decoder& decoder);
 
   // True when now lies in [start, end], both inclusive, and also when the end is before the start.
-  // The context's state is not read.
+  // False whenever a text does not read: a broken range stays shut rather than always open. The
+  // context's state is not read.
   bool evaluate(ZoneEvaluationContext& context) const override;
   ConditionCodingKey kind() const override { return ConditionCodingKey::dateRange; }
+
+  // The first of the two texts that does not read, if any.
+  std::optional<std::string> unreadableText() const;
 
   const std::string startDate;
   const std::string endDate;
 
  private:
-  DateRangeCondition(std::string startDate, std::string endDate, Date start, Date end)
-      : startDate(std::move(startDate)), endDate(std::move(endDate)), start_(start), end_(end) {}
-  Date start_;
-  Date end_;
+  std::optional<Date> start_;
+  std::optional<Date> end_;
 };
 
 class TimeActiveCondition final : public ZoneCondition {
@@ -51,29 +56,31 @@ class TimeActiveCondition final : public ZoneCondition {
   static constexpr std::string_view kStartKey = "start";
   static constexpr std::string_view kEndKey = "end";
 
-  // Reads four ASCII digits "HHmm", hours 00 to 23 and minutes 00 to 59, as hours * 100 + minutes.
+  // Reads the text as a whole decimal integer (ASCII digits after an optional sign), the value
+  // compared with hours * 100 + minutes of the local time: "0930" and "930" are 09:30, "2400" is
+  // the end of the day. Nothing is range-checked; a text that is no integer gives nothing.
   static std::optional<int> parseHourMinute(std::string_view text);
-  static std::expected<TimeActiveCondition, std::string> make(std::string start, std::string end);
-  // Fails as data corrupted when "start" or "end" is not a valid "HHmm" text.
+
+  TimeActiveCondition(std::string start, std::string end);
+  // Fails only on a missing or mistyped key; the texts are not checked.
   static TimeActiveCondition decode(const json::Decoder& decoder);
 
-  // Strictly after the start minute and strictly before the end minute, in the context's time
+  // Strictly after the start value and strictly before the end value, in the context's time
   // zone. A window whose start is later than its end spans midnight (2200 to 0600 holds at 23:00
-  // and at 05:00); one whose start equals its end never holds.
+  // and at 05:00); one whose start equals its end never holds, nor does one with a text that is
+  // no integer.
   bool evaluate(ZoneEvaluationContext& context) const override;
   ConditionCodingKey kind() const override { return ConditionCodingKey::timeActive; }
+
+  // The first of the two texts that is no integer, if any.
+  std::optional<std::string> unreadableText() const;
 
   const std::string start;
   const std::string end;
 
  private:
-  TimeActiveCondition(std::string start, std::string end, int startValue, int endValue)
-      : start(std::move(start)),
-        end(std::move(end)),
-        startValue_(startValue),
-        endValue_(endValue) {}
-  int startValue_;
-  int endValue_;
+  std::optional<int> startValue_;
+  std::optional<int> endValue_;
 };
 
 class DwellTimeCondition final : public ZoneCondition {

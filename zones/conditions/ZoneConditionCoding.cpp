@@ -19,7 +19,33 @@ ZoneConditionPtr share(Condition condition) {
   return std::make_shared<const Condition>(std::move(condition));
 }
 
+void collectUnreadableTexts(const ZoneCondition& condition,
+                            std::vector<std::pair<ConditionCodingKey, std::string>>& texts) {
+  const std::vector<ZoneConditionPtr>* members = nullptr;
+  std::optional<std::string> text;
+  if (const auto* all = dynamic_cast<const AndCondition*>(&condition)) {
+    members = &all->conditions;
+  } else if (const auto* any = dynamic_cast<const OrCondition*>(&condition)) {
+    members = &any->conditions;
+  } else if (const auto* time = dynamic_cast<const TimeActiveCondition*>(&condition)) {
+    text = time->unreadableText();
+  } else if (const auto* range = dynamic_cast<const DateRangeCondition*>(&condition)) {
+    text = range->unreadableText();
+  }
+  if (members) {
+    for (const auto& member : *members) collectUnreadableTexts(*member, texts);
+  }
+  if (text) texts.emplace_back(condition.kind(), std::move(*text));
+}
+
 }  // namespace
+
+std::vector<std::pair<ConditionCodingKey, std::string>> ZoneConditionCoding::unreadableTexts(
+    const ZoneCondition& condition) {
+  std::vector<std::pair<ConditionCodingKey, std::string>> texts;
+  collectUnreadableTexts(condition, texts);
+  return texts;
+}
 
 std::string_view toString(ConditionCodingKey key) {
   return kKeyTexts[static_cast<std::size_t>(key)];

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Json.hpp"
@@ -45,6 +47,11 @@ struct ZoneConditionCoding {
   // Decodes every element of an array of condition objects, in order; the first failure ends it.
   static std::vector<ZoneConditionPtr> decodeFromUnkeyedContainer(json::UnkeyedDecoder& container,
                                                                   int depth = 1);
+
+  // The time-of-day and date texts in the condition tree that do not read (their conditions are
+  // never met), in tree order, each with its kind: {"timeActive", "9h30"}.
+  static std::vector<std::pair<ConditionCodingKey, std::string>> unreadableTexts(
+      const ZoneCondition& condition);
 };
 
 }  // namespace zanthe

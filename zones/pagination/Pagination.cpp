@@ -173,7 +173,12 @@ void Pagination::didReceivePage(const Page& page) {
 
   const double interval = page.ruleDownloadInterval;
   if (std::isfinite(interval) && interval > 0) {
-    ruleDownloadInterval_ = interval;
+    // A shorter tick could never download (the suppression window refuses it) and only spins.
+    if (interval < kPageRequestSuppressionInterval) {
+      logger_->warn(fmt::format("Raising the page's rule download interval {} s to {} s", interval,
+                                kPageRequestSuppressionInterval));
+    }
+    ruleDownloadInterval_ = std::max(interval, kPageRequestSuppressionInterval);
     unscheduleRuleDownload();
     scheduleRuleDownload();
     return;

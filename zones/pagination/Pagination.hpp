@@ -1,7 +1,8 @@
 // Pagination: downloads the page of zones around the device. It asks for a page when switched on
 // with a known fix, when a fix leaves the current page's effective area (its circle shrunk to
-// 0.8 of the radius), every rule download interval of the page, and when a sync push names an
-// area that touches the effective area; never twice within 60 s, and not in the first 60 s.
+// 0.8 of the radius), every rule download interval of the page (at least 60 s), and when a sync
+// push names an area that touches the effective area; never twice within 60 s, and not in the first
+// 60 s.
 //
 //   auto pagination = Pagination::create(ZantheSDKConstants::defaultPageUrl(), environment);
 //   pagination->setEnabled(true);  pagination->setLocation(fix);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,28 +156,64 @@ TEST_F(ConditionKindsTest, TimeOfDayWindowsAreStrict) {
       {"2200", "0600", "22:00", false},
       {"2200", "0600", "06:00", false},
       {"2200", "0600", "12:00", false},
+      // The texts are whole numbers compared with hours * 100 + minutes.
+      {"930", "1700", "09:31", true},
+      {"930", "1700", "09:30", false},
+      {"2200", "2400", "23:59", true},
+      {"0000", "2400", "00:00", false},
+      {"0000", "2400", "00:01", true},
+      {"1000", "0960", "09:59", true},
+      // A text that is no whole number shuts the window at every hour.
+      {"09:00", "1700", "12:00", false},
+      {"0900", "5pm", "12:00", false},
+      {"", "2400", "12:00", false},
   };
   for (const auto& c : cases) {
     // 2026-06-01 local = UTC+2, so local hh:mm is UTC hh-2.
     const Date local = at((std::string("2026-06-01T") + c.localTime + ":30Z").c_str());
     clock.setNow(local.adding(-2 * 3600));
-    const auto condition = TimeActiveCondition::make(c.start, c.end).value();
+    const TimeActiveCondition condition(c.start, c.end);
     EXPECT_EQ(condition.evaluate(*context()), c.expected)
         << c.start << "-" << c.end << " at " << c.localTime;
   }
 }
 
-TEST_F(ConditionKindsTest, TimeOfDayTextsAreValidated) {
-  for (const char* bad : {"2400", "0960", "900", "09:00", "ab00", "", "09001", "-100"}) {
-    EXPECT_FALSE(TimeActiveCondition::make(bad, "1700")) << bad;
-    EXPECT_FALSE(TimeActiveCondition::make("0900", bad)) << bad;
+TEST_F(ConditionKindsTest, TimeOfDayTextsReadAsWholeNumbers) {
+  struct Case {
+    const char* text;
+    std::optional<int> value;
+  };
+  const Case cases[] = {
+      {"0900", 900},
+      {"930", 930},
+      {"2400", 2400},
+      {"0960", 960},
+      {"+930", 930},
+      {"-100", -100},
+      {"0", 0},
+      {"09:00", std::nullopt},
+      {"ab00", std::nullopt},
+      {"", std::nullopt},
+      {" 930", std::nullopt},
+      {"930 ", std::nullopt},
+      {"9.5", std::nullopt},
+      {"+", std::nullopt},
+      {"+-5", std::nullopt},
+      {"++5", std::nullopt},
+      {"99999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TimeActiveCondition::parseHourMinute(c.text), c.value) << '"' << c.text << '"';
+    const TimeActiveCondition asStart(c.text, "1700");
+    const TimeActiveCondition asEnd("0900", c.text);
+    EXPECT_EQ(asStart.unreadableText(),
+              c.value ? std::nullopt : std::optional<std::string>(c.text));
+    EXPECT_EQ(asEnd.unreadableText(), c.value ? std::nullopt : std::optional<std::string>(c.text));
   }
-  EXPECT_TRUE(TimeActiveCondition::make("0000", "2359"));
 }
 
 TEST_F(ConditionKindsTest, DateRangeIsInclusiveAndReadsItsOwnOffsets) {
-  const auto range =
-      DateRangeCondition::make("2026-06-01T10:00:00+0200", "2026-06-01T12:00:00+02:00").value();
+  const DateRangeCondition range("2026-06-01T10:00:00+0200", "2026-06-01T12:00:00+02:00");
   struct Case {
     const char* now;
     bool expected;
@@ -190,9 +229,8 @@ TEST_F(ConditionKindsTest, DateRangeIsInclusiveAndReadsItsOwnOffsets) {
   }
   // An end before the start answers true, as the backend relies on.
   clock.setNow(at("2030-01-01T00:00:00Z"));
-  EXPECT_TRUE(DateRangeCondition::make("2026-06-02T00:00:00Z", "2026-06-01T00:00:00Z")
-                  .value()
-                  .evaluate(*context()));
+  EXPECT_TRUE(
+      DateRangeCondition("2026-06-02T00:00:00Z", "2026-06-01T00:00:00Z").evaluate(*context()));
 }
 
 TEST_F(ConditionKindsTest, DateTextsAreParsedStrictly) {
@@ -203,8 +241,55 @@ TEST_F(ConditionKindsTest, DateTextsAreParsedStrictly) {
                           "2026-06-01T10:00:00+02", "June 1, 2026", "", "2026-06-01T10:00:00ZZ"}) {
     EXPECT_EQ(DateRangeCondition::parseDate(bad), std::nullopt) << bad;
   }
-  EXPECT_FALSE(DateRangeCondition::make("soon", "2026-06-01T10:00:00Z"));
-  EXPECT_FALSE(DateRangeCondition::make("2026-06-01T10:00:00Z", "later"));
+}
+
+TEST_F(ConditionKindsTest, UnreadableDateRangeIsNeverOpen) {
+  struct Case {
+    const char* start;
+    const char* end;
+    const char* unreadable;
+  };
+  const Case cases[] = {
+      {"soon", "2026-06-01T10:00:00Z", "soon"},
+      {"2026-06-01T10:00:00Z", "later", "later"},
+      // An end before the start would otherwise answer true.
+      {"2026-06-02T00:00:00Z", "2026-06-01", "2026-06-01"},
+      {"2026-01-01", "2026-01-01", "2026-01-01"},
+  };
+  for (const auto& c : cases) {
+    const DateRangeCondition range(c.start, c.end);
+    EXPECT_EQ(range.unreadableText(), c.unreadable);
+    for (const char* now :
+         {"2025-01-01T00:00:00Z", "2026-06-01T10:00:00Z", "2030-01-01T00:00:00Z"}) {
+      clock.setNow(at(now));
+      EXPECT_FALSE(range.evaluate(*context())) << c.start << " to " << c.end << " at " << now;
+    }
+  }
+  EXPECT_EQ(DateRangeCondition("2026-06-01T10:00:00Z", "2026-06-02T10:00:00Z").unreadableText(),
+            std::nullopt);
+}
+
+TEST_F(ConditionKindsTest, DeviceTimeZoneAnswersForEveryDate) {
+  // Far beyond what the C time functions take; the offset comes from the nearest date they do.
+  const double unixTimes[] = {1e300,
+                              -1e300,
+                              9.3e18,
+                              -9.3e18,
+                              1e18,
+                              0,
+                              1.7e9,
+                              std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity()};
+  const TimeZone device = TimeZone::current();
+  for (const double unixTime : unixTimes) {
+    const Date date = Date::fromUnixTime(unixTime);
+    const int offset = device.secondsFromGmt(date);
+    EXPECT_LE(std::abs(offset), 18 * 3600) << unixTime;
+    const int hourMinute = device.hourMinute(date);
+    EXPECT_GE(hourMinute, 0) << unixTime;
+    EXPECT_LE(hourMinute, 2359) << unixTime;
+  }
 }
 
 // Counts its evaluations, to see where a combinator stops.

@@ -4,6 +4,7 @@
 
 #include "platform/Clock.hpp"
 #include "platform/Json.hpp"
+#include "testing/CapturingLogListener.hpp"
 #include "zones/Page.hpp"
 #include "zones/tests/ZoneJson.hpp"
 
@@ -86,18 +87,6 @@ TEST(PageTest, ZoneKeys) {
       {"empty entry condition",
        [](json::Value& z) { z["triggerOnEntryConditions"] = json::Value::object(); },
        json::DecodingErrorKind::dataCorrupted},
-      {"unreadable date range",
-       [](json::Value& z) {
-         z["zoneEnablement"] = testing::parsed(
-             R"({"dateRange": {"startDate": "1 June", "endDate": "2026-07-01T00:00:00Z"}})");
-       },
-       json::DecodingErrorKind::dataCorrupted},
-      {"time of day 2400",
-       [](json::Value& z) {
-         z["triggerOnEntryConditions"] =
-             testing::parsed(R"({"timeActive": {"start": "2400", "end": "0600"}})");
-       },
-       json::DecodingErrorKind::dataCorrupted},
   };
   const std::string lowerId = "6F1A8B1E-2C3D-4E5F-8A9B-0C1D2E3F4A5B";
   for (const auto& c : cases) {
@@ -142,13 +131,111 @@ TEST(PageTest, PageKeys) {
     EXPECT_EQ(json::decodeValue<Page>(page).value().ruleDownloadInterval, interval);
   }
 
-  // Duplicated zones and geofeature identifiers are all kept.
+  // Duplicated zones, and a geofeature identifier used again in another zone, are kept.
   auto twin = zoneObject();
-  twin["geofeatures"].push_back(testing::circleFenceElement());
+  twin["geofeatures"].push_back(testing::circleFenceElement("fence-2"));
   const auto page = json::decodeValue<Page>(pageObject(json::Value::array({twin, twin})));
   ASSERT_TRUE(page) << page.error().description();
   ASSERT_EQ(page->zones.size(), 2u);
   EXPECT_EQ(page->zones[1].geofeatures.size(), 2u);
+}
+
+// A zone page whose zones carry the given conditions, with a zone of valid conditions before and
+// after; the returned page must keep all of them.
+class PageWarningTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> zoneWarnings() { return capture.messages(Zone::kLogScope); }
+  LogCapture capture;
+};
+
+TEST_F(PageWarningTest, UnreadableTimeTextsNeverFailThePage) {
+  struct Case {
+    const char* condition;
+    const char* text;  // named in the one warning; nothing: no warning
+  };
+  const Case cases[] = {
+      {R"({"timeActive": {"start": "nine", "end": "1700"}})", "nine"},
+      {R"({"timeActive": {"start": "0900", "end": "17:00"}})", "17:00"},
+      {R"({"dateRange": {"startDate": "2026-01-01", "endDate": "2026-07-01T00:00:00Z"}})",
+       "2026-01-01"},
+      {R"({"or": [{"never": {}}, {"and": [{"dateRange": {"startDate": "2026-01-01T00:00:00Z",
+           "endDate": "July"}}]}]})",
+       "July"},
+      {R"({"timeActive": {"start": "2400", "end": "930"}})", nullptr},
+      {R"({"dateRange": {"startDate": "2026-01-01T00:00:00Z", "endDate": "2026-07-01T00:00:00Z"}})",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    capture.clear();
+    auto odd = zoneObject();
+    odd["name"] = "Odd Hours";
+    odd["zoneEnablement"] = testing::parsed(c.condition);
+    const auto page =
+        json::decodeValue<Page>(pageObject(json::Value::array({zoneObject(), odd, zoneObject()})));
+    ASSERT_TRUE(page) << c.condition << ": " << page.error().description();
+    ASSERT_EQ(page->zones.size(), 3u) << c.condition;
+    const auto warnings = zoneWarnings();
+    if (!c.text) {
+      EXPECT_TRUE(warnings.empty()) << c.condition << ": " << warnings.front();
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u) << c.condition;
+    EXPECT_NE(warnings[0].find("Odd Hours"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(std::string("\"") + c.text + "\""), std::string::npos)
+        << warnings[0];
+  }
+}
+
+TEST_F(PageWarningTest, ImpossibleOrRepeatedGeofeaturesAreLeftOut) {
+  struct Case {
+    const char* what;
+    const char* geometry;  // of a second fence "bad"
+    const char* fault;     // a word of the warning
+  };
+  const Case cases[] = {
+      {"latitude 200", R"({"type": "Circle", "coordinates": [13.4, 200], "radius": 50})", "200"},
+      {"negative radius", R"({"type": "Circle", "coordinates": [13.4, 52.5], "radius": -50})",
+       "-50"},
+      {"longitude 3e52", R"({"type": "Circle", "coordinates": [3e52, 2], "radius": 0})", "3e+52"},
+      {"empty ring", R"({"type": "Polygon", "coordinates": [[]]})", "vertex"},
+      {"vertex beyond the pole",
+       R"({"type": "Polygon", "coordinates": [[[0, 0], [0, 1], [1, 95], [0, 0]]]})", "95"},
+      {"point beyond 180", R"({"type": "Point", "coordinates": [181, 0]})", "181"},
+  };
+  for (const auto& c : cases) {
+    capture.clear();
+    auto zone = zoneObject();
+    zone["name"] = "Broken Fences";
+    auto bad = testing::circleFenceElement("bad");
+    bad["geometry"] = testing::parsed(c.geometry);
+    zone["geofeatures"].push_back(bad);
+    zone["geofeatures"].push_back(testing::circleFenceElement("fence-2"));
+    const auto page = json::decodeValue<Page>(pageObject(json::Value::array({zone, zoneObject()})));
+    ASSERT_TRUE(page) << c.what << ": " << page.error().description();
+    ASSERT_EQ(page->zones.size(), 2u) << c.what;
+    const auto& kept = page->zones[0].geofeatures;
+    ASSERT_EQ(kept.size(), 2u) << c.what;
+    EXPECT_EQ(kept[0].geoFeatureId(), "fence-1");
+    EXPECT_EQ(kept[1].geoFeatureId(), "fence-2");
+    const auto warnings = zoneWarnings();
+    ASSERT_EQ(warnings.size(), 1u) << c.what;
+    EXPECT_NE(warnings[0].find("Broken Fences"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("\"bad\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(c.fault), std::string::npos) << c.what << ": " << warnings[0];
+  }
+
+  // The first geofeature with an id stays; a later one of the same zone is left out.
+  capture.clear();
+  auto zone = zoneObject();
+  auto again = testing::circleFenceElement("fence-1");
+  again["geometry"]["coordinates"] = json::Value::array({2.35, 48.85});
+  zone["geofeatures"].push_back(again);
+  zone["geofeatures"].push_back(testing::beaconElement("fence-1"));
+  const auto page = json::decodeValue<Page>(pageObject(json::Value::array({zone})));
+  ASSERT_TRUE(page) << page.error().description();
+  ASSERT_EQ(page->zones[0].geofeatures.size(), 1u);
+  EXPECT_EQ(page->zones[0].geofeatures[0].geometry().centre().longitude(), 13.4);
+  EXPECT_EQ(zoneWarnings().size(), 2u);
 }
 
 TEST(PageTest, BundledExamplePageDecodes) {

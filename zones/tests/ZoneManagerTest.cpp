@@ -54,13 +54,16 @@ TEST_F(ZoneManagerTest, EnabledFeaturesFollowZoneThenFeatureOrder) {
       zoneWith(R"({"and": []})",
                {circleFenceElement("a1"), beaconElement("b1"), circleFenceElement("a2")}),
       zoneWith(R"({"never": 1})", {circleFenceElement("off"), beaconElement("off-b")}),
-      // A dwell condition answers false on its first call but records the entry time, so the
-      // fresh context then counts as checked in and the zone is enabled.
+      // A dwell condition answers false on its first call and records an entry time; whether the
+      // zone counts as checked in is read from the state before that write (a fresh state is
+      // not), so neither zone is enabled.
       zoneWith(R"({"dwellTime": {"interval": 0}})", {circleFenceElement("dwell")}),
+      zoneWith(R"({"and": [{"dwellTime": {"interval": 0}}, {"never": 1}]})",
+               {circleFenceElement("dwell-never")}),
       zoneWith(R"({"or": [{"never": 1}, {"retriggerTime": {"interval": 5}}]})",
                {circleFenceElement("a1"), beaconElement("b2")}),
   });
-  EXPECT_EQ(ids(m->enabledFences()), (std::vector<std::string>{"a1", "a2", "dwell", "a1"}));
+  EXPECT_EQ(ids(m->enabledFences()), (std::vector<std::string>{"a1", "a2", "a1"}));
   EXPECT_EQ(ids(m->enabledBeacons()), (std::vector<std::string>{"b1", "b2"}));
   // Evaluating reads and writes nothing in the store.
   EXPECT_TRUE(std::filesystem::is_empty(caches.path() / "dictionaries" / "zoneState"));

@@ -43,11 +43,13 @@ requires std::convertible_to<const K&, std::string_view>
 class DiskDictionary {
  public:
   // Fails with the caches-directory error, the file system's error, or for a name that is not one
-  // plain path component (see DiskUtil::validateStorageName).
+  // plain path component (see DiskUtil::validateStorageName). Removes the temporary files that
+  // writes of an earlier process left.
   static std::expected<DiskDictionary, Error> create(std::string_view name) {
     auto directory =
         DiskUtil::createStorageDirectory(internal::DiskDictionaryFiles::kFolderName, name);
     if (!directory) return std::unexpected(std::move(directory.error()));
+    DiskUtil::removeAbandonedTemporaries(*directory);
     return DiskDictionary(std::move(*directory));
   }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "core/scheduling/DispatchInterval.hpp"
+#include "core/logging/LogFactory.hpp"
 
 namespace zanthe::internal {
 
@@ -21,6 +23,10 @@ std::optional<std::int64_t> DiskQueueFiles::sequenceOf(const std::filesystem::pa
 
 std::vector<std::filesystem::path> DiskQueueFiles::list(const std::filesystem::path& directory) {
   std::vector<std::filesystem::path> files = DiskUtil::listSubPaths(directory);
+  std::erase_if(files, [](const auto& file) {
+    const auto sequence = sequenceOf(file);
+    return sequence && !inRange(*sequence);
+  });
   std::ranges::stable_sort(files, [](const auto& a, const auto& b) {
     const auto sa = sequenceOf(a);
     const auto sb = sequenceOf(b);
@@ -32,7 +38,33 @@ std::vector<std::filesystem::path> DiskQueueFiles::list(const std::filesystem::p
 }
 
 std::int64_t DiskQueueFiles::microseconds(Date now) {
-  return customCastToInt(now.secondsSinceReferenceDate * 1'000'000.0);
+  return std::clamp<std::int64_t>(customCastToInt(now.secondsSinceReferenceDate * 1'000'000.0), 0,
+                                  kMaximumSequence);
+}
+
+namespace {
+
+Logger& storageLogger() {
+  static const std::shared_ptr<Logger> logger =
+      LogFactory::create(std::string(DiskUtil::kLogScope));
+  return *logger;
+}
+
+}  // namespace
+
+void DiskQueueFiles::warnOfNoNumberLeft(const std::filesystem::path& directory) {
+  storageLogger().warn("Unable to append to " + DiskUtil::fileUrlString(directory) +
+                       ": an element already bears the largest number");
+}
+
+void DiskQueueFiles::warnOfOutOfRangeNames(const std::filesystem::path& directory) {
+  for (const auto& file : DiskUtil::listSubPaths(directory)) {
+    const auto sequence = sequenceOf(file);
+    if (sequence && !inRange(*sequence)) {
+      storageLogger().warn("Ignoring " + DiskUtil::fileUrlString(file) +
+                           ": its number is outside the range the queue names elements by");
+    }
+  }
 }
 
 std::string DiskQueueFiles::fileName(std::int64_t sequence) {

@@ -7,12 +7,16 @@
 //   queue->append(record);
 //   auto batch = queue->last(50);  send(batch);  queue->removeLast(50);
 //
-// Files are named by the microseconds since 2001-01-01 at the append, strictly increasing within
-// the queue (two appends in one microsecond get different names, and a clock set back never puts
-// a new element before older ones), and are ordered by that number, so "10.json" comes after
-// "9.json". `removeLast(n)` drops exactly the elements the latest `last(n)` returned (or, without
-// one, the n oldest), so an element that was never handed on is never dropped with a batch.
-// Hidden files are never read, counted or removed.
+// Files are named by the microseconds since 2001-01-01 at the append (0 for a clock set before
+// then), strictly increasing within the queue (two appends in one microsecond get different
+// names, and a clock set back never puts a new element before older ones), and are ordered by
+// that number, so "10.json" comes after "9.json". A numbered name beyond what the queue writes
+// (negative, or above kMaximumSequence) is no element: it is logged once when the queue opens and
+// never read, counted or removed, so it can neither reorder the queue nor overflow the next
+// number. Opening the queue removes the temporary files that writes of an earlier process left.
+// `removeLast(n)` drops exactly the elements the latest `last(n)` returned (or, without one, the n
+// oldest), so an element that was never handed on is never dropped with a batch. Hidden files are
+// never read, counted or removed.
 //
 // Thread-safe: one mutex guards the files, the count and the settings for the whole of each
 // operation; the trim timer is made through Scheduler::current() and invalidated outside it.
@@ -25,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -44,14 +49,24 @@ class DiskQueueFiles {
   static constexpr std::string_view kFolderName = "queues";
   static constexpr std::string_view kFileExtension = ".json";
 
+  // The largest number the queue names a file by: microseconds some 146 000 years after 2001,
+  // far below the int64 limit. An append that would need a larger one is refused.
+  static constexpr std::int64_t kMaximumSequence = std::int64_t{1} << 62;
+
   // The element files in queue order: by the number of their names, then names that are no
-  // number, as text.
+  // number, as text. Numbered names out of the queue's range are left out.
   static std::vector<std::filesystem::path> list(const std::filesystem::path& directory);
   // The number a file is named by, if its name is "<integer>.json".
   static std::optional<std::int64_t> sequenceOf(const std::filesystem::path& file);
-  // Microseconds since 2001-01-01 at `now`, truncated toward zero, saturating.
+  static bool inRange(std::int64_t sequence) {
+    return sequence >= 0 && sequence <= kMaximumSequence;
+  }
+  // Microseconds since 2001-01-01 at `now`, truncated toward zero, within [0, kMaximumSequence].
   static std::int64_t microseconds(Date now);
   static std::string fileName(std::int64_t sequence);
+  // One warning for each numbered name out of range.
+  static void warnOfOutOfRangeNames(const std::filesystem::path& directory);
+  static void warnOfNoNumberLeft(const std::filesystem::path& directory);
 };
 
 }  // namespace internal
@@ -77,6 +92,8 @@ class DiskQueue : public std::enable_shared_from_this<DiskQueue<T>> {
   DiskQueue(Token, std::filesystem::path path, const Clock& clock)
       : path_(std::move(path)), clock_(&clock) {
     std::lock_guard lock(mutex_);
+    DiskUtil::removeAbandonedTemporaries(path_);
+    internal::DiskQueueFiles::warnOfOutOfRangeNames(path_);
     const auto files = internal::DiskQueueFiles::list(path_);
     count_ = static_cast<std::int64_t>(files.size());
     for (const auto& file : files) {
@@ -91,14 +108,18 @@ class DiskQueue : public std::enable_shared_from_this<DiskQueue<T>> {
     if (trimTimer_) trimTimer_->invalidate();
   }
 
-  // Writes the element as the newest; `count` grows only when the write succeeded. Then
+  // Writes the element as the newest; `count` grows only when the write succeeded (it is refused,
+  // with a warning, when an element already bears the largest number). Then
   // reschedules the trim: cancelled, and started anew when the queue is above its cap.
   void append(const T& element) {
     bool over = false;
     {
       std::lock_guard lock(mutex_);
       const std::int64_t sequence = nextSequenceNumber();
-      if (DiskUtil::writeToDisk(path_ / internal::DiskQueueFiles::fileName(sequence), element)) {
+      if (!internal::DiskQueueFiles::inRange(sequence)) {
+        internal::DiskQueueFiles::warnOfNoNumberLeft(path_);
+      } else if (DiskUtil::writeToDisk(path_ / internal::DiskQueueFiles::fileName(sequence),
+                                       element)) {
         lastSequence_ = sequence;
         ++count_;
       }
@@ -202,14 +223,16 @@ class DiskQueue : public std::enable_shared_from_this<DiskQueue<T>> {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  // REQUIRES: mutex_ held.
+  // Beyond kMaximumSequence when the numbers are used up. REQUIRES: mutex_ held.
   std::int64_t nextSequenceNumber() const {
     std::int64_t sequence = internal::DiskQueueFiles::microseconds(clock_->now());
+    // lastSequence_ never exceeds kMaximumSequence, so this cannot overflow.
     if (lastSequence_ && sequence <= *lastSequence_) sequence = *lastSequence_ + 1;
     // Another queue object on the same folder may have taken the name. A name that cannot be
     // looked at ends the search; the write then reports what is wrong.
     std::error_code ec;
-    while (std::filesystem::exists(path_ / internal::DiskQueueFiles::fileName(sequence), ec)) {
+    while (internal::DiskQueueFiles::inRange(sequence) &&
+           std::filesystem::exists(path_ / internal::DiskQueueFiles::fileName(sequence), ec)) {
       ++sequence;
     }
     return sequence;

@@ -1,13 +1,17 @@
 #include "core/support/storage/DiskUtil.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "core/logging/LogFactory.hpp"
@@ -21,6 +25,35 @@ Logger& storageLogger() {
   static const std::shared_ptr<Logger> logger =
       LogFactory::create(std::string(DiskUtil::kLogScope));
   return *logger;
+}
+
+// Between the hidden target name and "<pid>-XXXXXX" in a temporary file's name.
+constexpr std::string_view kTemporaryMarker = ".tmp-";
+constexpr std::size_t kTemporarySuffixLength = 6;  // the XXXXXX of mkostemp
+
+// The writer of a temporary file named ".<target>.tmp-<pid>-XXXXXX": its pid, 0 for the form
+// without a pid (".<target>.tmp-XXXXXX") that builds before named them by process wrote, or
+// nothing when the name is no temporary of ours.
+std::optional<long> temporaryWriter(std::string_view name) {
+  if (!name.starts_with('.')) return std::nullopt;
+  const std::size_t marker = name.rfind(kTemporaryMarker);
+  if (marker == std::string_view::npos || marker == 0) return std::nullopt;
+  std::string_view rest = name.substr(marker + kTemporaryMarker.size());
+  if (rest.size() == kTemporarySuffixLength) return 0;
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || rest.size() - dash - 1 != kTemporarySuffixLength) {
+    return std::nullopt;
+  }
+  long pid = 0;
+  const auto [stop, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (error != std::errc() || stop != rest.data() + dash || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+bool isRunning(long pid) {
+  if (pid == static_cast<long>(::getpid())) return true;
+  // EPERM: it runs, as another user.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 Error errorFromCode(int code) {
@@ -63,9 +96,12 @@ bool DiskUtil::writeText(const std::filesystem::path& url, const std::string& te
                          const std::string& description) {
   // The temporary file is hidden, so listings never show it, and sits in the target's directory,
   // so the rename cannot cross file systems.
-  std::string temporary =
-      (url.parent_path() / std::string(".").append(url.filename().string()).append(".tmp-XXXXXX"))
-          .string();
+  std::string temporary = (url.parent_path() / std::string(".")
+                                                   .append(url.filename().string())
+                                                   .append(kTemporaryMarker)
+                                                   .append(std::to_string(::getpid()))
+                                                   .append("-XXXXXX"))
+                              .string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600: only this user reads
   if (fd < 0) {
     logWriteFailure(description, errorFromCode(errno));
@@ -129,7 +165,28 @@ void DiskUtil::removeFromDisk(const std::filesystem::path& url) {
   if (ec) {
     storageLogger().warn("Unable to remove " + fileUrlString(url) + " from disk",
                          fileSystemError(ec));
+    return;
   }
+  syncDirectory(url.parent_path());
+}
+
+void DiskUtil::removeAbandonedTemporaries(const std::filesystem::path& directory) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(directory, ec);
+  bool removed = false;
+  for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const auto writer = temporaryWriter(name);
+    if (!writer || (*writer != 0 && isRunning(*writer))) continue;
+    std::error_code removal;
+    if (std::filesystem::remove(it->path(), removal)) {
+      removed = true;
+    } else if (removal) {
+      storageLogger().warn("Unable to remove " + fileUrlString(it->path()) + " from disk",
+                           fileSystemError(removal));
+    }
+  }
+  if (removed) syncDirectory(directory);
 }
 
 std::vector<std::filesystem::path> DiskUtil::listSubPaths(const std::filesystem::path& directory) {

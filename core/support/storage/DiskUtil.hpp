@@ -7,9 +7,12 @@
 //   std::optional<ZoneState> back = DiskUtil::readFromDisk<ZoneState>(dir / "1.json");
 //
 // A file holds the compact JSON text of one value (dates as seconds since 2001-01-01). A write
-// goes to a hidden temporary file in the same directory and is renamed into place, so readers see
-// the old or the new content, never a part. All operations are synchronous and may be called from
-// any thread; calls on one file are not coordinated here.
+// goes to a hidden temporary file in the same directory (".<name>.tmp-<pid>-XXXXXX") and is
+// renamed into place, so readers see the old or the new content, never a part; the directory is
+// synced after the rename and after a removal, so what was acknowledged survives a power loss.
+// A process killed mid-write leaves its temporary file behind; `removeAbandonedTemporaries`,
+// run when a store opens, takes those of processes that no longer run. All operations are
+// synchronous and may be called from any thread; calls on one file are not coordinated here.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +54,11 @@ class DiskUtil {
 
   // Removes a file or a directory with its contents; nothing at `url` is fine.
   static void removeFromDisk(const std::filesystem::path& url);
+
+  // Removes the temporary files in `directory` that writes of an earlier process left (a process
+  // that is no longer running, or one of a build that did not name its temporaries by process);
+  // those of running processes, this one included, stay.
+  static void removeAbandonedTemporaries(const std::filesystem::path& directory);
 
   // Entries directly inside `directory`, sorted by name as text ("10.json" before "9.json"),
   // names beginning with a dot left out. A directory that cannot be read gives an empty list.

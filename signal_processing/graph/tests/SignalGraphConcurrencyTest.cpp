@@ -25,14 +25,17 @@ namespace {
 
 using testing_support::ScopedContext;
 
-TEST(SignalGraphConcurrencyTest, OlderNoticesAndTimerTicksFromOtherThreadsHopOntoTheQueue) {
+// Run with the queue handed in, and with none, when the graph makes its own.
+class SignalGraphConcurrencyTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SignalGraphConcurrencyTest, OlderNoticesAndTimerTicksFromOtherThreadsHopOntoTheQueue) {
+  const bool graphMakesItsQueue = GetParam();
   ScopedContext context;
   context.configure([](Configuration& c) {
     c.accuracySuppressionEnabled = true;
     c.starvationDetectorEnabled = true;
   });
-  auto queue = SerialQueue::create("graph");
-  QLSensorsQueue::setSharedQueue(queue);
+  std::shared_ptr<Executor> queue = SerialQueue::create("graph");
   ManualClock clock;
   ManualTimerService timers(clock);
   auto inlineTicks = std::make_shared<ImmediateExecutor>();
@@ -47,12 +50,18 @@ TEST(SignalGraphConcurrencyTest, OlderNoticesAndTimerTicksFromOtherThreadsHopOnt
                   .platformClock = &clock,
                   .scheduler = std::make_shared<DefaultScheduler>(
                       DispatchTimerContext{&timers, inlineTicks, inlineTicks}),
-                  .queue = queue},
+                  .queue = graphMakesItsQueue ? nullptr : queue},
        .accelerometer = std::make_shared<FakeAccelerometer>(),
        .locationSensorServices = {.backgroundTasks = &tasks,
                                   .authorizationStatus =
                                       [] { return AuthorizationStatus::authorizedAlways; }},
        .isBackgroundLocationUpdateEnabled = [] { return true; }});
+  if (graphMakesItsQueue) {
+    ASSERT_NE(graph->queue(), nullptr);
+    queue = graph->queue();
+  }
+  EXPECT_EQ(graph->queue(), queue);
+  QLSensorsQueue::setSharedQueue(queue);
   graph->setIsEnabled(true);  // from the test thread: posted to the queue
   graph->setLocationModeProcessorEnabled(true);
   queue->sync([] {});  // switched on before the older objects start talking
@@ -89,6 +98,9 @@ TEST(SignalGraphConcurrencyTest, OlderNoticesAndTimerTicksFromOtherThreadsHopOnt
   queue->sync([&] { graph.reset(); });
   QLSensorsQueue::setSharedQueue(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Queues, SignalGraphConcurrencyTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OwnQueue" : "GivenQueue"; });
 
 }  // namespace
 }  // namespace zanthe

@@ -76,6 +76,8 @@ class SignalGraphTest : public ::testing::Test {
   }
   ~SignalGraphTest() override {
     graph_.reset();
+    // The location sensor's pending timer blocks hold it until they have run.
+    time_.advance(120);
     QLSessionLogger::setSDKLoggingEnabled(false);
     QLSessionLogger::setWriter(nullptr);
     QLSensorsQueue::setSharedQueue(nullptr);

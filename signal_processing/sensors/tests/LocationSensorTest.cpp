@@ -31,7 +31,15 @@ class LocationSensorTest : public ::testing::Test {
         older, time.timing(),
         {.backgroundTasks = &backgroundTasks, .authorizationStatus = [this] { return status; }});
   }
-  ~LocationSensorTest() override { QLSensorsQueue::setSharedQueue(nullptr); }
+  ~LocationSensorTest() override {
+    // A pending timer block holds its sensor until it has run: let every one run, so that no
+    // sensor outlives the manual timers that would have fired it.
+    sensor.reset();
+    time.advance(2 * kLongestPendingBlock);
+    QLSensorsQueue::setSharedQueue(nullptr);
+  }
+  // Alive and pause of the slowest polling mode; the stops come sooner.
+  static constexpr double kLongestPendingBlock = 55;
 
   static Location at(double latitude, double longitude, double accuracy) {
     return Location{.coordinate = {latitude, longitude}, .horizontalAccuracy = accuracy};
@@ -259,6 +267,70 @@ TEST_F(LocationSensorTest, ExpiringBackgroundTaskAbandonsTheCycleWithTheSensorRu
               ElementsAre("stopLocationSensor", "startLocationSensorOnMainThread"));
   time.advance(100);
   EXPECT_THAT(active.values, IsEmpty());
+}
+
+TEST_F(LocationSensorTest, AReleasedSensorStillEndsItsPause) {
+  // Released at each point of a cycle, the sensor's pending blocks still run: the platform
+  // sensor ends up running, never stopped for good.
+  struct Case {
+    const char* name;
+    double releasedAfter;  // seconds into a low-frequency cycle (alive 5, pause 50)
+    bool expires;          // the background task runs out after the release
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"during the alive period", 2, false, {"stopLocationSensor", "startLocationSensor"}},
+      {"during the pause", 10, false, {"stopLocationSensor", "startLocationSensor"}},
+      {"during the pause, then the task expires",
+       10,
+       true,
+       {"stopLocationSensor", "startLocationSensorOnMainThread"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    older->clearMessages();
+    auto polled =
+        LocationSensor::create(older, time.timing(), {.backgroundTasks = &backgroundTasks});
+    std::weak_ptr<LocationSensor> watch = polled;
+    polled->setProcessMode(LocationProcessMode::lowFrequentUpdate);
+    time.advance(c.releasedAfter);
+    polled.reset();
+    EXPECT_FALSE(watch.expired());
+    if (c.expires) {
+      ASSERT_EQ(taskService->activeTasks().size(), 1u);
+      taskService->expire(taskService->activeTasks().front());
+      time.queue->runAll();
+    }
+    time.advance(60);
+    EXPECT_EQ(older->messages(), c.messages);
+    // Nothing pending is left to hold it once the task has ended.
+    backgroundTasks.endBackgroundTasks();
+    EXPECT_TRUE(watch.expired());
+  }
+}
+
+TEST_F(LocationSensorTest, AnAccuracyChangeQueuedBeforeTheReleaseIsDropped) {
+  struct Case {
+    const char* name;
+    bool dropSensor;
+    bool enableAgain;
+  } cases[] = {
+      {"released", false, false},
+      {"released and the sensor dropped", true, false},
+      {"released and required again", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto held = LocationSensor::create(older, time.timing(), {.backgroundTasks = &backgroundTasks});
+    held->setIsEnabled(true);
+    held->setDesiredAccuracy(10);  // waits on the sensors queue
+    held->setIsEnabled(false);
+    if (c.enableAgain) held->setIsEnabled(true);
+    if (c.dropSensor) held.reset();
+    older->clearMessages();
+    time.queue->runAll();
+    EXPECT_THAT(older->messages(), IsEmpty());
+    if (held) held->setIsEnabled(false);
+  }
 }
 
 TEST_F(LocationSensorTest, BackgroundStopAfterFiveSeconds) {

@@ -1,5 +1,6 @@
 #include "zones/pagination/Pagination.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -345,6 +346,31 @@ TEST_F(PaginationTest, ABadRuleDownloadIntervalDrivesNoTimer) {
     settle();
     EXPECT_EQ(timers.armedCount(), 1u) << interval;
     EXPECT_EQ(timers.nextFireIn(), 200.0) << interval;
+    pagination.reset();
+  }
+}
+
+TEST_F(PaginationTest, AnIntervalShorterThanTheSuppressionWindowIsRaisedToIt) {
+  struct Case {
+    double interval;
+    double firesIn;
+    bool warned;
+  };
+  const Case cases[] = {
+      {1e-6, 60.0, true},  {0.5, 60.0, true},   {59.9, 60.0, true},
+      {60.0, 60.0, false}, {61.0, 61.0, false},
+  };
+  for (const auto& c : cases) {
+    pagination = makePagination();
+    logs.clear();
+    holdPage(1000, c.interval);
+    EXPECT_EQ(timers.armedCount(), 1u) << c.interval;
+    EXPECT_EQ(timers.nextFireIn(), c.firesIn) << c.interval;
+    const auto messages = logs.messages("Pagination");
+    const bool warned = std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+      return m.starts_with("Raising the page's rule download interval");
+    });
+    EXPECT_EQ(warned, c.warned) << c.interval;
     pagination.reset();
   }
 }

@@ -1,5 +1,8 @@
 #include "core/support/storage/DiskDictionary.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -98,6 +101,20 @@ TEST_F(DiskDictionaryTest, RemoveAllKeepsTheDirectoryAndHiddenEntries) {
   states.removeAll();
   EXPECT_THAT(fileNames(states.path()), ElementsAre(".keep"));
   EXPECT_EQ(states.get("a"), std::nullopt);
+}
+
+TEST_F(DiskDictionaryTest, ATemporaryLeftByAnEndedProcessGoesWhenTheDictionaryOpens) {
+  Records states = open();
+  states.set("a", StoredRecord{"a", 1, 0});
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  std::string left = internal::DiskDictionaryFiles::fileName("a");
+  left.insert(0, 1, '.').append(".tmp-").append(std::to_string(child)).append("-q1W2e3");
+  writeRawFile(states.path() / left, "{\"name\":");
+  open();
+  EXPECT_THAT(fileNames(states.path()), ElementsAre(internal::DiskDictionaryFiles::fileName("a")));
+  EXPECT_EQ(states.get("a"), (StoredRecord{"a", 1, 0}));
 }
 
 TEST_F(DiskDictionaryTest, ConstructionFailsInAnOrderlyWay) {

@@ -1,5 +1,8 @@
 #include "core/support/storage/DiskQueue.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -97,6 +100,44 @@ TEST_F(DiskQueueTest, OrderIsByTimeNotByTextAndHiddenFilesAreIgnored) {
   queue->removeAll();
   EXPECT_EQ(queue->count(), 0);
   EXPECT_TRUE(fs::exists(queue->path() / ".9.json.tmp-abc"));
+}
+
+TEST_F(DiskQueueTest, NamesBeyondTheQueuesRangeAreNoElements) {
+  const fs::path dir = caches_.path() / "queues" / "events";
+  fs::create_directories(dir);
+  const char* crafted[] = {"9223372036854775807.json", "4611686018427387905.json", "-5.json"};
+  for (const char* name : crafted) writeRawFile(dir / name, record(99).encode().dump());
+  // Two below the largest number.
+  writeRawFile(dir / "4611686018427387902.json", record(0).encode().dump());
+  LogCapture log;
+  auto queue = open();
+  EXPECT_EQ(queue->count(), 1);
+  EXPECT_EQ(log.messages("Storage").size(), 3u);
+  // The next numbers count on from the largest in range, in order, up to the largest; then
+  // appends are refused rather than overflow.
+  appendAll(*queue, 1, 3);
+  EXPECT_EQ(queue->count(), 3);
+  EXPECT_EQ(log.messages("Storage").size(), 4u);
+  EXPECT_THAT(counts(queue->last(10)), ElementsAre(0, 1, 2));
+  EXPECT_TRUE(fs::exists(dir / "4611686018427387904.json"));
+  queue->removeLast(10);
+  EXPECT_EQ(queue->count(), 0);
+  for (const char* name : crafted) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  open();
+  EXPECT_EQ(log.messages("Storage").size(), 7u);  // once more for each, at the next opening
+}
+
+TEST_F(DiskQueueTest, ATemporaryLeftByAnEndedProcessGoesWhenTheQueueOpens) {
+  const fs::path dir = caches_.path() / "queues" / "events";
+  fs::create_directories(dir);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string left = ".5.json.tmp-" + std::to_string(child) + "-q1W2e3";
+  writeRawFile(dir / left, record(5).encode().dump());
+  auto queue = open();
+  EXPECT_FALSE(fs::exists(dir / left));
+  EXPECT_EQ(queue->count(), 0);
 }
 
 TEST_F(DiskQueueTest, LastTakesTheOldestAndIgnoresNonPositiveCounts) {

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <limits>
 
@@ -15,6 +18,15 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::IsEmpty;
+
+// The pid of a process that has ended and been reaped.
+long endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
 
 class DiskUtilTest : public testing::Test {
  protected:
@@ -121,6 +133,30 @@ TEST_F(DiskUtilTest, ListingSortsAsTextAndSkipsHiddenEntries) {
   std::vector<std::string> listed;
   for (const auto& p : DiskUtil::listSubPaths(dir_.path())) listed.push_back(p.filename());
   EXPECT_THAT(listed, ElementsAre("10.json", "9.json", "b.json", "sub"));
+}
+
+TEST_F(DiskUtilTest, TemporariesOfEndedProcessesAreRemoved) {
+  const std::string ended = std::to_string(endedProcess());
+  const std::string self = std::to_string(::getpid());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".record.json.tmp-" + ended + "-a1B2c3", true},
+      {".key-ab.json.tmp-Zx9Qw1", true},  // named before temporaries carried their writer
+      {".record.json.tmp-" + self + "-a1B2c3", false},  // a write of this process may be running
+      {".record.json.tmp-1-a1B2c3", false},             // init runs
+      {".record.json.tmp-" + ended + "-a1B2", false},   // no temporary of ours
+      {".record.json.tmp-x-a1B2c3", false},
+      {".keep", false},
+      {"record.json.tmp-" + ended + "-a1B2c3", false},  // not hidden: an element
+      {"record.json", false},
+  };
+  for (const auto& c : cases) writeRawFile(dir_.path() / c.name, "{}");
+  DiskUtil::removeAbandonedTemporaries(dir_.path());
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(dir_.path() / c.name), !c.removed) << c.name;
+  EXPECT_THAT(storageMessages(), IsEmpty());
 }
 
 TEST_F(DiskUtilTest, ListingAMissingDirectoryIsEmptyWithOneWarning) {
