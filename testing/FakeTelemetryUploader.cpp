@@ -14,6 +14,7 @@ Promise<TelemetryReply> FakeTelemetryUploader::sendTelemetryEnvelope(
   UploadOutcome outcome;
   {
     std::lock_guard lock(mutex_);
+    eventCount_ += written->at("events").size();
     envelopes_.push_back(std::move(*written));
     outcome = next_ < script_.size() ? script_[next_++] : default_;
     if (outcome.kind == UploadOutcome::Kind::hold) held_.push_back(resolver);
@@ -59,6 +60,12 @@ bool FakeTelemetryUploader::waitForEnvelopes(std::size_t count, double seconds) 
   std::unique_lock lock(mutex_);
   return arrived_.wait_for(lock, std::chrono::duration<double>(seconds),
                            [&] { return envelopes_.size() >= count; });
+}
+
+bool FakeTelemetryUploader::waitForEvents(std::size_t count, double seconds) const {
+  std::unique_lock lock(mutex_);
+  return arrived_.wait_for(lock, std::chrono::duration<double>(seconds),
+                           [&] { return eventCount_ >= count; });
 }
 
 std::size_t FakeTelemetryUploader::releaseHeld(TelemetryReply reply) {

@@ -49,8 +49,9 @@ class FakeTelemetryUploader final : public TelemetryUploader {
   std::vector<json::Value> envelopes() const;
   // The "events" arrays of all envelopes, concatenated.
   std::vector<json::Value> events() const;
-  // Waits until at least `count` envelopes arrived; false when `seconds` passed first.
+  // Wait until at least `count` envelopes (events) arrived; false when `seconds` passed first.
   bool waitForEnvelopes(std::size_t count, double seconds) const;
+  bool waitForEvents(std::size_t count, double seconds) const;
   // Settles every held upload with `reply`; returns how many there were.
   std::size_t releaseHeld(TelemetryReply reply = {200, "ok"});
 
@@ -61,6 +62,7 @@ class FakeTelemetryUploader final : public TelemetryUploader {
   std::size_t next_ = 0;
   UploadOutcome default_ = UploadOutcome::ok();
   std::vector<json::Value> envelopes_;
+  std::size_t eventCount_ = 0;
   std::vector<Resolver<TelemetryReply>> held_;
 };
 
