@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "core/context/ZantheSDKConstants.hpp"
+#include "core/support/events/CrashHandlers.hpp"
+#include "core/support/events/EventBus.hpp"
 #include "telemetry/tests/TelemetryServiceFixture.hpp"
 #include "testing/CapturingLogListener.hpp"
 
@@ -330,6 +332,23 @@ TEST_F(TelemetryTest, FlushAllWaitingGivesUpAtItsBoundWhenNoAnswerComes) {
   EXPECT_EQ(telemetry->normalPriorityCollator()->count(), 1);
   EXPECT_EQ(uploader->releaseHeld(), 1u);
   EXPECT_EQ(telemetry->normalPriorityCollator()->count(), 0);
+}
+
+TEST_F(TelemetryTest, TheUncaughtExceptionPathStartsTheUploadAndDoesNotWaitForItsAnswer) {
+  uploader->setDefault(UploadOutcome::hold());
+  auto telemetry = make();
+  telemetry->setEnabled(true);
+  const Event queued = event();
+  telemetry->enqueueEvent(queued);
+  const auto previous = EventBus::shared();
+  Telemetry::installAsEventBus(telemetry);
+  // Returns after at most its 2 s although the upload is never answered.
+  CrashHandlers::reportUncaughtException(std::make_exception_ptr(std::runtime_error("boom")));
+  EventBus::setShared(previous);
+
+  ASSERT_TRUE(uploader->waitForEnvelopes(1, 60.0));
+  EXPECT_EQ(uploadedIds().front(), queued.eventId());
+  uploader->releaseHeld();
 }
 
 }  // namespace
