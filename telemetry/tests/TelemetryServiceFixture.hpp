@@ -39,6 +39,12 @@ class TelemetryServiceFixture : public ::testing::Test {
     return Telemetry::create(std::move(environment));
   }
 
+  std::shared_ptr<Telemetry> makeEnabled() {
+    auto telemetry = make();
+    telemetry->setEnabled(true);
+    return telemetry;
+  }
+
   void configure(const std::function<void(Configuration&)>& change) {
     std::lock_guard lock(mutex_);
     change(configuration_);

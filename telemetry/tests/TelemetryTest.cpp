@@ -38,8 +38,7 @@ TEST_F(TelemetryTest, DropsEventsWhileDisabledAndStillFlushesWhatIsQueuedAfterSt
 }
 
 TEST_F(TelemetryTest, BlacklistedTypesAreDroppedByExactMatch) {
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   telemetry->enqueueEvent(event("log"));  // the default list is {"log"}
   telemetry->enqueueEvent(event("Log"));
   configure([](Configuration& c) { c.telemetryEventTypeBlacklist = {"sdkInit"}; });
@@ -57,8 +56,7 @@ TEST_F(TelemetryTest, AHighPriorityEventGoesAloneAndAtOnceLeavingTheNormalSettin
     c.telemetryBatchSize = 7;
     c.telemetryEndpoint = Url::parse("https://collector.example.org/v2").value();
   });
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   telemetry->enqueueEvent(event("crash", Event::Priority::high));
   flushQueue->runAll();
 
@@ -73,8 +71,7 @@ TEST_F(TelemetryTest, AHighPriorityEventGoesAloneAndAtOnceLeavingTheNormalSettin
 }
 
 TEST_F(TelemetryTest, NormalEventsGoOutInOrderInBatchesOfAtMostTheConfiguredSize) {
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   std::vector<std::string> pushed;
   for (int i = 0; i < 7; ++i) {
     const Event e = event();
@@ -102,8 +99,7 @@ class TelemetryOutcomeTest : public testing_support::TelemetryServiceFixture,
 TEST_P(TelemetryOutcomeTest, TheAnswerDecidesWhetherTheBatchLeavesItsQueue) {
   const auto& c = GetParam();
   uploader->script({c.outcome});
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   const Event first = event();
   telemetry->enqueueEvent(first);
   telemetry->flushAll();
@@ -136,8 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TelemetryTest, ABatchAnsweredWithoutStatusThreeFlushesInARowIsDroppedWithALogLine) {
   LogCapture capture;
   uploader->setDefault(UploadOutcome::status(200));
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   telemetry->enqueueEvent(event());
   telemetry->flushAll();
   telemetry->flushAll();
@@ -153,8 +148,7 @@ TEST_F(TelemetryTest, AnAnswerInBetweenRestartsTheCountOfRepliesWithoutStatus) {
   uploader->script({UploadOutcome::status(200), UploadOutcome::status(200),
                     UploadOutcome::status(503), UploadOutcome::status(200),
                     UploadOutcome::status(200)});
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   telemetry->enqueueEvent(event());
   for (int i = 0; i < 5; ++i) telemetry->flushAll();
   EXPECT_EQ(telemetry->normalPriorityCollator()->count(), 1);
@@ -165,8 +159,7 @@ TEST_F(TelemetryTest, AnAnswerInBetweenRestartsTheCountOfRepliesWithoutStatus) {
 TEST_F(TelemetryTest, ABatchRefusedForGoodIsDroppedWithALogLine) {
   LogCapture capture;
   uploader->script({UploadOutcome::status(400)});
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   telemetry->enqueueEvent(event());
   telemetry->flushAll();
   EXPECT_THAT(capture.messages("Telemetry"), Contains(HasSubstr("refused with status 400")));
@@ -174,8 +167,7 @@ TEST_F(TelemetryTest, ABatchRefusedForGoodIsDroppedWithALogLine) {
 
 TEST_F(TelemetryTest, AnEventThatCannotBeWrittenIsDroppedAndTheRestOfTheBatchGoesOut) {
   LogCapture capture;
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   const Event before = event("before");
   const Event bad =
       event("bad", Event::Priority::normal, CustomPayload{{{"speed", PayloadValue{std::nan("")}}}});
@@ -199,8 +191,7 @@ TEST_F(TelemetryTest, AnEventThatCannotBeWrittenIsDroppedAndTheRestOfTheBatchGoe
 
 TEST_F(TelemetryTest, WithoutAnUploaderBatchesWait) {
   uploader = nullptr;
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   telemetry->enqueueEvent(event());
   telemetry->flushAll();
   EXPECT_EQ(telemetry->normalPriorityCollator()->count(), 1);
@@ -214,8 +205,7 @@ TEST_F(TelemetryTest, WithoutAnUploaderBatchesWait) {
 
 TEST_F(TelemetryTest, ClearAllDataDropsBothQueuesUnsent) {
   uploader->setDefault(UploadOutcome::transportFailure());
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   telemetry->enqueueEvent(event());
   telemetry->enqueueEvent(event("crash", Event::Priority::high));
   flushQueue->runAll();
@@ -231,8 +221,7 @@ TEST_F(TelemetryTest, ClearAllDataDropsBothQueuesUnsent) {
 }
 
 TEST_F(TelemetryTest, EnvelopesCarryAContextBuiltAtFlushTime) {
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   telemetry->enqueueEvent(event());
   telemetry->flushAll();
   fakes.network->setInterfaces(std::vector<std::string>{"wlan0"});
@@ -257,8 +246,7 @@ TEST_F(TelemetryTest, EnvelopesCarryAContextBuiltAtFlushTime) {
 }
 
 TEST_F(TelemetryTest, TheMonitorFollowsTheHostOfTheConfiguredUrl) {
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   ASSERT_EQ(monitors->monitors().size(), 1u);
   const auto initial = monitors->latest();
   EXPECT_EQ(initial->host(), ZantheSDKConstants::defaultTelemetryEndpointHostName());
@@ -289,8 +277,7 @@ TEST_F(TelemetryTest, TheMonitorFollowsTheHostOfTheConfiguredUrl) {
 TEST_F(TelemetryTest, TheNetworkComingBackFlushesBothQueues) {
   LogCapture capture;
   uploader->setDefault(UploadOutcome::transportFailure());
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   telemetry->enqueueEvent(event());
   telemetry->enqueueEvent(event("crash", Event::Priority::high));
   flushQueue->runAll();
@@ -314,8 +301,7 @@ TEST_F(TelemetryTest, AMonitorThatCannotStartIsLoggedOnce) {
 }
 
 TEST_F(TelemetryTest, FlushAllWaitingReturnsOnceTheUploadsAreAnswered) {
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   for (int i = 0; i < 7; ++i) telemetry->enqueueEvent(event());  // no flush queue run
   telemetry->flushAllWaiting(60.0);
   EXPECT_EQ(uploader->events().size(), 7u);
@@ -324,8 +310,7 @@ TEST_F(TelemetryTest, FlushAllWaitingReturnsOnceTheUploadsAreAnswered) {
 
 TEST_F(TelemetryTest, FlushAllWaitingGivesUpAtItsBoundWhenNoAnswerComes) {
   uploader->setDefault(UploadOutcome::hold());
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   telemetry->enqueueEvent(event());
   telemetry->flushAllWaiting(0.05);  // would never return if it waited for the answer
   EXPECT_TRUE(uploader->waitForEnvelopes(1, 60.0));
@@ -336,8 +321,7 @@ TEST_F(TelemetryTest, FlushAllWaitingGivesUpAtItsBoundWhenNoAnswerComes) {
 
 TEST_F(TelemetryTest, TheUncaughtExceptionPathStartsTheUploadAndDoesNotWaitForItsAnswer) {
   uploader->setDefault(UploadOutcome::hold());
-  auto telemetry = make();
-  telemetry->setEnabled(true);
+  auto telemetry = makeEnabled();
   const Event queued = event();
   telemetry->enqueueEvent(queued);
   const auto previous = EventBus::shared();
