@@ -198,32 +198,39 @@ void Telemetry::flushAllWaiting(double seconds) {
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(std::max(0.0, seconds)));
-  auto finished = std::make_shared<bool>(false);  // guarded by mutex_
-  // The flush runs on a thread of its own, so an uploader or a collator that blocks cannot hold
-  // the caller past the deadline; the thread may outlive this call (the process is ending).
-  std::thread([self = shared_from_this(), finished, deadline] {
-    for (;;) {
-      std::uint64_t deliveredBefore = 0;
-      {
-        std::lock_guard lock(self->mutex_);
-        deliveredBefore = self->delivered_;
-      }
-      self->flushAll();
-      std::unique_lock lock(self->mutex_);
-      if (!self->answered_.wait_until(lock, deadline, [&] { return self->inFlight_ == 0; })) {
-        break;
-      }
-      // Another round only while batches go through and some are left.
-      const bool progress = self->delivered_ != deliveredBefore;
-      lock.unlock();
-      if (!progress || (self->high_->count() == 0 && self->normal_->count() == 0)) break;
+  // Set by the flushing thread; separate from the service, which that thread holds only while it
+  // flushes.
+  struct Started {
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool done = false;  // guarded by mutex
+  };
+  for (;;) {
+    std::uint64_t deliveredBefore = 0;
+    {
+      std::lock_guard lock(mutex_);
+      deliveredBefore = delivered_;
     }
-    std::lock_guard lock(self->mutex_);
-    *finished = true;
-    self->answered_.notify_all();
-  }).detach();
-  std::unique_lock lock(mutex_);
-  answered_.wait_until(lock, deadline, [&] { return *finished; });
+    // The flush runs on a thread of its own, so an uploader or a collator that blocks cannot hold
+    // the caller past the deadline; such a thread outlives this call.
+    auto started = std::make_shared<Started>();
+    std::thread([weak = weak_from_this(), started] {
+      if (auto self = weak.lock()) self->flushAll();
+      std::lock_guard lock(started->mutex);
+      started->done = true;
+      started->signal.notify_all();
+    }).detach();
+    {
+      std::unique_lock lock(started->mutex);
+      if (!started->signal.wait_until(lock, deadline, [&] { return started->done; })) return;
+    }
+    std::unique_lock lock(mutex_);
+    if (!answered_.wait_until(lock, deadline, [&] { return inFlight_ == 0; })) return;
+    // Another round only while batches go through and some are left.
+    const bool progress = delivered_ != deliveredBefore;
+    lock.unlock();
+    if (!progress || (high_->count() == 0 && normal_->count() == 0)) return;
+  }
 }
 
 void Telemetry::clearAllData() {

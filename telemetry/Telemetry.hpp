@@ -112,9 +112,10 @@ class Telemetry : public std::enable_shared_from_this<Telemetry> {
   // The high-priority queue, then the normal one; returns once the first batch of each is with
   // the uploader (or there is nothing to send).
   void flushAll();
-  // Starts `flushAll` on a thread of its own and waits until the batches it sends are answered
-  // and no further batch went out, or `seconds` have passed, whichever comes first. For the crash
-  // path: it never waits longer than `seconds`, whatever the uploader does.
+  // Runs `flushAll` on a thread of its own and waits until the batches it sent are answered,
+  // again while batches go through and events are left, or until `seconds` have passed, whichever
+  // comes first. For the crash path: it never waits longer than `seconds`, whatever the uploader
+  // or the collators do.
   void flushAllWaiting(double seconds);
   // Drops every queued event unsent.
   void clearAllData();
