@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/GlobalQueue.hpp"
 #include "platform/MainQueue.hpp"
 #include "platform/Timer.hpp"
 
@@ -44,10 +45,13 @@ class InterfaceReachability final : public Reachability {
 
   bool start() override {
     std::unique_ptr<TimerHandle> previous;
-    auto timer = TimerService::system().schedule(0.0, kPollInterval, queue_,
-                                                 [weak = std::weak_ptr<State>(state_)] {
-                                                   if (auto state = weak.lock()) state->check();
-                                                 });
+    // The poll itself runs on a global queue, so a callback queue nobody pumps does not collect
+    // a task per poll; only changes are posted there.
+    auto timer =
+        TimerService::system().schedule(0.0, kPollInterval, globalQueue(QualityOfService::utility),
+                                        [weak = std::weak_ptr<State>(state_), queue = queue_] {
+                                          if (auto state = weak.lock()) state->check(queue);
+                                        });
     std::lock_guard lock(state_->mutex);
     state_->stopped = false;
     state_->last.reset();
@@ -66,23 +70,31 @@ class InterfaceReachability final : public Reachability {
   }
 
  private:
-  struct State {
+  struct State : std::enable_shared_from_this<State> {
     std::mutex mutex;  // guards every member below
     Callback reachable;
     Callback unreachable;
     std::optional<bool> last;
     bool stopped = true;
 
-    void check() {
+    void check(const std::shared_ptr<Executor>& queue) {
       const bool now = anyNetworkInterfaceUp();
-      Callback callback;
       {
         std::lock_guard lock(mutex);
         if (stopped || last == now) return;
         last = now;
-        callback = now ? reachable : unreachable;
       }
-      if (callback) callback();
+      queue->async([weak = weak_from_this(), now] {
+        auto state = weak.lock();
+        if (!state) return;
+        Callback callback;
+        {
+          std::lock_guard lock(state->mutex);
+          if (state->stopped) return;
+          callback = now ? state->reachable : state->unreachable;
+        }
+        if (callback) callback();
+      });
     }
   };
 

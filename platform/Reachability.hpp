@@ -11,8 +11,9 @@
 // was already running.
 //
 // The Linux form has no per-host routing information without sending traffic, so it watches
-// whether any interface other than loopback is up with an address, checked every
-// `kPollInterval` seconds on the platform's timer. The fake in testing/ is driven by the test.
+// whether any interface other than loopback is up and running, checked every `kPollInterval`
+// seconds on the platform's timer (on a global queue; only changes reach the callback queue).
+// The fake in testing/ is driven by the test.
 #pragma once
 
 #include <functional>
