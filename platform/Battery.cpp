@@ -32,6 +32,20 @@ std::string readAttribute(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string_view toString(BatteryState state) {
+  switch (state) {
+    case BatteryState::unplugged:
+      return "unplugged";
+    case BatteryState::charging:
+      return "charging";
+    case BatteryState::full:
+      return "full";
+    case BatteryState::unknown:
+      break;
+  }
+  return "unknown";
+}
+
 std::shared_ptr<Battery> Battery::shared() {
   return sharedSlot().get();
 }

@@ -9,11 +9,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 namespace zanthe {
 
 // Raw values are the platform's.
 enum class BatteryState { unknown = 0, unplugged = 1, charging = 2, full = 3 };
+
+// "unknown", "unplugged", "charging" or "full"; a raw value outside the four gives "unknown".
+std::string_view toString(BatteryState state);
 
 class Battery {
  public:

@@ -1,6 +1,6 @@
 // BundleInfo: what the process knows about the host application and about how the framework was
-// built and packaged: the host's application identifier and the framework's information
-// dictionary ("CFBundleShortVersionString", "CFBundleVersion").
+// built and packaged: the host's application identifier and information dictionary, and the
+// framework's information dictionary ("CFBundleShortVersionString", "CFBundleVersion").
 //
 //   BundleInfo info = BundleInfo::current();
 //   std::string prefix = info.mainBundleIdentifier.value_or("Quillon");
@@ -30,8 +30,14 @@ struct BundleInfo {
   static constexpr const char* kVersionKey = "CFBundleShortVersionString";
   static constexpr const char* kBuildKey = "CFBundleVersion";
 
+  // Keys of the host application's information dictionary.
+  static constexpr const char* kNameKey = "CFBundleName";
+
   // The host application's identifier; none when the host has not set one.
   std::optional<std::string> mainBundleIdentifier;
+  // The host application's information dictionary (name, version, build under the keys above);
+  // none when the host has not set one.
+  std::optional<nlohmann::ordered_json> mainBundleInfo;
   BundlePackaging packaging = BundlePackaging::none;
   // The information dictionary (a JSON object of any values); none when absent or, for the
   // resource bundle, when its file could not be read.

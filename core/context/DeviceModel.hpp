@@ -11,7 +11,7 @@
 
 namespace zanthe {
 
-// The current machine's identifier; empty when `uname` fails.
+// The current machine's identifier as Device::shared() reports it; empty when `uname` fails.
 std::string deviceModelName();
 
 // Walks the whole field and keeps every byte that is not 0 (zero bytes anywhere are skipped, the

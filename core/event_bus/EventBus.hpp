@@ -2,7 +2,7 @@
 // until something is installed, events are dropped.
 //
 //   EventBus::shared()->event(logEvent.toEvent());
-//   EventBus::shared()->flushAll();  // crash handlers, before the process dies
+//   EventBus::shared()->flushAllWaiting(2.0);  // crash handlers, before the process dies
 //
 // `shared()` and `setShared()` may be called from any thread (a mutex guards the slot); install the
 // real bus before events that should reach it are raised.
@@ -24,6 +24,13 @@ class EventBus {
   // Asks for every queued event to be handed on now, on the caller's thread; returns when the
   // attempt has started or ended. Called from crash paths: must not wait without bound.
   virtual void flushAll() = 0;
+
+  // `flushAll`, then waits until what it handed on has been answered, for at most `seconds`:
+  // never longer, whatever the receiver does. The default waits for nothing.
+  virtual void flushAllWaiting(double seconds) {
+    (void)seconds;
+    flushAll();
+  }
 
   // The bus in place; never null.
   static std::shared_ptr<EventBus> shared();

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,7 +23,8 @@
 namespace zanthe {
 namespace {
 
-// How long a crashing process waits for its last log event to reach the listeners.
+// How long a crashing process waits, in all, for its last log event to reach the listeners and
+// for the event bus to hand on what it holds.
 constexpr double kDeliveryTimeoutSeconds = 2.0;
 
 // State read by the signal handler: written once by install() before any handler is set.
@@ -129,13 +132,17 @@ std::string CrashHandlers::exceptionMessage(const std::exception_ptr& exception)
 }
 
 void CrashHandlers::reportUncaughtException(const std::exception_ptr& exception) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(kDeliveryTimeoutSeconds));
   const std::string message = exceptionMessage(exception);
   writeCrashLine(kExceptionScope, message);
   LogFactory::create(kExceptionScope)
       ->log(LogLevel::critical, message, std::nullopt, std::nullopt, std::nullopt,
             callStackSymbols());
   LogCentral::sharedInstance().flush(kDeliveryTimeoutSeconds);
-  EventBus::shared()->flushAll();
+  const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+  EventBus::shared()->flushAllWaiting(std::max(0.0, left.count()));
 }
 
 void CrashHandlers::install() {

@@ -37,8 +37,9 @@ class CrashHandlers {
   static std::string exceptionMessage(const std::exception_ptr& exception);
 
   // What the terminate path does for `exception` before handing over to the previous handler:
-  // logs it at critical level with the current call stack, waits (bounded) for the log event to be
-  // delivered, then flushes the event bus.
+  // logs it at critical level with the current call stack, waits for the log event to be
+  // delivered, then flushes the event bus and waits for its answer; both waits together last at
+  // most 2 s.
   static void reportUncaughtException(const std::exception_ptr& exception);
 };
 

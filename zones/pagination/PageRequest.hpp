@@ -23,8 +23,9 @@
 
 namespace zanthe {
 
-// Where a page request takes what the paginator does not know itself. `system()` reads the SDK
-// context, the system clock and the host's custom event metadata; tests replace single members.
+// Where a page request takes what the paginator does not know itself, and where it reports its
+// downloads. `system()` reads the SDK context, the system clock and the host's custom event
+// metadata; tests replace single members.
 struct PageRequestSources {
   const Clock* clock = nullptr;  // REQUIRES: outlives the requests made with it
   std::function<SDKApplicationState()> applicationState;
@@ -36,6 +37,12 @@ struct PageRequestSources {
   std::function<json::Value(const std::map<std::string, std::string>&)> appInfo;
   // The host's custom event metadata; empty when it set none.
   std::function<std::map<std::string, std::string>()> customEventMetaData;
+  // The steps of a page download reported as telemetry events; `rulesDownloadRequested` gets the
+  // request type's text as its cause. Each one left empty is raised on EventBus::shared() as a
+  // plain event of the paginator's own making.
+  std::function<void(std::string_view cause)> rulesDownloadRequested;
+  std::function<void()> rulesDownloadBegin;
+  std::function<void()> rulesDownloadEnd;
 
   static PageRequestSources system();
 };

@@ -139,8 +139,17 @@ void Pagination::refreshPage(PageRequestType type, const Location& location) {
   // The request's own time, read after `now`, is what the next request is measured against, so
   // the submission times that reach the backend are always more than the interval apart.
   pageLastRequested_ = std::max(now, request.submissionTime);
-  raise(kRulesDownloadRequestedEvent, std::string(toString(type)));
-  raise(kRulesDownloadBeginEvent);
+  const auto& sources = environment_.requestSources;
+  if (sources.rulesDownloadRequested) {
+    sources.rulesDownloadRequested(toString(type));
+  } else {
+    raise(kRulesDownloadRequestedEvent, std::string(toString(type)));
+  }
+  if (sources.rulesDownloadBegin) {
+    sources.rulesDownloadBegin();
+  } else {
+    raise(kRulesDownloadBeginEvent);
+  }
 
   Promise<Page> page = [&] {
     try {
@@ -164,7 +173,11 @@ void Pagination::refreshPage(PageRequestType type, const Location& location) {
 
 void Pagination::didReceivePage(const Page& page) {
   currentPage_.fire(page);
-  raise(kRulesDownloadEndEvent);
+  if (environment_.requestSources.rulesDownloadEnd) {
+    environment_.requestSources.rulesDownloadEnd();
+  } else {
+    raise(kRulesDownloadEndEvent);
+  }
 
   const auto* circle = page.geometry.getIf<GeoCircle>();
   if (!circle) return;

@@ -1,0 +1,60 @@
+#include "platform/NetworkInfoSource.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/Reachability.hpp"
+#include "testing/TemporaryDirectory.hpp"
+
+namespace zanthe {
+namespace {
+
+TEST(LinuxNetworkInfoSourceTest, HasNoTelephony) {
+  const LinuxNetworkInfoSource source;
+  EXPECT_FALSE(source.subscriberCellularProvider().has_value());
+  EXPECT_FALSE(source.currentRadioAccessTechnology().has_value());
+}
+
+TEST(LinuxNetworkInfoSourceTest, ListsOnlyWirelessInterfacesInNameOrder) {
+  TemporaryDirectory root;
+  std::filesystem::create_directories(root.path() / "wlp3s0" / "wireless");
+  std::filesystem::create_directories(root.path() / "eth0");
+  std::filesystem::create_directories(root.path() / "wlan0" / "wireless");
+  const LinuxNetworkInfoSource source(root.path());
+  EXPECT_THAT(source.supportedInterfaces().value(), ::testing::ElementsAre("wlan0", "wlp3s0"));
+
+  TemporaryDirectory wired;
+  std::filesystem::create_directories(wired.path() / "eth0");
+  EXPECT_FALSE(LinuxNetworkInfoSource(wired.path()).supportedInterfaces().has_value());
+  EXPECT_FALSE(LinuxNetworkInfoSource(wired.path() / "missing").supportedInterfaces().has_value());
+}
+
+TEST(LinuxNetworkInfoSourceTest, AnInterfaceTheDriverDoesNotDescribeGivesNothing) {
+  const LinuxNetworkInfoSource source;
+  for (const char* name : {"", "lo", "no-such-interface", "a-name-longer-than-ifnamsiz"}) {
+    EXPECT_FALSE(source.currentNetworkInfo(name).has_value()) << name;
+  }
+}
+
+TEST(ReachabilityTest, RefusesTextThatIsNoHostName) {
+  const struct {
+    std::string host;
+    bool accepted;
+  } cases[] = {
+      {"telemetry.example.com", true},
+      {"localhost", true},
+      {"", false},
+      {"host/path", false},
+      {"two words", false},
+      {std::string(254, 'a'), false},
+      {std::string(253, 'a'), true},
+      {std::string("a\0b", 3), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Reachability::isHostName(c.host), c.accepted) << c.host;
+    EXPECT_EQ(Reachability::forHostName(c.host) != nullptr, c.accepted) << c.host;
+  }
+}
+
+}  // namespace
+}  // namespace zanthe
