@@ -17,12 +17,13 @@
 #include <utility>
 
 #include "legacy/rules/QLFence.hpp"
+#include "legacy/rules/QLPSpatialObject.hpp"
 #include "legacy/rules/geometry/QLGeometry.hpp"
 #include "platform/Location.hpp"
 
 namespace zanthe {
 
-class QLRuleFence final : public QLFence {
+class QLRuleFence final : public QLFence, public QLPSpatialObject {
  public:
   QLRuleFence(std::string id, std::string name, int accuracy,
               std::shared_ptr<const QLGeometry> geometry)
@@ -33,7 +34,7 @@ class QLRuleFence final : public QLFence {
 
   std::optional<std::string> ID() const override { return id_; }
   int accuracy() const override { return accuracy_; }
-  const std::string& name() const { return name_; }
+  const std::string& name() const override { return name_; }
   // Never null for a fence of a rule set; a fence read without a shape holds nullptr.
   const std::shared_ptr<const QLGeometry>& geometry() const { return geometry_; }
 
