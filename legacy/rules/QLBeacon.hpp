@@ -7,6 +7,7 @@
 // Immutable once made.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -18,6 +19,9 @@ namespace zanthe {
 
 class QLBeacon final : public QLPSpatialObject, public QLPValidatable {
  public:
+  static constexpr std::array<std::string_view, 5> kProperties{"ID", "name", "uuid", "major",
+                                                               "minor"};
+
   QLBeacon(std::string id, std::string name, std::string uuid, std::int64_t major,
            std::int64_t minor)
       : id_(std::move(id)),

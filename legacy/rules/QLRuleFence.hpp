@@ -11,6 +11,7 @@
 // collection (the tracker's queue); read it there.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ namespace zanthe {
 
 class QLRuleFence final : public QLFence, public QLPSpatialObject {
  public:
+  static constexpr std::array<std::string_view, 4> kProperties{"ID", "name", "accuracy",
+                                                               "geometry"};
+
   QLRuleFence(std::string id, std::string name, int accuracy,
               std::shared_ptr<const QLGeometry> geometry)
       : id_(std::move(id)),

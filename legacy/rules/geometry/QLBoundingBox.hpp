@@ -26,6 +26,8 @@ struct QLCoordinateRegion {
 
 class QLBoundingBox final : public QLGeometry {
  public:
+  static constexpr std::array<std::string_view, 2> kProperties{"northEast", "southWest"};
+
   // An empty box at the origin.
   QLBoundingBox() : QLBoundingBox(0, 0, 0, 0) {}
   QLBoundingBox(double north, double west, double south, double east);

@@ -6,6 +6,7 @@
 // The only shape that answers enclosure. Distances to a circle are signed: negative inside it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "legacy/rules/geometry/QLBoundingBox.hpp"
@@ -17,6 +18,8 @@ class QLPolygon;
 
 class QLCircle final : public QLGeometry {
  public:
+  static constexpr std::array<std::string_view, 2> kProperties{"center", "radius"};
+
   QLCircle(const QLPoint& center, double radius);
   static QLCircle circleWithCenter(const QLPoint& center, double radius) {
     return QLCircle(center, radius);

@@ -8,6 +8,7 @@
 // copying copies the coordinate.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -18,6 +19,9 @@ namespace zanthe {
 
 class QLPoint final : public QLGeometry {
  public:
+  // The properties the object-graph notation reads and writes.
+  static constexpr std::array<std::string_view, 2> kProperties{"latitude", "longitude"};
+
   QLPoint() = default;
   QLPoint(double longitude, double latitude) : coordinate_{latitude, longitude} {}
   explicit QLPoint(const LocationCoordinate2D& coordinate) : coordinate_(coordinate) {}

@@ -10,6 +10,7 @@
 // are recomputed whenever the vertices change.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "legacy/rules/geometry/QLBoundingBox.hpp"
@@ -19,6 +20,8 @@ namespace zanthe {
 
 class QLPolygonal : public QLGeometry {
  public:
+  static constexpr std::array<std::string_view, 1> kProperties{"vertices"};
+
   QLGeometryKind kind() const override { return QLGeometryKind::polygonal; }
 
   const std::vector<QLPoint>& vertices() const { return vertices_; }

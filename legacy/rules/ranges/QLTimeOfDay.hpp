@@ -10,6 +10,7 @@
 // kind (plain equality, with a log line).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,7 @@ namespace zanthe {
 class QLTimeOfDay final : public QLClass<QLTimeOfDay>, public QLPComparableValue {
  public:
   static constexpr std::string_view kClassName = "QLTimeOfDay";
+  static constexpr std::array<std::string_view, 3> kProperties{"hour", "minute", "second"};
   static constexpr double kSecondsPerDay = 86400;
 
   QLTimeOfDay(std::uint64_t hour, std::uint64_t minute, std::uint64_t second)
@@ -61,6 +63,7 @@ class QLTimeOfDay final : public QLClass<QLTimeOfDay>, public QLPComparableValue
 class QLCalendarDate final : public QLClass<QLCalendarDate>, public QLPComparableValue {
  public:
   static constexpr std::string_view kClassName = "QLCalendarDate";
+  static constexpr std::array<std::string_view, 3> kProperties{"day", "month", "year"};
 
   QLCalendarDate(std::int64_t day, std::int64_t month, std::int64_t year)
       : day_(day), month_(month), year_(year) {}
