@@ -1,6 +1,7 @@
 #include "legacy/rules/filters/QLFilters.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "legacy/rules/objects/QLDeepComparison.hpp"
 
@@ -72,7 +73,8 @@ bool QLBeaconFilter::isDeepEqual(const QLObject& other) const {
 
 bool QLRangeSetFilter::valid() const {
   return ranges_.count() > 0 && std::ranges::all_of(ranges_, [this](const QLRangePtr& r) {
-           return r->className() == rangeClassName();
+           return r->className() == rangeClassName() && std::isfinite(r->startPosition()) &&
+                  std::isfinite(r->interval());
          });
 }
 

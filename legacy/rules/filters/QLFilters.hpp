@@ -133,7 +133,7 @@ class QLRangeSetFilter : public QLClass<QLRangeSetFilter, QLFilter>, public QLPD
   static constexpr std::array<std::string_view, 1> kProperties{"ranges"};
 
   const QLRangeSet& ranges() const { return ranges_; }
-  // At least one range, each of the filter's range class.
+  // At least one range, each of the filter's range class with a finite start and interval.
   bool valid() const override;
   // The same class and pairwise deep-equal ranges.
   bool isDeepEqual(const QLObject& other) const override;

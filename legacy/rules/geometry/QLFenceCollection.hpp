@@ -37,7 +37,8 @@ class QLFenceCollection {
     return geometryFences_;
   }
 
-  // A fence without a shape is not added.
+  // A fence without a shape, or whose very shape object another fence of the collection holds, is
+  // not added.
   void addFence(const QLFencePtr& fence);
   void removeFence(const QLFencePtr& fence);
   void removeAllFences();

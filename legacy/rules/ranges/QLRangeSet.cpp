@@ -22,7 +22,7 @@ void appendSpans(const QLRange& range, std::vector<Span>& spans) {
   if (range.isEmpty()) return;
   const double s = range.startPosition();
   const double e = s + range.interval();
-  if (std::isnan(s) || std::isnan(e)) return;
+  if (!std::isfinite(s) || !std::isfinite(e)) return;
   const double cycle = range.cycle();
   if (cycle <= 0) {
     spans.emplace_back(s, e);

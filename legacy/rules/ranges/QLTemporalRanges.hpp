@@ -91,8 +91,7 @@ class QLCalendarDateRange final : public QLClass<QLCalendarDateRange, QLRange>,
   bool containsDate(Date date) const override { return containsCalendarDate(QLCalendarDate(date)); }
   bool containsCalendarDate(const QLCalendarDate& date) const { return containsValue(date); }
   QLObjectPtr valueAt(double position) const override {
-    return std::make_shared<QLCalendarDate>(
-        QLCalendarDate::fromDayNumber(static_cast<std::int64_t>(position)));
+    return std::make_shared<QLCalendarDate>(QLCalendarDate::fromDays(position));
   }
   QLRangePtr copy() const override { return std::make_shared<QLCalendarDateRange>(*this); }
   std::string description() const override;

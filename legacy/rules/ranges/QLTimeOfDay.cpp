@@ -15,7 +15,8 @@ constexpr double kSecondsPerDay = QLTimeOfDay::kSecondsPerDay;
 }  // namespace
 
 std::shared_ptr<QLTimeOfDay> QLTimeOfDay::timeOfDayWithSecondsOfDay(double seconds) {
-  const auto s = static_cast<std::uint64_t>(std::max(0.0, std::floor(seconds)));
+  // Clamped to one day, so a value read from outside cannot overflow the conversion.
+  const auto s = static_cast<std::uint64_t>(std::clamp(std::floor(seconds), 0.0, kSecondsPerDay));
   return timeOfDayWithHours(s / 3600, (s / 60) % 60, s % 60);
 }
 
@@ -37,17 +38,34 @@ std::string QLTimeOfDay::description() const {
   return fmt::format("{:02}:{:02}:{:02}", hour_, minute_, second_);
 }
 
+namespace {
+// Days within ±2^40 (about three billion years) keep the calendar arithmetic within 64 bits.
+constexpr double kLargestDayNumber = 1099511627776.0;
+std::int64_t dayNumberOf(double days) {
+  if (std::isnan(days)) return 0;
+  return static_cast<std::int64_t>(
+      std::clamp(std::floor(days), -kLargestDayNumber, kLargestDayNumber));
+}
+}  // namespace
+
 QLCalendarDate::QLCalendarDate(Date date)
-    : QLCalendarDate(
-          fromDayNumber(static_cast<std::int64_t>(std::floor(date.unixTime() / kSecondsPerDay)))) {}
+    : QLCalendarDate(fromDayNumber(dayNumberOf(date.unixTime() / kSecondsPerDay))) {}
+
+QLCalendarDate QLCalendarDate::fromDays(double days) {
+  return fromDayNumber(dayNumberOf(days));
+}
 
 // Days from the civil date and back (the proleptic Gregorian calendar, eras of 400 years).
 std::int64_t QLCalendarDate::dayNumber() const {
-  const std::int64_t y = year_ - (month_ <= 2 ? 1 : 0);
+  // Fields read from outside may be anything; clamped, the arithmetic stays within 64 bits.
+  const std::int64_t month = std::clamp<std::int64_t>(month_, 1, 12);
+  const std::int64_t day = std::clamp<std::int64_t>(day_, -(1LL << 40), 1LL << 40);
+  const std::int64_t year = std::clamp<std::int64_t>(year_, -(1LL << 31), 1LL << 31);
+  const std::int64_t y = year - (month <= 2 ? 1 : 0);
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const std::int64_t yoe = y - era * 400;
-  const std::int64_t mp = (month_ + 9) % 12;
-  const std::int64_t doy = (153 * mp + 2) / 5 + day_ - 1;
+  const std::int64_t mp = (month + 9) % 12;
+  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
   const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
 }

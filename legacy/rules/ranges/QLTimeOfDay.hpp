@@ -32,7 +32,7 @@ class QLTimeOfDay final : public QLClass<QLTimeOfDay>, public QLPComparableValue
                                                          std::uint64_t seconds = 0) {
     return std::make_shared<QLTimeOfDay>(hours, minutes, seconds);
   }
-  // Whole seconds past midnight, truncated; negative values count as 0.
+  // Whole seconds past midnight, truncated and clamped to [0, 24:00:00]; NaN counts as 0.
   static std::shared_ptr<QLTimeOfDay> timeOfDayWithSecondsOfDay(double seconds);
   // The time of day of `date` in UTC.
   static std::shared_ptr<QLTimeOfDay> timeOfDayOfDate(Date date);
@@ -70,7 +70,11 @@ class QLCalendarDate final : public QLClass<QLCalendarDate>, public QLPComparabl
   // The UTC calendar day of `date`.
   explicit QLCalendarDate(Date date);
   // The date `days` after 1970-01-01 (negative before it).
+  // REQUIRES: |days| is at most 2^40.
   static QLCalendarDate fromDayNumber(std::int64_t days);
+  // As fromDayNumber, for any number of days: truncated towards the past, clamped to ±2^40, NaN as
+  // 0.
+  static QLCalendarDate fromDays(double days);
 
   std::int64_t day() const { return day_; }
   std::int64_t month() const { return month_; }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "legacy/rules/objects/QLDeepComparison.hpp"
+#include "legacy/rules/ranges/QLRangeSet.hpp"
 
 namespace zanthe {
 namespace {
@@ -83,6 +86,22 @@ TEST(QLRangeTest, TemporalRanges) {
   const auto hour = QLDateRange::dateRangeWithStartDate(midnight, 3600.0);
   EXPECT_TRUE(hour->containsDate(midnight.adding(3600)));
   EXPECT_FALSE(hour->containsDate(midnight.adding(3601)));
+}
+
+TEST(QLRangeTest, OutOfRangeValuesStayWithinTheCalendar) {
+  // Values read from outside: far beyond any calendar, not a number, out of the day.
+  EXPECT_GT(QLCalendarDate(Date{1e300}).year(), 1000000000);
+  EXPECT_LT(QLCalendarDate(Date{-1e300}).year(), -1000000000);
+  EXPECT_EQ(QLCalendarDate::fromDays(std::nan("")).dayNumber(), 0);
+  const QLCalendarDate wild = QLCalendarDate(1LL << 62, 99, -(1LL << 62)).dateByDayOffset(0);
+  EXPECT_GE(wild.month(), 1);
+  EXPECT_LE(wild.month(), 12);
+  EXPECT_EQ(QLTimeOfDay::timeOfDayWithSecondsOfDay(1e30)->secondsPastEpoch(), 86400);
+  EXPECT_EQ(QLTimeOfDay::timeOfDayWithSecondsOfDay(-5)->secondsPastEpoch(), 0);
+  const QLRangeSet odd(std::make_shared<QLRange>(QLString::make("not a value"), 3));
+  QLRangeSet result = odd.copy();
+  result.unionRanges(QLRangeSet());
+  EXPECT_EQ(result.count(), 0u);
 }
 
 TEST(QLRangeTest, DeepEquality) {
