@@ -44,6 +44,10 @@ class QLGeometry {
   virtual void translateWithBearing(double bearingDegrees, double distance) = 0;
   virtual std::unique_ptr<QLGeometry> deepCopy() const = 0;
   virtual std::string description() const = 0;
+  // A GeoJSON Feature text: the shape as its geometry ([longitude, latitude] positions; a circle
+  // as its centre Point with a "radius" property in metres, a box as its closed corner ring) and
+  // the zone's name and identifier as the properties "zoneName" and "zoneId".
+  std::string geoJSONWithZoneName(const std::string& zoneName, const std::string& zoneID) const;
 
   virtual double distanceToPoint(const QLPoint& point) const = 0;
   virtual double distanceToCircle(const QLCircle& circle) const = 0;

@@ -211,5 +211,34 @@ TEST(QLShapesTest, DerivedValuesFollowChanges) {
   EXPECT_EQ(static_cast<const QLPolygonal&>(*copy).vertices(), kSquare.vertices());
 }
 
+TEST(QLShapesTest, GeoJSONFeatures) {
+  struct Case {
+    const char* name;
+    const QLGeometry& shape;
+    const char* geometry;
+    const char* extra;
+  };
+  const QLPoint point(1.5, 2);
+  const QLCircle circle(QLPoint(1, 2), 30);
+  const QLLineString line(QLPoint(0, 0), QLPoint(1, 1));
+  const QLPolygon triangle({QLPoint(0, 0), QLPoint(1, 0), QLPoint(1, 1)});
+  const Case cases[] = {
+      {"point", point, R"({"coordinates":[1.5,2.0],"type":"Point"})", ""},
+      {"circle", circle, R"({"coordinates":[1.0,2.0],"type":"Point"})", R"("radius":30.0,)"},
+      {"line", line, R"({"coordinates":[[0.0,0.0],[1.0,1.0]],"type":"LineString"})", ""},
+      {"polygon", triangle,
+       R"({"coordinates":[[[0.0,0.0],[1.0,0.0],[1.0,1.0],[0.0,0.0]]],"type":"Polygon"})", ""},
+      {"box", kBox,
+       R"({"coordinates":[[[0.0,1.0],[1.0,1.0],[1.0,0.0],[0.0,0.0],[0.0,1.0]]],"type":"Polygon"})",
+       ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.shape.geoJSONWithZoneName("Depot \"A\"", "z-1"),
+              std::string(R"({"geometry":)") + c.geometry + R"(,"properties":{)" + c.extra +
+                  R"("zoneId":"z-1","zoneName":"Depot \"A\""},"type":"Feature"})")
+        << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zanthe
