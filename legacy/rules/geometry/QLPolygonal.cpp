@@ -10,6 +10,10 @@
 
 namespace zanthe {
 
+namespace {
+constexpr double kLargestVertexReach = 1000000;  // metres
+}  // namespace
+
 QLPolygonal::QLPolygonal(std::vector<QLPoint> vertices) : vertices_(std::move(vertices)) {
   updateCaches();
 }
@@ -39,6 +43,13 @@ void QLPolygonal::updateCaches() {
   const auto n = static_cast<double>(vertices_.size());
   centroid_ = QLPoint(longitudes / n, latitudes / n);
   boundingBox_ = QLBoundingBox(north, west, south, east);
+  vertexReach_ = 0;
+  for (const QLPoint& v : vertices_) {
+    vertexReach_ = std::max(vertexReach_, QLHaversineDistancePoints(centroid_, v));
+  }
+  // Great-circle edges stay within the vertices' cap only while it is small; a wide or odd outline
+  // (across the antimeridian the mean lies far away) walks its edges every time.
+  if (!(vertexReach_ <= kLargestVertexReach)) vertexReach_ = std::nan("");
 }
 
 void QLPolygonal::translateWithBearing(double bearingDegrees, double distance) {
@@ -60,10 +71,14 @@ std::optional<QLPoint> QLPolygonal::intersectionPointWithPolygonal(const QLPolyg
 
 bool QLPolygonal::containsPoint(const QLPoint& point) const {
   bool onEdge = false;
-  QLEnumeratePolygonalEdges(*this, [&](const QLPoint& start, const QLPoint& end, bool& stop) {
-    onEdge = QLSegmentDistanceToPoint(start, end, point) <= kQLEpsilon;
-    stop = onEdge;
-  });
+  const bool mayTouchAnEdge =
+      std::isnan(vertexReach_) || QLHaversineDistancePoints(centroid_, point) <= vertexReach_ + 1.0;
+  if (mayTouchAnEdge) {
+    QLEnumeratePolygonalEdges(*this, [&](const QLPoint& start, const QLPoint& end, bool& stop) {
+      onEdge = QLSegmentDistanceToPoint(start, end, point) <= kQLEpsilon;
+      stop = onEdge;
+    });
+  }
   if (onEdge || !isClosed() || vertices_.size() < 3) return onEdge;
   // Ray crossing towards increasing longitude on the plane of degrees.
   const double x = point.longitude();

@@ -74,6 +74,8 @@ class QLPolygonal : public QLGeometry {
 
   QLPoint centroid_;
   QLBoundingBox boundingBox_;
+  // Metres from the centroid to the farthest vertex: no edge comes farther. NaN when unused.
+  double vertexReach_ = 0;
   std::vector<QLPoint> vertices_;
 };
 
