@@ -2,46 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "core/logging/QLLogMsg.hpp"
 #include "platform/BundleInfo.hpp"
+#include "testing/CapturingLogMsg.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/TemporaryDirectory.hpp"
 
 namespace zanthe {
 namespace {
 
-struct LogLine {
-  std::int32_t severity;
-  std::string function;
-  std::string message;
-};
+using LogLine = CapturingLogMsg::LogLine;
 
 void setBundleIdentifier(std::optional<std::string> identifier) {
   BundleInfo info = BundleInfo::buildDefaults();
   info.mainBundleIdentifier = std::move(identifier);
   BundleInfo::setCurrent(std::move(info));
 }
-
-class CapturingLogMsg final : public QLLogMsg {
- public:
-  void output(std::int32_t severity, std::string_view function, std::int64_t,
-              std::string_view message) override {
-    std::lock_guard lock(mutex_);
-    lines_.push_back({severity, std::string(function), std::string(message)});
-  }
-  std::vector<LogLine> take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(lines_, {});
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<LogLine> lines_;
-};
 
 class KeychainTest : public testing::Test {
  protected:

@@ -1,0 +1,112 @@
+#include "legacy/interfaces/QLRuleSet.hpp"
+
+#include <algorithm>
+
+#include "legacy/rules/QLRemovableIteration.hpp"
+#include "legacy/rules/objects/QLDeepComparison.hpp"
+
+namespace zanthe {
+
+namespace {
+
+template <class T, class Query>
+std::vector<T> unionOver(const QLRuleSet::Rules& rules, Query query) {
+  std::vector<T> all;
+  for (const auto& rule : rules) {
+    if (!rule || !rule->filter()) continue;
+    for (auto& item : query(*rule->filter())) {
+      if (std::ranges::find(all, item) == all.end()) all.push_back(std::move(item));
+    }
+  }
+  return all;
+}
+
+}  // namespace
+
+bool QLRuleSet::containsRule(const QLRule& rule) const {
+  return std::ranges::any_of(rules_, [&](const std::shared_ptr<QLRule>& r) {
+    return r && QLDeepComparison(r.get(), &rule);
+  });
+}
+
+std::vector<std::shared_ptr<QLRuleFence>> QLRuleSet::fences() const {
+  return unionOver<std::shared_ptr<QLRuleFence>>(rules_,
+                                                 [](const QLFilter& f) { return f.fences(); });
+}
+
+std::vector<std::shared_ptr<QLBeacon>> QLRuleSet::beacons() const {
+  return unionOver<std::shared_ptr<QLBeacon>>(rules_,
+                                              [](const QLFilter& f) { return f.beacons(); });
+}
+
+std::vector<const QLBeaconFilter*> QLRuleSet::beaconFilters() const {
+  return unionOver<const QLBeaconFilter*>(rules_,
+                                          [](const QLFilter& f) { return f.beaconFilters(); });
+}
+
+std::vector<QLSpatialObjectPtr> QLRuleSet::spatialObjects() const {
+  return unionOver<QLSpatialObjectPtr>(rules_,
+                                       [](const QLFilter& f) { return f.spatialObjects(); });
+}
+
+std::vector<std::pair<QLSpatialObjectPtr, std::size_t>> QLRuleSet::countedSpatialObjects() const {
+  std::vector<std::pair<QLSpatialObjectPtr, std::size_t>> counted;
+  for (const auto& rule : rules_) {
+    if (!rule || !rule->filter()) continue;
+    for (const auto& [object, n] : rule->filter()->countedSpatialObjects()) {
+      const auto it =
+          std::ranges::find(counted, object, &std::pair<QLSpatialObjectPtr, std::size_t>::first);
+      if (it == counted.end()) {
+        counted.emplace_back(object, n);
+      } else {
+        it->second += n;
+      }
+    }
+  }
+  return counted;
+}
+
+bool QLRuleSet::valid() const {
+  return std::ranges::all_of(rules_,
+                             [](const std::shared_ptr<QLRule>& r) { return r && r->valid(); }) &&
+         (!validDateRange_ || !validDateRange_->isEmpty());
+}
+
+bool QLRuleSet::removeInvalidRuleActions() {
+  bool removed = false;  // this call's own: a later call starts again
+  for (const auto& rule : rules_) {
+    if (!rule) continue;
+    QLRemovableIteration(
+        rule->actions().items(), [&](const QLObjectPtr& element, bool&, bool& remove) {
+          if (dynamic_cast<const QLAction*>(element.get()) == nullptr) {
+            remove = true;
+          } else if (const auto* v = dynamic_cast<const QLPValidatable*>(element.get())) {
+            remove = !v->valid();
+          }
+          removed = removed || remove;
+        });
+  }
+  return removed;
+}
+
+bool QLRuleSet::removeInvalidSetupTeardownActions() {
+  bool removed = false;
+  const auto test = [&](const QLObjectPtr& element, bool&, bool& remove) {
+    if (const auto* v = dynamic_cast<const QLPValidatable*>(element.get())) remove = !v->valid();
+    removed = removed || remove;
+  };
+  QLRemovableIteration(setupActions_->items(), test);
+  QLRemovableIteration(teardownActions_->items(), test);
+  return removed;
+}
+
+bool QLRuleSet::removeRulesWithInvalidFilters() {
+  bool removed = false;
+  QLRemovableIteration(rules_, [&](const std::shared_ptr<QLRule>& rule, bool&, bool& remove) {
+    remove = !rule || !rule->valid();
+    removed = removed || remove;
+  });
+  return removed;
+}
+
+}  // namespace zanthe
