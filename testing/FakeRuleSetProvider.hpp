@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 
 #include "legacy/interfaces/QLPRuleSetProvider.hpp"
 
@@ -15,19 +16,28 @@ namespace zanthe {
 
 class FakeRuleSetProvider final : public QLPRuleSetProvider {
  public:
-  QLObservableProperty<std::shared_ptr<const QLRuleSet>>& ruleSet() override { return ruleSet_; }
+  QLObservableProperty<std::shared_ptr<const QLPRuleSet>>& ruleSet() override { return ruleSet_; }
   std::optional<Date> lastRulesUpdateDate() const override { return std::nullopt; }
   void refreshRuleSet() override { ++refreshCount; }
 
   // A rule set of `count` placeholder rules.
-  static std::shared_ptr<const QLRuleSet> ruleSetWithRuleCount(std::size_t count) {
-    return QLRuleSet::ruleSetWithRules(QLRuleSet::Rules(count));
+  static std::shared_ptr<const QLPRuleSet> ruleSetWithRuleCount(std::size_t count) {
+    return std::make_shared<const CountedRuleSet>(count);
   }
 
   std::atomic<int> refreshCount{0};
 
  private:
-  QLObservableProperty<std::shared_ptr<const QLRuleSet>> ruleSet_{kRuleSetKeyPath};
+  class CountedRuleSet final : public QLPRuleSet {
+   public:
+    explicit CountedRuleSet(std::size_t count) : count_(count) {}
+    std::size_t ruleCount() const override { return count_; }
+
+   private:
+    std::size_t count_;
+  };
+
+  QLObservableProperty<std::shared_ptr<const QLPRuleSet>> ruleSet_{kRuleSetKeyPath};
 };
 
 }  // namespace zanthe

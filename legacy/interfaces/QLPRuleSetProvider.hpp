@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "legacy/interfaces/QLObservableProperty.hpp"
-#include "legacy/interfaces/QLRuleSet.hpp"
+#include "legacy/interfaces/QLPRuleSet.hpp"
 #include "platform/Date.hpp"
 
 namespace zanthe {
@@ -22,7 +22,7 @@ class QLPRuleSetProvider {
   virtual ~QLPRuleSetProvider() = default;
 
   // The current rule set; null until one has been downloaded or after authentication is lost.
-  virtual QLObservableProperty<std::shared_ptr<const QLRuleSet>>& ruleSet() = 0;
+  virtual QLObservableProperty<std::shared_ptr<const QLPRuleSet>>& ruleSet() = 0;
   virtual std::optional<Date> lastRulesUpdateDate() const = 0;
   // Starts a download now; reports nothing.
   virtual void refreshRuleSet() = 0;

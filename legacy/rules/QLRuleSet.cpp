@@ -1,4 +1,4 @@
-#include "legacy/interfaces/QLRuleSet.hpp"
+#include "legacy/rules/QLRuleSet.hpp"
 
 #include <algorithm>
 

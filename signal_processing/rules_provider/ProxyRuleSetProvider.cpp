@@ -42,7 +42,7 @@ void ProxyRuleSetProvider::startObserving() {
       false, [outputs = outputs_, queue = graphQueue_, observation = outputs_->observation](
                  const auto&, const auto& ruleSet) {
         if (!ruleSet) return;
-        const auto count = ruleSet->rules().size();
+        const auto count = ruleSet->ruleCount();
         internal::onGraphQueue(queue, [outputs, count, observation] {
           if (outputs->observation != observation) return;
           outputs->logger->info(kRulesCountLine + std::to_string(count));

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "legacy/interfaces/QLRuleSet.hpp"
+#include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "legacy/interfaces/QLPRuleSet.hpp"
 #include "legacy/rules/QLRule.hpp"
 #include "legacy/rules/geometry/QLGeometry.hpp"
 #include "legacy/rules/objects/QLManagedObject.hpp"
@@ -22,7 +23,9 @@
 
 namespace zanthe {
 
-class QLRuleSet : public QLClass<QLRuleSet, QLManagedObject>, public QLPValidatable {
+class QLRuleSet : public QLClass<QLRuleSet, QLManagedObject>,
+                  public QLPValidatable,
+                  public QLPRuleSet {
  public:
   static constexpr std::string_view kClassName = "QLRuleSet";
   static constexpr std::array<std::string_view, 5> kProperties{
@@ -44,6 +47,7 @@ class QLRuleSet : public QLClass<QLRuleSet, QLManagedObject>, public QLPValidata
   explicit QLRuleSet(Rules rules) : rules_(std::move(rules)) {}
 
   const Rules& rules() const { return rules_; }
+  std::size_t ruleCount() const override { return rules_.size(); }
   auto begin() const { return rules_.begin(); }
   auto end() const { return rules_.end(); }
   QLArray& setupActions() { return *setupActions_; }
