@@ -1,0 +1,48 @@
+// QLArray and QLDictionary: the ordered list and the text-keyed map of an object graph. Their
+// elements carry no declared type: each is written and read as what it is.
+//
+//   auto list = std::make_shared<QLArray>();
+//   list->items = {QLAny{std::int64_t{1}}, QLAny{std::string("two")}};
+//
+// A dictionary keeps its entries in insertion order (the order they are written in); keys are
+// unique, `set` replaces the value of a key already there.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "legacy/infrastructure/notation/QLObject.hpp"
+
+namespace zanthe {
+
+class QLArray : public QLObject {
+ public:
+  QLArray() = default;
+  explicit QLArray(std::vector<QLAny> values) : items(std::move(values)) {}
+  std::vector<QLAny> items;
+};
+
+class QLDictionary : public QLObject {
+ public:
+  using Entry = std::pair<std::string, QLAny>;
+
+  void set(std::string key, QLAny value) {
+    auto it = std::ranges::find(entries, key, &Entry::first);
+    if (it != entries.end()) {
+      it->second = std::move(value);
+    } else {
+      entries.emplace_back(std::move(key), std::move(value));
+    }
+  }
+
+  const QLAny* find(const std::string& key) const {
+    auto it = std::ranges::find(entries, key, &Entry::first);
+    return it != entries.end() ? &it->second : nullptr;
+  }
+
+  std::vector<Entry> entries;
+};
+
+}  // namespace zanthe
