@@ -30,9 +30,12 @@ TEST_F(QLReferenceTest, DecodesAtTheFirstSeparator) {
     const QLClass* cls;
     const char* identifier;
   } cases[] = {
-      {"QLRuleSet:42", ruleSet, "42"},   {"42", untouched, "42"},  // no separator: the class output
-                                                                   // keeps what the caller set
-      {"NoSuchClass:7", nullptr, "7"},   {":7", nullptr, "7"},    {"QLRuleSet:", ruleSet, ""},
+      {"QLRuleSet:42", ruleSet, "42"},
+      {"42", untouched, "42"},  // no separator: the class output
+                                // keeps what the caller set
+      {"NoSuchClass:7", nullptr, "7"},
+      {":7", nullptr, "7"},
+      {"QLRuleSet:", ruleSet, ""},
       {"QLRuleSet:4:2", ruleSet, "4:2"},
   };
   for (const auto& c : cases) {
