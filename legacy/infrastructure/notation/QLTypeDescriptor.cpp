@@ -77,7 +77,10 @@ const QLStructTypeDescriptor& QLStructTypeDescriptor::named(std::string_view str
   auto it = table->find(structName);
   if (it == table->end()) {
     std::string key(structName);
-    it = table->emplace(key, std::make_unique<QLStructTypeDescriptor>(key)).first;
+    it =
+        table
+            ->emplace(key, std::unique_ptr<QLStructTypeDescriptor>(new QLStructTypeDescriptor(key)))
+            .first;
   }
   return *it->second;
 }

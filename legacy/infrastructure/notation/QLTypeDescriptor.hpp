@@ -87,9 +87,8 @@ class QLStructTypeDescriptor final : public QLTypeDescriptor {
   std::string name() const override { return name_; }
   std::string description() const override;
 
-  explicit QLStructTypeDescriptor(std::string name) : name_(std::move(name)) {}
-
  private:
+  explicit QLStructTypeDescriptor(std::string name) : name_(std::move(name)) {}
   std::string name_;
 };
 

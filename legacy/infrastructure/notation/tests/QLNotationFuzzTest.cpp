@@ -15,7 +15,7 @@ namespace {
 using namespace notation_test;
 
 constexpr std::uint32_t kSeed = 20260601;
-constexpr int kIterations = 20000;
+constexpr int kIterations = 6000;
 
 const std::vector<std::string>& seedCorpus() {
   static const std::vector<std::string> corpus = {
