@@ -1,5 +1,7 @@
 #include "legacy/infrastructure/notation/QLPlatformClassMapper.hpp"
 
+#include <fstream>
+#include <iterator>
 #include <tuple>
 #include <vector>
 
@@ -84,6 +86,27 @@ std::expected<void, Error> QLPlatformClassMapper::registerPlatformClassMappingsF
     registerMappingInPlatform(platform, name, native);
   }
   return {};
+}
+
+std::expected<void, Error> QLPlatformClassMapper::registerPlatformClassMappingsFromFileNamed(
+    const std::filesystem::path& resourceDirectory, std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos) {
+    return std::unexpected(makeNotationError(QLNotationErrorCode::invalidClassMap,
+                                             "A class map is named by a plain file name"));
+  }
+  const auto path = resourceDirectory / (std::string(name) + ".json");
+  std::error_code error;
+  std::ifstream file;
+  if (std::filesystem::is_regular_file(path, error)) file.open(path, std::ios::binary);
+  std::string text;
+  if (file.is_open()) text.assign(std::istreambuf_iterator<char>(file), {});
+  if (!file.is_open() || file.bad()) {
+    std::string message = "Couldn't read the class map ";
+    message += name;
+    return std::unexpected(makeNotationError(QLNotationErrorCode::invalidClassMap, message));
+  }
+  return registerPlatformClassMappingsFromJSON(text);
 }
 
 void QLPlatformClassMapper::registerMappingInPlatform(std::string_view platform,

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -45,6 +46,12 @@ class QLPlatformClassMapper : public QLPPlatformTypeMapper {
   // "Couldn't read JSON mappings. The deserialization error was: ..." and a map not of the shape
   // above with a description of the fault, both `invalidClassMap` errors.
   std::expected<void, Error> registerPlatformClassMappingsFromJSON(std::string_view json);
+
+  // Registers the class map in the file "<name>.json" of `resourceDirectory` (the framework's
+  // resources). `name` is a plain file name: one holding "/" or "\0", or ".." or "." alone, is
+  // refused, as is a file that cannot be read; both are `invalidClassMap` errors.
+  std::expected<void, Error> registerPlatformClassMappingsFromFileNamed(
+      const std::filesystem::path& resourceDirectory, std::string_view name);
 
   void registerMappingInPlatform(std::string_view platform, std::string_view platformClassName,
                                  std::string_view nativeClassName);

@@ -279,5 +279,39 @@ TEST_F(QLGraphAdapterTest, ChildAdaptersAreChosenByRankingAndReportedWhenMissing
   EXPECT_EQ(valuesOnly.notationForObject(QLAny{std::int64_t{4}}), json::Value(4));
 }
 
+// Objects kept outside the notation, found by class and identifier.
+class FixedCache : public QLPManagedObjectCache {
+ public:
+  QLObjectPtr objectForClass(const QLClass& cls, std::string_view identifier) override {
+    if (cls.name() == "TestCircle" && identifier == "m7") return cached;
+    return nullptr;
+  }
+  std::shared_ptr<Circle> cached = circle("cached", 7);
+};
+
+TEST_F(QLGraphAdapterTest, ReferencesTheNotationLacksResolveThroughTheManagedObjectCache) {
+  auto cache = std::make_shared<FixedCache>();
+  QLZantheJSONKorvaneConfiguration cached(registry, cache);
+  auto root = cached.objectForNotationString(
+      R"({"@class":"QLRuleSet","first":{"@ref":"TestCircle:m7"},"second":{"@ref":"TestCircle:m7"}})");
+  ASSERT_TRUE(root) << root.error().localizedDescription;
+  EXPECT_EQ(as<RuleSet>(*root)->first, cache->cached);
+  EXPECT_EQ(as<RuleSet>(*root)->second, cache->cached);
+
+  struct Miss {
+    QLKorvaneStringConfiguration* configuration;
+    const char* text;
+  } misses[] = {
+      {&cached, R"({"@class":"QLRuleSet","first":{"@ref":"TestCircle:m8"}})"},
+      {&cached, R"({"@class":"QLRuleSet","first":{"@ref":"m7"}})"},  // no class to ask for
+      {&configuration, R"({"@class":"QLRuleSet","first":{"@ref":"TestCircle:m7"}})"},
+  };
+  for (const auto& miss : misses) {
+    auto read = miss.configuration->objectForNotationString(miss.text);
+    ASSERT_FALSE(read) << miss.text;
+    EXPECT_EQ(read.error().code, int(QLNotationErrorCode::unresolvedReference)) << miss.text;
+  }
+}
+
 }  // namespace
 }  // namespace zanthe

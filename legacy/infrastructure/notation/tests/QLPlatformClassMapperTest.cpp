@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "legacy/infrastructure/notation/QLClassMaps.hpp"
@@ -179,6 +182,24 @@ TEST(QLPlatformClassMapperTest, BadMapsRegisterNothing) {
         << registered.error().localizedDescription;
     EXPECT_TRUE(mapper.platformClassNameMaps().empty()) << c.json;
   }
+}
+
+TEST(QLPlatformClassMapperTest, MapsFromResourceFiles) {
+  const auto directory = std::filesystem::path(::testing::TempDir()) / "class-maps";
+  std::filesystem::create_directories(directory / "sub.json");
+  std::ofstream(directory / "Model.json") << R"([{"ObjC":"A","Java":"p.A"}])";
+
+  QLPlatformClassMapper mapper;
+  ASSERT_TRUE(mapper.registerPlatformClassMappingsFromFileNamed(directory, "Model"));
+  EXPECT_EQ(mapper.nativeClassNameForPlatform("Java", "p.A"), "A");
+  using namespace std::string_view_literals;
+  for (std::string_view name :
+       {"Missing"sv, "sub"sv, ""sv, "."sv, ".."sv, "../class-maps/Model"sv, "Model\0x"sv}) {
+    auto registered = mapper.registerPlatformClassMappingsFromFileNamed(directory, name);
+    ASSERT_FALSE(registered) << name;
+    EXPECT_EQ(registered.error().code, int(QLNotationErrorCode::invalidClassMap)) << name;
+  }
+  std::filesystem::remove_all(directory);
 }
 
 }  // namespace
