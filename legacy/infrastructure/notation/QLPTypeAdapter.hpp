@@ -1,4 +1,4 @@
-// QLPTypeAdapter and the node-adapter protocol: the pieces of the notation serializer that turn
+// QLPTypeAdapter and the node-adapter protocol: the parts of the notation serializer that turn
 // one kind of value into notation and back. The graph adapter picks, for each value, the child
 // adapter that ranks best for the value's type and hands the work to it; node adapters (objects,
 // collections) reach every part of their value through the graph adapter again, so that each
