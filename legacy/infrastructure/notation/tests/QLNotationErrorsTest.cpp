@@ -104,6 +104,14 @@ TEST_F(QLNotationErrorsTest, DepthIsBoundedAtTheLimitBothWays) {
   EXPECT_TRUE(configuration.objectForNotationString(nested(255, "[", "1", "]")));
   EXPECT_FALSE(configuration.objectForNotationString(nested(256, "[", "1", "]")));
 
+  // Objects nest to the limit as well: each of 250 rule sets holds the next.
+  auto chain = configuration.objectForNotationString(
+      nested(250, R"({"@class":"QLRuleSet","child":)", "null", "}"));
+  ASSERT_TRUE(chain) << chain.error().localizedDescription;
+  std::size_t length = 0;
+  for (auto set = as<RuleSet>(*chain); set != nullptr; set = set->child) ++length;
+  EXPECT_EQ(length, 250u);
+
   // A notation built in memory is bounded the same way, without the parser's own limit.
   json::Value deep = 1;
   for (int i = 0; i < 5000; ++i) deep = json::Value::array({std::move(deep)});
