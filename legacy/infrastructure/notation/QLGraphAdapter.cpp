@@ -4,6 +4,7 @@
 
 #include "legacy/infrastructure/notation/QLReference.hpp"
 #include "legacy/infrastructure/notation/QLRuntime.hpp"
+#include "legacy/infrastructure/notation/QLValueClassTypeAdapters.hpp"
 
 namespace zanthe {
 
@@ -36,6 +37,8 @@ void forEachLinkedObject(QLObject& object, const QLTypeRegistry& registry, Visit
     for (const auto& entry : dictionary->entries) visitValue(entry.second);
   } else if (auto* map = dynamic_cast<QLIndexPathMap*>(&object)) {
     for (const auto& entry : map->objects) visitValue(entry.second);
+  } else if (auto* set = dynamic_cast<QLSetBase*>(&object)) {
+    for (const auto& member : set->members) visitValue(member);
   } else if (const QLClass* cls = registry.classOf(object)) {
     for (const QLProperty* property : QLRuntime::propertiesFor(*cls)) {
       if (isObjectValued(*property, registry)) visitValue(property->get(object));
@@ -50,6 +53,8 @@ void unlinkObject(QLObject& object, const QLTypeRegistry& registry) {
     dictionary->entries.clear();
   } else if (auto* map = dynamic_cast<QLIndexPathMap*>(&object)) {
     map->objects.clear();
+  } else if (auto* set = dynamic_cast<QLSetBase*>(&object)) {
+    set->members.clear();
   } else if (const QLClass* cls = registry.classOf(object)) {
     for (const QLProperty* property : QLRuntime::propertiesFor(*cls)) {
       if (isObjectValued(*property, registry)) (void)property->set(object, QLAny{});
@@ -82,10 +87,15 @@ class QLGraphAdapter::Walk {
     graph_.walker_.store(std::this_thread::get_id());
     graph_.depth_ = 0;
     graph_.referencingDelegate_->willBeginGraphAdaptation();
+    graph_.notifyObservers(
+        [&](QLPGraphAdaptationObserver& o) { o.willBeginGraphAdaptation(graph_); });
   }
   ~Walk() {
     graph_.referencingDelegate_->didFinishGraphAdaptation();
+    graph_.notifyObservers(
+        [&](QLPGraphAdaptationObserver& o) { o.didFinishGraphAdaptation(graph_); });
     graph_.createdObjects_.clear();
+    graph_.valueMaps_.clear();
     graph_.creationOrder_.clear();
     graph_.walker_.store(std::thread::id{});
   }
@@ -97,16 +107,42 @@ class QLGraphAdapter::Walk {
 
 QLGraphAdapter::QLGraphAdapter(std::shared_ptr<const QLTypeRegistry> registry,
                                std::shared_ptr<const QLPPlatformTypeMapper> platformTypeMapper,
-                               std::shared_ptr<QLPReferencingDelegate> referencingDelegate)
+                               std::shared_ptr<QLPReferencingDelegate> referencingDelegate,
+                               std::shared_ptr<const QLPNotationStructureFactory> factory)
     : registry_(std::move(registry)),
       platformTypeMapper_(std::move(platformTypeMapper)),
-      referencingDelegate_(std::move(referencingDelegate)) {}
+      referencingDelegate_(std::move(referencingDelegate)),
+      notationStructureFactory_(std::move(factory)) {}
 
 void QLGraphAdapter::addChildTypeAdapter(std::unique_ptr<QLPTypeAdapter> adapter) {
   std::lock_guard lock(mutex_);
   if (auto* node = dynamic_cast<QLPNodeTypeAdapter*>(adapter.get())) node->setGraphAdapter(this);
+  if (auto* structuring = dynamic_cast<QLPNotationStructuringTypeAdapter*>(adapter.get())) {
+    structuring->setNotationStructureFactory(notationStructureFactory_);
+  }
   typeAdapters_.push_back(std::move(adapter));
   typeToAdapterCache_.clear();
+}
+
+void QLGraphAdapter::addObserver(const std::shared_ptr<QLPGraphAdaptationObserver>& observer) {
+  std::lock_guard lock(mutex_);
+  observers_.push_back(observer);
+}
+
+void QLGraphAdapter::removeObserver(const QLPGraphAdaptationObserver* observer) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(observers_, [&](const auto& held) {
+    auto strong = held.lock();
+    return strong == nullptr || strong.get() == observer;
+  });
+}
+
+// Called with mutex_ held by the walk.
+template <class Call>
+void QLGraphAdapter::notifyObservers(Call&& call) {
+  for (const auto& held : observers_) {
+    if (auto observer = held.lock()) call(*observer);
+  }
 }
 
 std::int64_t QLGraphAdapter::rankingToAdaptType(const QLTypeDescriptor* type) const {
@@ -220,16 +256,22 @@ std::expected<json::Value, Error> QLGraphAdapter::writePart(const QLAny& object,
 
   std::string identifier = referencingDelegate_->referenceForObject(*node);
   if (referencingDelegate_->shouldWriteObjectAsReference(*node)) {
-    json::Value reference = json::Value::object();
+    json::Value reference = notationStructureFactory_->createMap();
     reference[std::string(kReferenceKey)] = QLEncodeReference(cls, identifier);
     return reference;
   }
-  json::Value map = json::Value::object();
+  json::Value map = notationStructureFactory_->createMap();
   map[std::string(kClassKey)] = cls->name();
   map[std::string(kIdKey)] = identifier;
+  notifyObservers([&](QLPGraphAdaptationObserver& o) {
+    o.willBeginAdaptingNotationObjectFromObject(*node, *this, *nodeAdapter);
+  });
   if (auto filled = nodeAdapter->notationObjectForClassObject(*node, *cls, map); !filled) {
     return std::unexpected(filled.error());
   }
+  notifyObservers([&](QLPGraphAdaptationObserver& o) {
+    o.didFinishAdaptingNotationObject(map, *node, *this, *nodeAdapter);
+  });
   return map;
 }
 
@@ -288,7 +330,19 @@ std::expected<void, Error> QLGraphAdapter::defineObjects(const json::Value& nota
       return failure(QLNotationErrorCode::invalidNotation,
                      "The class " + (*cls)->name() + " cannot be read from notation");
     }
-    QLObjectPtr object = (*cls)->createInstance();
+    auto adapter = typeAdapterForDescriptor(&(*cls)->descriptor());
+    if (!adapter) return std::unexpected(adapter.error());
+    if (dynamic_cast<QLPNodeTypeAdapter*>(*adapter) == nullptr) {
+      // A value: its adapter reads the whole map in phase 2; it holds no objects to define.
+      valueMaps_.emplace(&notation, *cls);
+      return {};
+    }
+    const QLClass* created = *cls;
+    if (const auto* substituting = dynamic_cast<const QLPClassSubstitutingTypeAdapter*>(*adapter)) {
+      const QLClass& wrapper = substituting->wrapperClassForClass(**cls);
+      if (wrapper.isSubclassOf(**cls) && wrapper.isInstantiable()) created = &wrapper;
+    }
+    QLObjectPtr object = created->createInstance();
     creationOrder_.push_back(object);
     createdObjects_.emplace(&notation, object);
     if (auto id = notation.find(kIdKey); id != notation.end()) {
@@ -351,6 +405,12 @@ std::expected<QLAny, Error> QLGraphAdapter::readPart(const json::Value& notation
     case json::Value::value_t::object: {
       if (auto it = notation.find(kReferenceKey); it != notation.end())
         return resolveReference(*it);
+      if (auto value = valueMaps_.find(&notation); value != valueMaps_.end()) {
+        const QLTypeDescriptor* valueType = &value->second->descriptor();
+        auto adapter = typeAdapterForDescriptor(valueType);
+        if (!adapter) return std::unexpected(adapter.error());
+        return (*adapter)->objectForNotation(notation, valueType);
+      }
       auto created = createdObjects_.find(&notation);
       if (created == createdObjects_.end()) {
         auto dictionary = std::make_shared<QLDictionary>();
@@ -371,9 +431,15 @@ std::expected<QLAny, Error> QLGraphAdapter::readPart(const json::Value& notation
         return failure(QLNotationErrorCode::noTypeAdapter,
                        noTypeAdapterMessage(cls.descriptor().description()));
       }
+      notifyObservers([&](QLPGraphAdaptationObserver& o) {
+        o.willBeginAdaptingObjectFromNotationObject(notation, *this, *node);
+      });
       if (auto filled = node->completeInitialClassObject(*object, notation, cls); !filled) {
         return std::unexpected(filled.error());
       }
+      notifyObservers([&](QLPGraphAdaptationObserver& o) {
+        o.didFinishAdaptingObject(*object, notation, *this, *node);
+      });
       return QLAny{std::move(object)};
     }
     default:

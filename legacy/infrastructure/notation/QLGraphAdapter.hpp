@@ -12,7 +12,13 @@
 // {"@ref": "Class:ID"}, so shared objects stay shared and cycles are cut. The root map also
 // carries "@platform": "ObjC". A map may name its classes in a peer's terms with "@platform" (for
 // itself and everything below it); such names are turned into native ones through the platform
-// type mapper. A list or map without "@class" reads as a new array or dictionary.
+// type mapper. A list or map without "@class" reads as a new array or dictionary. A value
+// (a date, an index path, an image, a range, a coordinate) is a map of its own class that its
+// value adapter writes and reads whole; it is never created empty or referenced.
+//
+// Observers (QLPGraphAdaptationObserver) are told of each walk and of each object handed to a
+// node adapter. Maps and lists are made by the notation structure factory, which is given to
+// every child adapter that builds structures.
 //
 // Reading is strict: a class name that neither the mapper (for a peer platform) nor the registry
 // knows fails with "No native class mapping found for <platform>/<name>"; nothing is looked up or
@@ -36,6 +42,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "legacy/infrastructure/notation/QLPGraphAdaptationObserver.hpp"
+#include "legacy/infrastructure/notation/QLPNotationStructureFactory.hpp"
 #include "legacy/infrastructure/notation/QLPReferencingDelegate.hpp"
 #include "legacy/infrastructure/notation/QLPTypeAdapter.hpp"
 #include "legacy/infrastructure/notation/QLPlatformClassMapper.hpp"
@@ -54,12 +62,18 @@ class QLGraphAdapter : public QLPTypeAdapter {
 
   QLGraphAdapter(std::shared_ptr<const QLTypeRegistry> registry,
                  std::shared_ptr<const QLPPlatformTypeMapper> platformTypeMapper,
-                 std::shared_ptr<QLPReferencingDelegate> referencingDelegate);
+                 std::shared_ptr<QLPReferencingDelegate> referencingDelegate,
+                 std::shared_ptr<const QLPNotationStructureFactory> notationStructureFactory =
+                     std::make_shared<QLJSONNotationStructureFactory>());
   QLGraphAdapter(const QLGraphAdapter&) = delete;
   QLGraphAdapter& operator=(const QLGraphAdapter&) = delete;
 
   // Adapters are consulted in the order they were added; of equal rankings the first wins.
   void addChildTypeAdapter(std::unique_ptr<QLPTypeAdapter> adapter);
+
+  // Held weakly; not to be called from an observer during a walk of this graph adapter.
+  void addObserver(const std::shared_ptr<QLPGraphAdaptationObserver>& observer);
+  void removeObserver(const QLPGraphAdaptationObserver* observer);
 
   // A whole walk each.
   std::expected<json::Value, Error> notationForObject(const QLAny& root);
@@ -86,6 +100,9 @@ class QLGraphAdapter : public QLPTypeAdapter {
   const std::shared_ptr<QLPReferencingDelegate>& referencingDelegate() const {
     return referencingDelegate_;
   }
+  const QLPNotationStructureFactory& notationStructureFactory() const {
+    return *notationStructureFactory_;
+  }
 
  private:
   class Walk;
@@ -98,18 +115,25 @@ class QLGraphAdapter : public QLPTypeAdapter {
   std::expected<void, Error> defineObjects(const json::Value& notation, std::string_view platform,
                                            std::size_t depth);
   std::expected<QLAny, Error> resolveReference(const json::Value& reference);
+  template <class Call>
+  void notifyObservers(Call&& call);
 
   std::shared_ptr<const QLTypeRegistry> registry_;
   std::shared_ptr<const QLPPlatformTypeMapper> platformTypeMapper_;
   std::shared_ptr<QLPReferencingDelegate> referencingDelegate_;
+  std::shared_ptr<const QLPNotationStructureFactory> notationStructureFactory_;
   std::vector<std::unique_ptr<QLPTypeAdapter>> typeAdapters_;
   std::unordered_map<const QLTypeDescriptor*, QLPTypeAdapter*> typeToAdapterCache_;
 
-  // Serialises walks; the fields below belong to the walk in progress.
+  // Serialises walks and guards observers_; the fields after walker_ belong to the walk in
+  // progress.
   std::mutex mutex_;
+  std::vector<std::weak_ptr<QLPGraphAdaptationObserver>> observers_;
   std::atomic<std::thread::id> walker_{};
   std::size_t depth_ = 0;
   std::unordered_map<const json::Value*, QLObjectPtr> createdObjects_;
+  // Maps of value classes, read whole by their adapter in phase 2.
+  std::unordered_map<const json::Value*, const QLClass*> valueMaps_;
   std::vector<QLObjectPtr> creationOrder_;
 };
 

@@ -51,9 +51,10 @@ std::expected<void, Error> QLIndexPathCollectionTypeAdapter::notationObjectForCl
                            "The index " + std::to_string(index) + " is beyond the index range");
           }
           json::Value& children = (*node)[std::string(kChildrenKey)];
-          if (!children.is_object()) children = json::Value::object();
+          if (!children.is_object())
+            children = graphAdapter()->notationStructureFactory().createMap();
           json::Value& child = children[*key];
-          if (!child.is_object()) child = json::Value::object();
+          if (!child.is_object()) child = graphAdapter()->notationStructureFactory().createMap();
           node = &child;
         }
         auto notation = graphAdapter()->notationForObject(stored, nullptr);

@@ -6,6 +6,7 @@
 #include "legacy/infrastructure/notation/QLCollectionTypeAdapter.hpp"
 #include "legacy/infrastructure/notation/QLIndexPathCollectionTypeAdapter.hpp"
 #include "legacy/infrastructure/notation/QLObjectTypeAdapter.hpp"
+#include "legacy/infrastructure/notation/QLValueClassTypeAdapters.hpp"
 #include "legacy/infrastructure/notation/QLValueTypeAdapter.hpp"
 #include "platform/Json.hpp"
 
@@ -14,6 +15,7 @@ namespace zanthe {
 void QLKorvaneConfigurationBase::makeComponents() {
   std::call_once(made_, [this] {
     platformTypeMapper_ = createPlatformTypeMapper();
+    notationStructureFactory_ = createNotationStructureFactory();
     objectReferencingDelegate_ = createObjectReferencingDelegate();
     graphAdapter_ = createGraphAdapter();
   });
@@ -36,6 +38,12 @@ QLKorvaneConfigurationBase::objectReferencingDelegate() {
   return objectReferencingDelegate_;
 }
 
+const std::shared_ptr<const QLPNotationStructureFactory>&
+QLKorvaneConfigurationBase::notationStructureFactory() {
+  makeComponents();
+  return notationStructureFactory_;
+}
+
 std::expected<QLAny, Error> QLKorvaneConfigurationBase::objectForNotation(
     const json::Value& notation) {
   return graphAdapter().objectForNotation(notation);
@@ -51,6 +59,11 @@ QLKorvaneConfigurationBase::createPlatformTypeMapper() {
   return std::make_shared<QLPlatformClassMapper>();
 }
 
+std::shared_ptr<const QLPNotationStructureFactory>
+QLKorvaneConfigurationBase::createNotationStructureFactory() {
+  return std::make_shared<QLJSONNotationStructureFactory>();
+}
+
 std::shared_ptr<QLPReferencingDelegate>
 QLKorvaneConfigurationBase::createObjectReferencingDelegate() {
   return std::make_shared<QLGraphReferenceEncoder>();
@@ -59,10 +72,18 @@ QLKorvaneConfigurationBase::createObjectReferencingDelegate() {
 std::unique_ptr<QLGraphAdapter> QLKorvaneConfigurationBase::createGraphAdapter() {
   // Components made before this one are passed in directly: the accessors would wait on the
   // creation under way.
-  auto graph =
-      std::make_unique<QLGraphAdapter>(registry_, platformTypeMapper_, objectReferencingDelegate_);
+  auto graph = std::make_unique<QLGraphAdapter>(
+      registry_, platformTypeMapper_, objectReferencingDelegate_, notationStructureFactory_);
   graph->addChildTypeAdapter(std::make_unique<QLValueTypeAdapter>(registry_));
+  graph->addChildTypeAdapter(std::make_unique<QLValueTypeAdapterA>(registry_));
+  graph->addChildTypeAdapter(std::make_unique<QLValueTypeAdapterB>(registry_));
+  graph->addChildTypeAdapter(std::make_unique<QLValueTypeAdapterC>(registry_));
+  graph->addChildTypeAdapter(std::make_unique<QLValueTypeAdapterC2>(registry_));
+  graph->addChildTypeAdapter(std::make_unique<QLValueTypeAdapterD>(registry_));
   graph->addChildTypeAdapter(std::make_unique<QLCollectionTypeAdapter>(registry_));
+  graph->addChildTypeAdapter(std::make_unique<QLSubstitutingTypeAdapterB>(registry_));
+  graph->addChildTypeAdapter(std::make_unique<QLValueTypeAdapterE>(registry_));
+  graph->addChildTypeAdapter(std::make_unique<QLValueTypeAdapterF>(registry_));
   graph->addChildTypeAdapter(std::make_unique<QLIndexPathSetTypeAdapter>(registry_));
   graph->addChildTypeAdapter(std::make_unique<QLIndexPathMapTypeAdapter>(registry_));
   graph->addChildTypeAdapter(std::make_unique<QLObjectTypeAdapter>(registry_));

@@ -49,6 +49,7 @@ class QLKorvaneConfigurationBase {
   QLGraphAdapter& graphAdapter();
   const std::shared_ptr<const QLPPlatformTypeMapper>& platformTypeMapper();
   const std::shared_ptr<QLPReferencingDelegate>& objectReferencingDelegate();
+  const std::shared_ptr<const QLPNotationStructureFactory>& notationStructureFactory();
   const std::shared_ptr<const QLTypeRegistry>& registry() const { return registry_; }
 
   std::expected<QLAny, Error> objectForNotation(const json::Value& notation);
@@ -58,8 +59,11 @@ class QLKorvaneConfigurationBase {
   // A mapper without mappings: notation is read in native class names only.
   virtual std::shared_ptr<const QLPPlatformTypeMapper> createPlatformTypeMapper();
   virtual std::shared_ptr<QLPReferencingDelegate> createObjectReferencingDelegate();
-  // A graph adapter with the value, collection, index-path set, index-path map and object
-  // adapters, in that order.
+  // A QLJSONNotationStructureFactory.
+  virtual std::shared_ptr<const QLPNotationStructureFactory> createNotationStructureFactory();
+  // A graph adapter with the value adapters (scalars, then A, B, C, C2, D), the collection
+  // adapters (arrays, dictionaries, sets, ordered sets), the index-path set and map adapters and
+  // the object adapter, in that order.
   virtual std::unique_ptr<QLGraphAdapter> createGraphAdapter();
 
  private:
@@ -68,6 +72,7 @@ class QLKorvaneConfigurationBase {
   std::shared_ptr<const QLTypeRegistry> registry_;
   std::once_flag made_;
   std::shared_ptr<const QLPPlatformTypeMapper> platformTypeMapper_;
+  std::shared_ptr<const QLPNotationStructureFactory> notationStructureFactory_;
   std::shared_ptr<QLPReferencingDelegate> objectReferencingDelegate_;
   std::unique_ptr<QLGraphAdapter> graphAdapter_;
 };

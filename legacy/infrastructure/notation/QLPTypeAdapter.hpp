@@ -60,4 +60,14 @@ class QLPNodeTypeAdapter : public QLPTypeAdapter {
   QLGraphAdapter* graphAdapter_ = nullptr;
 };
 
+// An adapter that reads a class's notation into an object of a stand-in class: the mutable class
+// for an immutable collection name, for example. The graph adapter creates the wrapper class's
+// object when it reads an object of `cls`; the wrapper must be `cls` or a subclass of it so that
+// the object still fits a property declared with `cls`.
+class QLPClassSubstitutingTypeAdapter {
+ public:
+  virtual ~QLPClassSubstitutingTypeAdapter() = default;
+  virtual const QLClass& wrapperClassForClass(const QLClass& cls) const = 0;
+};
+
 }  // namespace zanthe

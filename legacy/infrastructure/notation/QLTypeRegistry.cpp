@@ -34,6 +34,15 @@ QLTypeRegistry::Builder QLTypeRegistry::builder() {
   b.addAbstractClass<QLIndexPathCollection>("QLIndexPathCollection");
   b.addClass<QLIndexPathSet, QLIndexPathCollection>("QLIndexPathSet");
   b.addClass<QLIndexPathMap, QLIndexPathCollection>("QLIndexPathMap");
+  b.addClass<QLSet>("NSMutableSet");
+  b.addAlias("NSSet", "NSMutableSet");
+  b.addClass<QLOrderedSet>("NSMutableOrderedSet");
+  b.addAlias("NSOrderedSet", "NSMutableOrderedSet");
+  b.addClass<QLDate>("NSDate");
+  b.addClass<QLIndexPathValue>("NSIndexPath");
+  b.addClass<QLImage>("UIImage");
+  b.addClass<QLRange>(std::string(QLRange::kStructName));
+  b.addClass<QLCoordinate2D>(std::string(QLCoordinate2D::kStructName));
   return b;
 }
 

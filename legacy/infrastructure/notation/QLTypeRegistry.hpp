@@ -37,6 +37,7 @@
 #include "legacy/infrastructure/notation/QLCollection.hpp"
 #include "legacy/infrastructure/notation/QLIndexPathCollection.hpp"
 #include "legacy/infrastructure/notation/QLNotationError.hpp"
+#include "legacy/infrastructure/notation/QLValueObjects.hpp"
 
 namespace zanthe {
 
@@ -155,6 +156,27 @@ struct QLPropertyTraits<std::weak_ptr<U>> {
   }
 };
 
+// A struct held by value (QLRange, QLCoordinate2D): declared by its struct name, boxed as an
+// object of its class while the serializer handles it.
+template <class M>
+concept QLStructValue = std::derived_from<M, QLObject> && std::copyable<M> && requires {
+  { M::kStructName } -> std::convertible_to<std::string_view>;
+};
+
+template <QLStructValue M>
+struct QLPropertyTraits<M> {
+  static const QLTypeDescriptor* type(const QLTypeRegistry&) {
+    return &QLStructTypeDescriptor::named(M::kStructName);
+  }
+  static QLAny toAny(const M& v) { return QLObjectPtr(std::make_shared<M>(v)); }
+  static bool fromAny(const QLAny& a, M& out) {
+    auto boxed = std::dynamic_pointer_cast<M>(objectOf(a));
+    if (boxed == nullptr) return false;
+    out = *boxed;
+    return true;
+  }
+};
+
 template <>
 struct QLPropertyTraits<QLAny> {
   static const QLTypeDescriptor* type(const QLTypeRegistry&) {
@@ -260,8 +282,10 @@ class QLTypeRegistry {
 
   // A builder that already holds the root class "NSObject", the collection classes
   // ("NSMutableArray" alias "NSArray", "NSMutableDictionary" alias "NSDictionary",
-  // "QLIndexPathCollection", "QLIndexPathSet", "QLIndexPathMap") and the value classes
-  // "NSString" and "NSNumber".
+  // "NSMutableSet" alias "NSSet", "NSMutableOrderedSet" alias "NSOrderedSet",
+  // "QLIndexPathCollection", "QLIndexPathSet", "QLIndexPathMap"), the value classes "NSString",
+  // "NSNumber", "NSDate", "NSIndexPath" and "UIImage", and the struct classes "_NSRange" and
+  // "QLCoordinate2D".
   static Builder builder();
 
   const QLClass* classNamed(std::string_view name) const;

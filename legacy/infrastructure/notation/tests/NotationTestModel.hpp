@@ -41,6 +41,18 @@ struct RuleSet : QLObject {
   std::shared_ptr<RuleSet> child;
 };
 
+// Every value class in a typed property, the structs held by value.
+struct Schedule : QLObject {
+  std::shared_ptr<QLDate> start;
+  QLRange window;
+  QLCoordinate2D position;
+  std::shared_ptr<QLImage> icon;
+  std::shared_ptr<QLIndexPathValue> path;
+  std::shared_ptr<QLSet> tags;
+  std::shared_ptr<QLOrderedSet> order;
+  std::shared_ptr<QLDictionary> entries;
+};
+
 inline std::shared_ptr<const QLTypeRegistry> makeRegistry() {
   auto b = QLTypeRegistry::builder();
   b.addClass<Node>("TestNode")
@@ -63,6 +75,15 @@ inline std::shared_ptr<const QLTypeRegistry> makeRegistry() {
       .property("enabled", &RuleSet::enabled)
       .property("rules", &RuleSet::rules)
       .property("child", &RuleSet::child);
+  b.addClass<Schedule>("TestSchedule")
+      .property("start", &Schedule::start)
+      .property("window", &Schedule::window)
+      .property("position", &Schedule::position)
+      .property("icon", &Schedule::icon)
+      .property("path", &Schedule::path)
+      .property("tags", &Schedule::tags)
+      .property("order", &Schedule::order)
+      .property("entries", &Schedule::entries);
   return b.build();
 }
 

@@ -268,7 +268,8 @@ TEST_F(QLGraphAdapterTest, ChildAdaptersAreChosenByRankingAndReportedWhenMissing
   const auto* circleType = &registry->classNamed("TestCircle")->descriptor();
   EXPECT_EQ(graph.rankingToAdaptType(circleType), 2);  // two steps below the root
   EXPECT_EQ(graph.rankingToAdaptType(&registry->arrayClass().descriptor()), 0);
-  EXPECT_EQ(graph.rankingToAdaptType(&QLStructTypeDescriptor::named("_NSRange")), -1);
+  EXPECT_EQ(graph.rankingToAdaptType(&QLStructTypeDescriptor::named("_NSRange")), 0);
+  EXPECT_EQ(graph.rankingToAdaptType(&QLStructTypeDescriptor::named("TestUnknownStruct")), -1);
 
   QLGraphAdapter valuesOnly(registry, nullptr, std::make_shared<QLGraphReferenceEncoder>());
   valuesOnly.addChildTypeAdapter(std::make_unique<QLValueTypeAdapter>(registry));

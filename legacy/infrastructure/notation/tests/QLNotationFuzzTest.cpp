@@ -35,6 +35,13 @@ const std::vector<std::string>& seedCorpus() {
           "flag":false,"note":null,"next":{"@class":"TestNode","@id":"2","parent":{"@ref":"1"},
           "payload":{"x":[1,2,{"@ref":"TestNode:2"}]}},"payload":"p"})",
       R"([{"@ref":"Unknown:1"},{"@class":"NSDictionary","entries":{"a":1,"b":[]}}])",
+      R"({"@class":"TestSchedule","@id":"1","start":{"@class":"NSDate","time":1.5},
+          "window":{"@class":"_NSRange","location":2,"length":5},
+          "position":{"@class":"QLCoordinate2D","latitude":47.3,"longitude":8.5},
+          "icon":{"@class":"UIImage","data":"AAH/"},
+          "path":{"@class":"NSIndexPath","indexes":[2,0]},
+          "tags":{"@class":"NSSet","@id":"2","members":["a",{"@ref":"1"}]},
+          "order":{"@class":"NSMutableOrderedSet","@id":"3","members":[3,1,3]}})",
   };
   return corpus;
 }
@@ -65,6 +72,10 @@ const std::vector<std::string>& dictionary() {
       R"("object")",
       R"("items")",
       R"("entries")",
+      R"("members")",
+      R"("NSDate")",
+      R"("_NSRange")",
+      R"("indexes")",
       R"("QLRuleSet:1")",
       R"("TestCircle:2")",
       R"("TestShape")",
