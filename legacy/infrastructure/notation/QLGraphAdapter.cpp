@@ -342,8 +342,15 @@ std::expected<void, Error> QLGraphAdapter::defineObjects(const json::Value& nota
       const QLClass& wrapper = substituting->wrapperClassForClass(**cls);
       if (wrapper.isSubclassOf(**cls) && wrapper.isInstantiable()) created = &wrapper;
     }
-    QLObjectPtr object = created->createInstance();
-    creationOrder_.push_back(object);
+    auto initial = dynamic_cast<QLPNodeTypeAdapter*>(*adapter)->initialClassObjectForNotationObject(
+        notation, *created);
+    QLObjectPtr object = std::move(initial.object);
+    const QLClass* actual = object != nullptr ? registry_->classOf(*object) : nullptr;
+    if (actual == nullptr || !actual->isSubclassOf(**cls)) {
+      return failure(QLNotationErrorCode::invalidNotation,
+                     "No object of class " + (*cls)->name() + " could be made");
+    }
+    if (!initial.existing) creationOrder_.push_back(object);
     createdObjects_.emplace(&notation, object);
     if (auto id = notation.find(kIdKey); id != notation.end()) {
       if (!id->is_string()) {

@@ -86,7 +86,16 @@ std::unique_ptr<QLGraphAdapter> QLKorvaneConfigurationBase::createGraphAdapter()
   graph->addChildTypeAdapter(std::make_unique<QLValueTypeAdapterF>(registry_));
   graph->addChildTypeAdapter(std::make_unique<QLIndexPathSetTypeAdapter>(registry_));
   graph->addChildTypeAdapter(std::make_unique<QLIndexPathMapTypeAdapter>(registry_));
-  graph->addChildTypeAdapter(std::make_unique<QLObjectTypeAdapter>(registry_));
+  graph->addChildTypeAdapter(std::make_unique<QLPlainObjectTypeAdapter>(registry_));
+  return graph;
+}
+
+std::unique_ptr<QLGraphAdapter> QLManagedObjectKorvaneConfiguration::createGraphAdapter() {
+  auto graph = QLKorvaneConfigurationBase::createGraphAdapter();
+  if (managedObjectCache_ != nullptr) {
+    graph->addChildTypeAdapter(
+        std::make_unique<QLManagedObjectTypeAdapter>(registry(), managedObjectCache_));
+  }
   return graph;
 }
 

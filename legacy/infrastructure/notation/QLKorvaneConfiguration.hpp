@@ -94,6 +94,8 @@ class QLManagedObjectKorvaneConfiguration : public QLKorvaneConfigurationBase {
 
  protected:
   std::shared_ptr<QLPReferencingDelegate> createObjectReferencingDelegate() override;
+  // With a cache, the base's adapters and a QLManagedObjectTypeAdapter over it.
+  std::unique_ptr<QLGraphAdapter> createGraphAdapter() override;
 
  private:
   std::shared_ptr<QLPManagedObjectCache> managedObjectCache_;

@@ -34,4 +34,21 @@ std::expected<void, Error> QLObjectTypeAdapter::completeInitialClassObject(
   return {};
 }
 
+QLManagedObjectTypeAdapter::QLManagedObjectTypeAdapter(
+    std::shared_ptr<const QLTypeRegistry> registry,
+    std::shared_ptr<QLPManagedObjectCache> objectCache)
+    : QLObjectTypeAdapter(registry, registry->classNamed("QLManagedObject")),
+      objectCache_(std::move(objectCache)) {}
+
+QLPNodeTypeAdapter::InitialObject QLManagedObjectTypeAdapter::initialClassObjectForNotationObject(
+    const json::Value& notation, const QLClass& cls) {
+  auto id = notation.find(kIdentifierKey);
+  if (id != notation.end() && id->is_string()) {
+    if (auto cached = objectCache_->objectForClass(cls, id->get_ref<const std::string&>())) {
+      return {std::move(cached), true};
+    }
+  }
+  return QLObjectTypeAdapter::initialClassObjectForNotationObject(notation, cls);
+}
+
 }  // namespace zanthe

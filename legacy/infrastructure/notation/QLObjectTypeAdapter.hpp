@@ -8,10 +8,17 @@
 // specific adapter registered for a subclass wins. Reading leaves a property whose key the
 // notation lacks at its default, ignores keys that name no property, and fails with
 // `typeMismatch` (naming the property) when a value does not fit the property's type.
+//
+// QLPlainObjectTypeAdapter is the one for every class (rooted at NSObject).
+// QLManagedObjectTypeAdapter ranks the subclasses of QLManagedObject closer and reads a map whose
+// "ID" its managed-object cache knows into the cached object itself, which the read then refreshes;
+// other maps read into new objects. A read that fails leaves a cached object as far refreshed as it
+// got.
 #pragma once
 
 #include <memory>
 
+#include "legacy/infrastructure/notation/QLPReferencingDelegate.hpp"
 #include "legacy/infrastructure/notation/QLPTypeAdapter.hpp"
 #include "legacy/infrastructure/notation/QLTypeRegistry.hpp"
 
@@ -36,6 +43,28 @@ class QLObjectTypeAdapter : public QLPNodeTypeAdapter {
  private:
   std::shared_ptr<const QLTypeRegistry> registry_;
   const QLClass* klass_;
+};
+
+class QLPlainObjectTypeAdapter : public QLObjectTypeAdapter {
+ public:
+  explicit QLPlainObjectTypeAdapter(std::shared_ptr<const QLTypeRegistry> registry)
+      : QLObjectTypeAdapter(std::move(registry)) {}
+};
+
+class QLManagedObjectTypeAdapter : public QLObjectTypeAdapter {
+ public:
+  static constexpr std::string_view kIdentifierKey = "ID";
+
+  // REQUIRES: `objectCache` is not null.
+  QLManagedObjectTypeAdapter(std::shared_ptr<const QLTypeRegistry> registry,
+                             std::shared_ptr<QLPManagedObjectCache> objectCache);
+
+  InitialObject initialClassObjectForNotationObject(const json::Value& notation,
+                                                    const QLClass& cls) override;
+  const std::shared_ptr<QLPManagedObjectCache>& objectCache() const { return objectCache_; }
+
+ private:
+  std::shared_ptr<QLPManagedObjectCache> objectCache_;
 };
 
 }  // namespace zanthe

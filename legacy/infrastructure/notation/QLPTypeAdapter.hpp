@@ -43,6 +43,19 @@ class QLPNodeTypeAdapter : public QLPTypeAdapter {
   QLGraphAdapter* graphAdapter() const { return graphAdapter_; }
   void setGraphAdapter(QLGraphAdapter* graphAdapter) { graphAdapter_ = graphAdapter; }
 
+  // Phase 1 of reading: the empty object for a notation map of `cls`. `existing` tells the graph
+  // adapter that the object was not made by this read (a cached object being refreshed), so a
+  // failed read leaves it alone.
+  struct InitialObject {
+    QLObjectPtr object;
+    bool existing = false;
+  };
+  virtual InitialObject initialClassObjectForNotationObject(const json::Value& notation,
+                                                            const QLClass& cls) {
+    (void)notation;
+    return {cls.createInstance(), false};
+  }
+
   virtual std::expected<void, Error> notationObjectForClassObject(const QLObject& object,
                                                                   const QLClass& cls,
                                                                   json::Value& map) = 0;

@@ -43,6 +43,9 @@ QLTypeRegistry::Builder QLTypeRegistry::builder() {
   b.addClass<QLImage>("UIImage");
   b.addClass<QLRange>(std::string(QLRange::kStructName));
   b.addClass<QLCoordinate2D>(std::string(QLCoordinate2D::kStructName));
+  b.addAbstractClass<QLManagedObject>("QLManagedObject")
+      .property("ID", &QLManagedObject::ID)
+      .property("creationTime", &QLManagedObject::creationTime);
   return b;
 }
 

@@ -36,6 +36,7 @@
 #include "legacy/infrastructure/notation/QLClass.hpp"
 #include "legacy/infrastructure/notation/QLCollection.hpp"
 #include "legacy/infrastructure/notation/QLIndexPathCollection.hpp"
+#include "legacy/infrastructure/notation/QLManagedObject.hpp"
 #include "legacy/infrastructure/notation/QLNotationError.hpp"
 #include "legacy/infrastructure/notation/QLValueObjects.hpp"
 
@@ -284,8 +285,8 @@ class QLTypeRegistry {
   // ("NSMutableArray" alias "NSArray", "NSMutableDictionary" alias "NSDictionary",
   // "NSMutableSet" alias "NSSet", "NSMutableOrderedSet" alias "NSOrderedSet",
   // "QLIndexPathCollection", "QLIndexPathSet", "QLIndexPathMap"), the value classes "NSString",
-  // "NSNumber", "NSDate", "NSIndexPath" and "UIImage", and the struct classes "_NSRange" and
-  // "QLCoordinate2D".
+  // "NSNumber", "NSDate", "NSIndexPath" and "UIImage", the struct classes "_NSRange" and
+  // "QLCoordinate2D", and the abstract "QLManagedObject".
   static Builder builder();
 
   const QLClass* classNamed(std::string_view name) const;

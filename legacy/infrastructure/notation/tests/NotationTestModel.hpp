@@ -53,6 +53,12 @@ struct Schedule : QLObject {
   std::shared_ptr<QLDictionary> entries;
 };
 
+// A model object that a managed-object cache may hold.
+struct Beacon : QLManagedObject {
+  std::string name;
+  std::shared_ptr<Shape> shape;
+};
+
 inline std::shared_ptr<const QLTypeRegistry> makeRegistry() {
   auto b = QLTypeRegistry::builder();
   b.addClass<Node>("TestNode")
@@ -84,6 +90,9 @@ inline std::shared_ptr<const QLTypeRegistry> makeRegistry() {
       .property("tags", &Schedule::tags)
       .property("order", &Schedule::order)
       .property("entries", &Schedule::entries);
+  b.addClass<Beacon, QLManagedObject>("TestBeacon")
+      .property("name", &Beacon::name)
+      .property("shape", &Beacon::shape);
   return b.build();
 }
 

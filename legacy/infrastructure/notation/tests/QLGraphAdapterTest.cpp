@@ -283,11 +283,18 @@ TEST_F(QLGraphAdapterTest, ChildAdaptersAreChosenByRankingAndReportedWhenMissing
 // Objects kept outside the notation, found by class and identifier.
 class FixedCache : public QLPManagedObjectCache {
  public:
+  FixedCache() {
+    beacon->ID = "b1";
+    beacon->name = "cached";
+    beacon->shape = circle("kept", 1);
+  }
   QLObjectPtr objectForClass(const QLClass& cls, std::string_view identifier) override {
     if (cls.name() == "TestCircle" && identifier == "m7") return cached;
+    if (cls.name() == "TestBeacon" && identifier == "b1") return beacon;
     return nullptr;
   }
   std::shared_ptr<Circle> cached = circle("cached", 7);
+  std::shared_ptr<Beacon> beacon = std::make_shared<Beacon>();
 };
 
 TEST_F(QLGraphAdapterTest, ReferencesTheNotationLacksResolveThroughTheManagedObjectCache) {
@@ -312,6 +319,35 @@ TEST_F(QLGraphAdapterTest, ReferencesTheNotationLacksResolveThroughTheManagedObj
     ASSERT_FALSE(read) << miss.text;
     EXPECT_EQ(read.error().code, int(QLNotationErrorCode::unresolvedReference)) << miss.text;
   }
+}
+
+TEST_F(QLGraphAdapterTest, ManagedObjectsTheCacheKnowsAreRefreshedInPlace) {
+  auto cache = std::make_shared<FixedCache>();
+  QLZantheJSONKorvaneConfiguration cached(registry, cache);
+  auto known = cached.objectForNotationString(
+      R"({"@class":"TestBeacon","@id":"1","ID":"b1","creationTime":5,"name":"fresh"})");
+  ASSERT_TRUE(known) << known.error().localizedDescription;
+  EXPECT_EQ(as<Beacon>(*known), cache->beacon);
+  EXPECT_EQ(cache->beacon->name, "fresh");
+  EXPECT_EQ(cache->beacon->creationTime, 5);
+  EXPECT_NE(cache->beacon->shape, nullptr);  // a key the notation lacks keeps its value
+
+  auto unknown = cached.objectForNotationString(R"({"@class":"TestBeacon","@id":"1","ID":"b2"})");
+  ASSERT_TRUE(unknown);
+  EXPECT_NE(as<Beacon>(*unknown), cache->beacon);
+  EXPECT_EQ(as<Beacon>(*unknown)->ID, "b2");
+
+  // A failed read does not unlink the cached object it was refreshing.
+  auto failed = cached.objectForNotationString(
+      R"({"@class":"TestBeacon","@id":"1","ID":"b1","shape":{"@ref":"TestCircle:none"}})");
+  ASSERT_FALSE(failed);
+  EXPECT_NE(cache->beacon->shape, nullptr);
+
+  // Written back, it carries the managed object's properties with its own.
+  auto notation = cached.notationForObject(QLObjectPtr(cache->beacon));
+  ASSERT_TRUE(notation);
+  EXPECT_EQ((*notation)["ID"], "b1");
+  EXPECT_EQ((*notation)["name"], "fresh");
 }
 
 }  // namespace
