@@ -140,6 +140,9 @@ void QLGraphAdapter::removeObserver(const QLPGraphAdaptationObserver* observer) 
 // Called with mutex_ held by the walk.
 template <class Call>
 void QLGraphAdapter::notifyObservers(Call&& call) {
+  if (auto* delegate = dynamic_cast<QLPGraphAdaptationObserver*>(referencingDelegate_.get())) {
+    call(*delegate);
+  }
   for (const auto& held : observers_) {
     if (auto observer = held.lock()) call(*observer);
   }

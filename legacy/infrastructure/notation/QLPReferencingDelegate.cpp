@@ -34,6 +34,8 @@ void QLGraphReferenceEncoder::didFinishGraphAdaptation() {
   defined_.clear();
   created_.clear();
   next_ = 0;
+  // A failed walk skips the didFinish calls of the objects it was in.
+  recursionDepth_ = 0;
 }
 
 }  // namespace zanthe

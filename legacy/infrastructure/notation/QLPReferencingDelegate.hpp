@@ -7,7 +7,10 @@
 //
 // The encoder writes every object in full the first time the walk meets it and as a reference
 // afterwards, which keeps shared objects shared and cuts cycles. A QLPManagedObjectCache behind
-// it answers references that the notation itself does not define.
+// it answers references that the notation itself does not define. The encoder also observes the
+// walks of the graph adapter it serves (the graph adapter tells a referencing delegate that is a
+// QLPGraphAdaptationObserver like any observer): `recursionDepth` is the number of objects being
+// written or read at the moment, outermost first.
 //
 // Threads: used from within one walk at a time (the graph adapter serialises its walks).
 #pragma once
@@ -19,6 +22,7 @@
 #include <unordered_map>
 
 #include "legacy/infrastructure/notation/QLClass.hpp"
+#include "legacy/infrastructure/notation/QLPGraphAdaptationObserver.hpp"
 
 namespace zanthe {
 
@@ -47,7 +51,7 @@ class QLPReferencingDelegate {
   virtual void didFinishGraphAdaptation() = 0;
 };
 
-class QLGraphReferenceEncoder : public QLPReferencingDelegate {
+class QLGraphReferenceEncoder : public QLPReferencingDelegate, public QLPGraphAdaptationObserver {
  public:
   explicit QLGraphReferenceEncoder(std::shared_ptr<QLPManagedObjectCache> cache = nullptr)
       : cache_(std::move(cache)) {}
@@ -59,7 +63,26 @@ class QLGraphReferenceEncoder : public QLPReferencingDelegate {
   void willBeginGraphAdaptation() override;
   void didFinishGraphAdaptation() override;
 
+  void willBeginAdaptingNotationObjectFromObject(const QLObject&, QLGraphAdapter&,
+                                                 QLPTypeAdapter&) override {
+    ++recursionDepth_;
+  }
+  void didFinishAdaptingNotationObject(const json::Value&, const QLObject&, QLGraphAdapter&,
+                                       QLPTypeAdapter&) override {
+    --recursionDepth_;
+  }
+  void willBeginAdaptingObjectFromNotationObject(const json::Value&, QLGraphAdapter&,
+                                                 QLPTypeAdapter&) override {
+    ++recursionDepth_;
+  }
+  void didFinishAdaptingObject(const QLObject&, const json::Value&, QLGraphAdapter&,
+                               QLPTypeAdapter&) override {
+    --recursionDepth_;
+  }
+  std::uint64_t recursionDepth() const { return recursionDepth_; }
+
  private:
+  std::uint64_t recursionDepth_ = 0;
   std::shared_ptr<QLPManagedObjectCache> cache_;
   std::unordered_map<const QLObject*, std::string> identifiers_;
   std::unordered_map<const QLObject*, bool> defined_;

@@ -286,6 +286,9 @@ class Recorder : public QLPGraphAdaptationObserver {
   void willBeginAdaptingNotationObjectFromObject(const QLObject& object, QLGraphAdapter& graph,
                                                  QLPTypeAdapter&) override {
     events.push_back("write " + graph.registry().classOf(object)->name());
+    // The referencing delegate is told first.
+    auto* encoder = dynamic_cast<QLGraphReferenceEncoder*>(graph.referencingDelegate().get());
+    depths.push_back(encoder != nullptr ? encoder->recursionDepth() : 0);
   }
   void didFinishAdaptingNotationObject(const json::Value& notation, const QLObject&,
                                        QLGraphAdapter&, QLPTypeAdapter&) override {
@@ -300,6 +303,7 @@ class Recorder : public QLPGraphAdaptationObserver {
     events.push_back("made " + graph.registry().classOf(object)->name());
   }
   std::vector<std::string> events;
+  std::vector<std::uint64_t> depths;
 };
 
 TEST_F(QLValueAdaptersTest, ObserversAreToldOfWalksAndOfEachObject) {
@@ -315,6 +319,7 @@ TEST_F(QLValueAdaptersTest, ObserversAreToldOfWalksAndOfEachObject) {
   EXPECT_EQ(recorder->events,
             (std::vector<std::string>{"begin", "write QLRuleSet", "write NSMutableArray", "wrote 2",
                                       "wrote 1", "end"}));
+  EXPECT_EQ(recorder->depths, (std::vector<std::uint64_t>{1, 2}));
 
   recorder->events.clear();
   ASSERT_TRUE(configuration.objectForNotationString(*text));
@@ -322,10 +327,14 @@ TEST_F(QLValueAdaptersTest, ObserversAreToldOfWalksAndOfEachObject) {
             (std::vector<std::string>{"begin", "read 1", "read 2", "made NSMutableArray",
                                       "made QLRuleSet", "end"}));
 
-  // A failed read still ends its walk.
+  // A failed read still ends its walk, and the next walk counts its depth from the start.
   recorder->events.clear();
-  ASSERT_FALSE(configuration.objectForNotationString(R"({"@ref":"QLRuleSet:9"})"));
-  EXPECT_EQ(recorder->events, (std::vector<std::string>{"begin", "end"}));
+  ASSERT_FALSE(configuration.objectForNotationString(
+      R"({"@class":"QLRuleSet","@id":"1","first":{"@ref":"QLRuleSet:9"}})"));
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"begin", "read 1", "end"}));
+  recorder->depths.clear();
+  ASSERT_TRUE(configuration.notationStringForObject(QLObjectPtr(root)));
+  EXPECT_EQ(recorder->depths, (std::vector<std::uint64_t>{1, 2}));
 
   graph.removeObserver(recorder.get());
   recorder->events.clear();
