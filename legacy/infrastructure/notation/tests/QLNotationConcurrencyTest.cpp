@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,48 @@ TEST(QLNotationConcurrencyTest, WalksOnSeveralThreadsStayApart) {
   threads.emplace_back(worker, std::ref(shared), 1);
   threads.emplace_back(worker, std::ref(other), 2);
   for (auto& t : threads) t.join();
+}
+
+// Counts the walks it is told of; each walk it saw begin it must see end.
+class WalkCounter : public QLPGraphAdaptationObserver {
+ public:
+  void willBeginGraphAdaptation(QLGraphAdapter&) override { ++begun; }
+  void didFinishGraphAdaptation(QLGraphAdapter&) override { ++finished; }
+  std::atomic<int> begun = 0;
+  std::atomic<int> finished = 0;
+};
+
+// Observers come and go while other threads walk: a walk tells each observer of both its ends or
+// of neither.
+TEST(QLNotationConcurrencyTest, ObserversComeAndGoDuringWalks) {
+  auto registry = makeRegistry();
+  QLZantheJSONKorvaneConfiguration configuration(registry);
+  auto& graph = configuration.graphAdapter();
+  std::atomic<bool> done = false;
+  auto walker = [&] {
+    for (int i = 0; i < 300; ++i) {
+      auto root = std::make_shared<RuleSet>();
+      root->first = circle("c", i);
+      ASSERT_TRUE(configuration.notationStringForObject(QLObjectPtr(root)));
+    }
+  };
+  std::vector<std::shared_ptr<WalkCounter>> counters;
+  std::thread churn([&] {
+    while (!done.load()) {
+      auto counter = std::make_shared<WalkCounter>();
+      graph.addObserver(counter);
+      std::this_thread::yield();
+      graph.removeObserver(counter.get());
+      counters.push_back(std::move(counter));
+    }
+  });
+  std::thread a(walker);
+  std::thread b(walker);
+  a.join();
+  b.join();
+  done = true;
+  churn.join();
+  for (const auto& counter : counters) EXPECT_EQ(counter->begun.load(), counter->finished.load());
 }
 
 }  // namespace
