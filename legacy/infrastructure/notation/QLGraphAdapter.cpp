@@ -148,6 +148,29 @@ void QLGraphAdapter::notifyObservers(Call&& call) {
   }
 }
 
+bool QLGraphAdapter::isObjectInGraph(const QLObject& object) const {
+  return referencingDelegate_->hasReferenceForObject(object);
+}
+
+std::string QLGraphAdapter::createReferenceForObjectInGraph(const QLObject& object) {
+  return QLEncodeReference(registry_->classOf(object),
+                           referencingDelegate_->referenceForObject(object));
+}
+
+QLObjectPtr QLGraphAdapter::objectInGraphForReference(std::string_view reference) const {
+  const QLClass* cls = nullptr;
+  std::string identifier;
+  QLDecodeReference(reference, *registry_, cls, identifier);
+  return referencingDelegate_->objectForReference(cls, identifier);
+}
+
+bool QLGraphAdapter::setObjectInGraphForReference(QLObjectPtr object, std::string_view reference) {
+  const QLClass* cls = nullptr;
+  std::string identifier;
+  QLDecodeReference(reference, *registry_, cls, identifier);
+  return referencingDelegate_->didCreateObject(std::move(object), identifier);
+}
+
 std::int64_t QLGraphAdapter::rankingToAdaptType(const QLTypeDescriptor* type) const {
   std::int64_t best = -1;
   for (const auto& adapter : typeAdapters_) {

@@ -93,6 +93,20 @@ class QLGraphAdapter : public QLPTypeAdapter {
   std::expected<const QLClass*, Error> nativeClassForPlatformClassName(
       std::string_view platform, std::string_view className) const;
 
+  // The graph of the walk in progress, for adapters and observers during a walk (outside one
+  // the graph is empty). References are "Class:ID" texts as QLEncodeReference makes them.
+  bool isObjectInGraph(const QLObject& object) const;
+  // REQUIRES: `object` is of a registered class.
+  std::string createReferenceForObjectInGraph(const QLObject& object);
+  QLObjectPtr objectInGraphForReference(std::string_view reference) const;
+  // False when the reference's identifier already names an object of this walk.
+  bool setObjectInGraphForReference(QLObjectPtr object, std::string_view reference);
+  // What a value is written as: its own type when it has one, else the declared type.
+  const QLTypeDescriptor* typeToEncodeForObjectType(const QLTypeDescriptor* objectType,
+                                                    const QLTypeDescriptor* propertyType) const {
+    return objectType != nullptr ? objectType : propertyType;
+  }
+
   const QLTypeRegistry& registry() const { return *registry_; }
   const std::shared_ptr<const QLPPlatformTypeMapper>& platformTypeMapper() const {
     return platformTypeMapper_;

@@ -22,7 +22,9 @@ bool QLGraphReferenceEncoder::shouldWriteObjectAsReference(const QLObject& objec
 }
 
 bool QLGraphReferenceEncoder::didCreateObject(QLObjectPtr object, const std::string& identifier) {
-  return created_.emplace(identifier, std::move(object)).second;
+  if (!created_.emplace(identifier, object).second) return false;
+  identifiers_.try_emplace(object.get(), identifier);
+  return true;
 }
 
 void QLGraphReferenceEncoder::willBeginGraphAdaptation() {

@@ -39,6 +39,8 @@ class QLPReferencingDelegate {
   virtual ~QLPReferencingDelegate() = default;
   // The identifier of `object` in the current walk, made on first use.
   virtual std::string referenceForObject(const QLObject& object) = 0;
+  // Whether the current walk has given `object` an identifier (met it or created it).
+  virtual bool hasReferenceForObject(const QLObject& object) const = 0;
   // The object that the walk created for `identifier` (or the cache knows for class and
   // identifier); null when there is none. `cls` may be null for a bare identifier.
   virtual QLObjectPtr objectForReference(const QLClass* cls, std::string_view identifier) = 0;
@@ -57,6 +59,9 @@ class QLGraphReferenceEncoder : public QLPReferencingDelegate, public QLPGraphAd
       : cache_(std::move(cache)) {}
 
   std::string referenceForObject(const QLObject& object) override;
+  bool hasReferenceForObject(const QLObject& object) const override {
+    return identifiers_.contains(&object);
+  }
   QLObjectPtr objectForReference(const QLClass* cls, std::string_view identifier) override;
   bool shouldWriteObjectAsReference(const QLObject& object) override;
   bool didCreateObject(QLObjectPtr object, const std::string& identifier) override;

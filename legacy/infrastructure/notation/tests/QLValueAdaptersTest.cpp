@@ -348,6 +348,51 @@ TEST_F(QLValueAdaptersTest, ObserversAreToldOfWalksAndOfEachObject) {
   EXPECT_TRUE(configuration.notationStringForObject(QLObjectPtr(root)));
 }
 
+// Asks the graph adapter about the walk's graph from within the walk.
+class GraphProbe : public QLPGraphAdaptationObserver {
+ public:
+  void willBeginAdaptingNotationObjectFromObject(const QLObject& object, QLGraphAdapter& graph,
+                                                 QLPTypeAdapter&) override {
+    written.push_back(graph.createReferenceForObjectInGraph(object));
+    stranger = stranger || graph.isObjectInGraph(Circle());
+  }
+  void didFinishAdaptingObject(const QLObject& object, const json::Value& notation,
+                               QLGraphAdapter& graph, QLPTypeAdapter&) override {
+    auto reference =
+        graph.registry().classOf(object)->name() + ":" + notation["@id"].get<std::string>();
+    found = found && graph.objectInGraphForReference(reference).get() == &object &&
+            graph.isObjectInGraph(object);
+    // An identifier of the walk cannot be given to a second object.
+    taken = taken && !graph.setObjectInGraphForReference(std::make_shared<Circle>(), reference);
+  }
+  std::vector<std::string> written;
+  bool stranger = false;
+  bool found = true;
+  bool taken = true;
+};
+
+TEST_F(QLValueAdaptersTest, TheWalksGraphAnswersReferences) {
+  auto probe = std::make_shared<GraphProbe>();
+  auto& graph = configuration.graphAdapter();
+  graph.addObserver(probe);
+  auto root = std::make_shared<RuleSet>();
+  root->first = circle("c", 1);
+  root->second = root->first;
+  auto text = configuration.notationStringForObject(QLObjectPtr(root));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(probe->written, (std::vector<std::string>{"QLRuleSet:1", "TestCircle:2"}));
+  EXPECT_FALSE(probe->stranger);
+  ASSERT_TRUE(configuration.objectForNotationString(*text));
+  EXPECT_TRUE(probe->found);
+  EXPECT_TRUE(probe->taken);
+  // Outside a walk the graph is empty.
+  EXPECT_FALSE(graph.isObjectInGraph(*root));
+  EXPECT_EQ(graph.objectInGraphForReference("QLRuleSet:1"), nullptr);
+  const auto* date = &registry->classNamed("NSDate")->descriptor();
+  EXPECT_EQ(graph.typeToEncodeForObjectType(date, &QLIdTypeDescriptor::shared()), date);
+  EXPECT_EQ(graph.typeToEncodeForObjectType(nullptr, date), date);
+}
+
 // A configuration that changes only the structure factory: every map and list of the notation is
 // made by it.
 class CountingFactory : public QLPNotationStructureFactory {
