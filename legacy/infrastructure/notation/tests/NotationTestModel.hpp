@@ -1,0 +1,111 @@
+// Small model classes for the notation tests: a node with every kind of property (and a weak
+// back edge), a shape family for inheritance, and a holder of shared objects and collections.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "legacy/infrastructure/notation/QLTypeRegistry.hpp"
+
+namespace zanthe::notation_test {
+
+struct Node : QLObject {
+  std::string name;
+  std::int64_t count = 0;
+  std::int32_t small = 0;
+  double weight = 0;
+  bool flag = false;
+  std::optional<std::string> note;
+  std::shared_ptr<Node> next;
+  std::weak_ptr<Node> parent;
+  QLAny payload;
+};
+
+struct Shape : QLObject {
+  std::string label;
+};
+
+struct Circle : Shape {
+  double radius = 0;
+};
+
+// Registered as "QLRuleSet" so that the application-model class map's peer name reaches it.
+struct RuleSet : QLObject {
+  std::string name;
+  std::shared_ptr<Shape> first;
+  std::shared_ptr<Shape> second;
+  std::shared_ptr<QLArray> values;
+  std::shared_ptr<QLIndexPathSet> enabled;
+  std::shared_ptr<QLIndexPathMap> rules;
+  std::shared_ptr<RuleSet> child;
+};
+
+// Every value class in a typed property, the structs held by value.
+struct Schedule : QLObject {
+  std::shared_ptr<QLDate> start;
+  QLRange window;
+  QLCoordinate2D position;
+  std::shared_ptr<QLImage> icon;
+  std::shared_ptr<QLIndexPathValue> path;
+  std::shared_ptr<QLSet> tags;
+  std::shared_ptr<QLOrderedSet> order;
+  std::shared_ptr<QLDictionary> entries;
+};
+
+// A model object that a managed-object cache may hold.
+struct Beacon : QLManagedObject {
+  std::string name;
+  std::shared_ptr<Shape> shape;
+};
+
+inline std::shared_ptr<const QLTypeRegistry> makeRegistry() {
+  auto b = QLTypeRegistry::builder();
+  b.addClass<Node>("TestNode")
+      .property("name", &Node::name)
+      .property("count", &Node::count)
+      .property("small", &Node::small)
+      .property("weight", &Node::weight)
+      .property("flag", &Node::flag)
+      .property("note", &Node::note)
+      .property("next", &Node::next)
+      .property("parent", &Node::parent)
+      .property("payload", &Node::payload);
+  b.addAbstractClass<Shape>("TestShape").property("label", &Shape::label);
+  b.addClass<Circle, Shape>("TestCircle").property("radius", &Circle::radius);
+  b.addClass<RuleSet>("QLRuleSet")
+      .property("name", &RuleSet::name)
+      .property("first", &RuleSet::first)
+      .property("second", &RuleSet::second)
+      .property("values", &RuleSet::values)
+      .property("enabled", &RuleSet::enabled)
+      .property("rules", &RuleSet::rules)
+      .property("child", &RuleSet::child);
+  b.addClass<Schedule>("TestSchedule")
+      .property("start", &Schedule::start)
+      .property("window", &Schedule::window)
+      .property("position", &Schedule::position)
+      .property("icon", &Schedule::icon)
+      .property("path", &Schedule::path)
+      .property("tags", &Schedule::tags)
+      .property("order", &Schedule::order)
+      .property("entries", &Schedule::entries);
+  b.addClass<Beacon, QLManagedObject>("TestBeacon")
+      .property("name", &Beacon::name)
+      .property("shape", &Beacon::shape);
+  return b.build();
+}
+
+inline std::shared_ptr<Circle> circle(std::string label, double radius) {
+  auto c = std::make_shared<Circle>();
+  c->label = std::move(label);
+  c->radius = radius;
+  return c;
+}
+
+template <class T>
+std::shared_ptr<T> as(const QLAny& value) {
+  return std::dynamic_pointer_cast<T>(objectOf(value));
+}
+
+}  // namespace zanthe::notation_test
