@@ -1,7 +1,11 @@
 #include "testing/LocalBackend.hpp"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <utility>
@@ -29,6 +33,14 @@ std::unique_ptr<LocalBackend> LocalBackend::start(std::optional<TlsFiles> tls) {
   if (!server.is_valid()) return nullptr;
   // An idle kept-alive connection holds up `stop` for at most this long.
   server.set_keep_alive_timeout(1);
+  server.set_keep_alive_max_count(10000);
+  // Headers and body go out in separate writes; without this a kept-alive connection waits for
+  // the peer's delayed acknowledgement before the body.
+  server.set_socket_options([](int socket) {
+    const int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+  });
   backend->setDefaultReply(kEventPath, BackendReply{});
   backend->setDefaultReply(kTelemetryPath, BackendReply{.body = R"({"status":"ok"})"});
 
@@ -78,7 +90,14 @@ std::unique_ptr<LocalBackend> LocalBackend::start(std::optional<TlsFiles> tls) {
   if (port <= 0) return nullptr;
   backend->port_ = static_cast<std::uint16_t>(port);
   // Bound already: connections wait in the backlog until the loop runs.
-  backend->thread_ = std::thread([&server] { server.listen_after_bind(); });
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  backend->thread_ = std::thread([&server, ended] {
+    server.listen_after_bind();
+    *ended = true;
+  });
+  // A stop before the loop runs would be lost, and the loop would then run for ever.
+  while (!server.is_running() && !*ended) std::this_thread::yield();
+  if (*ended) return nullptr;
   return backend;
 }
 
@@ -144,7 +163,7 @@ std::vector<BackendRequest> LocalBackend::received() const {
   return received_;
 }
 
-std::size_t LocalBackend::connectionCount() const {
+std::size_t LocalBackend::clientPortCount() const {
   std::lock_guard lock(mutex_);
   return connections_;
 }

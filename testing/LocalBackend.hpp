@@ -86,8 +86,9 @@ class LocalBackend {
 
   std::vector<BackendRequest> received(const std::string& path) const;
   std::vector<BackendRequest> received() const;
-  // New TCP connections accepted so far.
-  std::size_t connectionCount() const;
+  // Distinct client ports seen so far: the connections accepted, as long as the system does not
+  // hand a closed connection's port out again (it does under many short connections).
+  std::size_t clientPortCount() const;
 
   void stop();
 
