@@ -1,0 +1,28 @@
+// HttpClientResult: the outcome of one HttpClient request: success (a 2xx response and its body)
+// or failure (an error).
+//
+//   if (auto* ok = std::get_if<HttpClientSuccess>(&result)) use(ok->response, ok->body);
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "network/HttpResponse.hpp"
+#include "platform/Error.hpp"
+
+namespace zanthe {
+
+struct HttpClientSuccess {
+  HttpResponse response;
+  // The default client always gives a body (zero bytes when empty); another client may not.
+  std::optional<std::string> body;
+};
+
+struct HttpClientFailure {
+  Error error;
+};
+
+using HttpClientResult = std::variant<HttpClientSuccess, HttpClientFailure>;
+
+}  // namespace zanthe

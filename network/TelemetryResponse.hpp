@@ -1,0 +1,25 @@
+// TelemetryResponse: the reply record of the telemetry endpoint, {"status": <text>}. The text is
+// kept as received and not interpreted.
+//
+//   auto reply = json::decode<TelemetryResponse>(R"({"status":"ok"})");
+#pragma once
+
+#include <string>
+
+#include "platform/Json.hpp"
+
+namespace zanthe {
+
+struct TelemetryResponse {
+  static constexpr const char* kStatusKey = "status";
+
+  std::string status;
+
+  // REQUIRES the key, holding text.
+  static TelemetryResponse decode(const json::Decoder& decoder);
+  json::Value encode() const;
+
+  bool operator==(const TelemetryResponse&) const = default;
+};
+
+}  // namespace zanthe
