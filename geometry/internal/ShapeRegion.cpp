@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/internal/RingFrame.hpp"
+
 namespace zanthe::internal {
 
 namespace {
@@ -23,8 +25,10 @@ struct Interval {
 constexpr ShapeRegion kWholeSphere{{-1 - kMargin, -1 - kMargin, -1 - kMargin},
                                    {1 + kMargin, 1 + kMargin, 1 + kMargin}};
 
-bool finite(const GeoPoint& p) {
-  return std::isfinite(p.longitude()) && std::isfinite(p.latitude());
+constexpr double kLongitudeReach = 720;
+
+bool onEarth(const GeoPoint& p) {
+  return std::fabs(p.latitude()) <= 90 && std::fabs(p.longitude()) <= kLongitudeReach;
 }
 
 void include(ShapeRegion& region, int axis, Interval range) {
@@ -72,8 +76,7 @@ void includeRectangle(ShapeRegion& region, double west, double east, double sout
 }
 
 std::optional<ShapeRegion> circleRegion(const GeoCircle& circle) {
-  if (!finite(circle.centre()) || !std::isfinite(circle.radius())) return std::nullopt;
-  const double angle = std::max(circle.radius(), 0.0) / GeoPoint::kEarthRadiusMeters;
+  const double angle = circle.radius() / GeoPoint::kEarthRadiusMeters;
   if (angle >= kPi) return kWholeSphere;
   ShapeRegion region = emptyRegion();
   includeBall(region, Vector(circle.centre()), 2 * std::sin(angle / 2));
@@ -82,13 +85,15 @@ std::optional<ShapeRegion> circleRegion(const GeoCircle& circle) {
 
 std::optional<ShapeRegion> polygonalRegion(const Polygonal& shape) {
   const auto points = shape.points();
-  if (points.empty()) return std::nullopt;
-  if (!std::all_of(points.begin(), points.end(), finite)) return std::nullopt;
+  // A polygon keeps its vertices' unit vectors; the other shapes have two or four vertices.
+  const auto* frame = shape.frame();
+  const auto unit = [&](std::size_t k) { return frame ? frame->units[k] : Vector(points[k]); };
   Vector sum;
   double west = points[0].longitude(), east = west;
   double south = points[0].latitude(), north = south;
-  for (const auto& p : points) {
-    const Vector v(p);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const auto& p = points[k];
+    const Vector v = unit(k);
     sum = Vector(sum.x + v.x, sum.y + v.y, sum.z + v.z);
     west = std::min(west, p.longitude());
     east = std::max(east, p.longitude());
@@ -99,8 +104,8 @@ std::optional<ShapeRegion> polygonalRegion(const Polygonal& shape) {
   if (!(length > 1e-9)) return kWholeSphere;
   const Vector centre(sum.x / length, sum.y / length, sum.z / length);
   double chord = 0;
-  for (const auto& p : points) {
-    const Vector v(p);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const Vector v = unit(k);
     const Vector d(v.x - centre.x, v.y - centre.y, v.z - centre.z);
     chord = std::max(chord, std::sqrt(dot(d, d)));
   }
@@ -123,10 +128,19 @@ ShapeRegion withMargin(ShapeRegion region) {
 
 }  // namespace
 
+bool isOnEarth(const Geometry& geometry) {
+  if (const auto* point = geometry.getIf<GeoPoint>()) return onEarth(*point);
+  if (const auto* circle = geometry.getIf<GeoCircle>()) {
+    return onEarth(circle->centre()) && circle->radius() >= 0 && std::isfinite(circle->radius());
+  }
+  const auto points = geometry.polygonal()->points();
+  return !points.empty() && std::all_of(points.begin(), points.end(), onEarth);
+}
+
 std::optional<ShapeRegion> shapeRegion(const Geometry& geometry) {
+  if (!isOnEarth(geometry)) return std::nullopt;
   std::optional<ShapeRegion> region;
   if (const auto* point = geometry.getIf<GeoPoint>()) {
-    if (!finite(*point)) return std::nullopt;
     region = pointRegion(Vector(*point));
   } else if (const auto* circle = geometry.getIf<GeoCircle>()) {
     region = circleRegion(*circle);
