@@ -75,7 +75,8 @@ void BM_LocationUpdateThroughGraph(benchmark::State& state) {
        .locationSensorServices = {.backgroundTasks = &tasks, .authorizationStatus = [] {
                                     return AuthorizationStatus::authorizedAlways;
                                   }}});
-  const auto fences = town(count);
+  // One snapshot, as the zone manager hands out while the enabled zones stay the same.
+  const FenceList fences(town(count));
   graph->fenceTracker().enabledFences().resolve([&fences] { return fences; });
   graph->fenceTracker().setIsEnabled(true);
   graph->setIsEnabled(true);

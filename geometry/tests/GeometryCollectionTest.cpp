@@ -149,6 +149,18 @@ std::vector<Geometry> mixedShapes(std::mt19937& random, std::size_t count) {
   return shapes;
 }
 
+// Every answer of the indexed collection equals the scan's, distances bit for bit.
+void expectScanAnswers(const GeometryCollection& collection, const Scan& scan, const Geometry& r) {
+  const auto expected = scan.closest(r);
+  const auto actual = collection.closestGeometry(r);
+  EXPECT_EQ(actual.index, expected.index) << r.description();
+  EXPECT_EQ(actual.distanceToGeometry, expected.distanceToGeometry) << r.description();
+  EXPECT_EQ(collection.indicesHitting(r), scan.hitting(r)) << r.description();
+  if (r.is<GeoCircle>()) {
+    EXPECT_EQ(collection.indicesEnclosing(r), scan.enclosing(r)) << r.description();
+  }
+}
+
 TEST(GeometryCollectionTest, IndexedQueriesAnswerAsThePlainScan) {
   std::mt19937 random(20261231);
   const auto shapes = mixedShapes(random, 800);
@@ -162,16 +174,7 @@ TEST(GeometryCollectionTest, IndexedQueriesAnswerAsThePlainScan) {
         p, GeoLine(p, p.translate(length(random), bearing(random))), GeoCircle(p, radius(random)),
         Polygon({p, p.translate(length(random), 0), p.translate(length(random), 120)}),
         shapes[random() % shapes.size()]};
-    for (const auto& r : references) {
-      const auto expected = scan.closest(r);
-      const auto actual = collection.closestGeometry(r);
-      EXPECT_EQ(actual.index, expected.index) << r.description();
-      EXPECT_EQ(actual.distanceToGeometry, expected.distanceToGeometry) << r.description();
-      EXPECT_EQ(collection.indicesHitting(r), scan.hitting(r)) << r.description();
-      if (r.is<GeoCircle>()) {
-        EXPECT_EQ(collection.indicesEnclosing(r), scan.enclosing(r)) << r.description();
-      }
-    }
+    for (const auto& r : references) expectScanAnswers(collection, scan, r);
   }
 }
 
@@ -235,16 +238,7 @@ TEST(GeometryCollectionTest, IndexedQueriesAnswerAsThePlainScanAtTheAntimeridian
     const GeoPoint p = nearAnEdge(random, shapes);
     const std::vector<Geometry> references{
         p, GeoLine(p, p.translate(length(random), bearing(random))), GeoCircle(p, radius(random))};
-    for (const auto& r : references) {
-      const auto expected = scan.closest(r);
-      const auto actual = collection.closestGeometry(r);
-      EXPECT_EQ(actual.index, expected.index) << r.description();
-      EXPECT_EQ(actual.distanceToGeometry, expected.distanceToGeometry) << r.description();
-      EXPECT_EQ(collection.indicesHitting(r), scan.hitting(r)) << r.description();
-      if (r.is<GeoCircle>()) {
-        EXPECT_EQ(collection.indicesEnclosing(r), scan.enclosing(r)) << r.description();
-      }
-    }
+    for (const auto& r : references) expectScanAnswers(collection, scan, r);
   }
 }
 
