@@ -28,11 +28,21 @@ GeometryCollection::GeometryCollection(std::vector<Geometry> geometries)
     : geometries_(std::move(geometries)) {
   auto onEarth = std::make_shared<std::vector<std::size_t>>();
   onEarth->reserve(geometries_.size());
-  for (std::size_t i = 0; i < geometries_.size(); ++i) {
-    if (internal::isOnEarth(geometries_[i])) onEarth->push_back(i);
-  }
-  if (geometries_.size() >= kIndexMinimumSize) {
-    index_ = std::make_shared<const internal::GeometryIndex>(geometries_, *onEarth);
+  if (geometries_.size() < kIndexMinimumSize) {
+    for (std::size_t i = 0; i < geometries_.size(); ++i) {
+      if (internal::isOnEarth(geometries_[i])) onEarth->push_back(i);
+    }
+  } else {
+    // A shape has a region exactly when it is on the earth.
+    std::vector<internal::ShapeRegion> regions;
+    regions.reserve(geometries_.size());
+    for (std::size_t i = 0; i < geometries_.size(); ++i) {
+      if (auto region = internal::shapeRegion(geometries_[i])) {
+        onEarth->push_back(i);
+        regions.push_back(*region);
+      }
+    }
+    index_ = std::make_shared<const internal::GeometryIndex>(*onEarth, regions);
   }
   onEarth_ = std::move(onEarth);
 }

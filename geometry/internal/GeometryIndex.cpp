@@ -41,11 +41,13 @@ struct GeometryIndex::Tree {
   bgi::rtree<Entry, bgi::rstar<16>> rtree;  // packed (bulk-loaded) at construction
 };
 
-GeometryIndex::GeometryIndex(std::span<const Geometry> geometries,
-                             std::span<const std::size_t> positions) {
+GeometryIndex::GeometryIndex(std::span<const std::size_t> positions,
+                             std::span<const ShapeRegion> regions) {
   std::vector<Entry> entries;
   entries.reserve(positions.size());
-  for (std::size_t i : positions) entries.emplace_back(toBox(*shapeRegion(geometries[i])), i);
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    entries.emplace_back(toBox(regions[k]), positions[k]);
+  }
   tree_ = std::make_unique<Tree>(std::move(entries));
 }
 

@@ -2,7 +2,7 @@
 // could meet a region or hold a point, and walking shapes from the nearest region outwards. It
 // only narrows the candidates: callers run the exact test on each, in list order.
 //
-//   GeometryIndex index(geometries, positions);
+//   GeometryIndex index(positions, regions);
 //   index.overlapping(*shapeRegion(device), found);  // ascending indices into `found`
 //
 // Immutable after construction; queries may run on several threads at once.
@@ -21,8 +21,8 @@ namespace zanthe::internal {
 
 class GeometryIndex {
  public:
-  // Indexes the shapes at `positions`, each of which must have a region.
-  GeometryIndex(std::span<const Geometry> geometries, std::span<const std::size_t> positions);
+  // Indexes the shape at each of `positions` by the region beside it.
+  GeometryIndex(std::span<const std::size_t> positions, std::span<const ShapeRegion> regions);
   ~GeometryIndex();
   GeometryIndex(const GeometryIndex&) = delete;
   GeometryIndex& operator=(const GeometryIndex&) = delete;

@@ -16,12 +16,16 @@ RingFrame::RingFrame(std::span<const GeoPoint> points, bool closed) {
       const double c = chord(units[i], units[i + 1 < n ? i + 1 : 0]);
       // Widened for the rounding of asin; NaN stays NaN, which rules nothing out.
       edgeAngles.push_back(2 * std::asin(std::min(c / 2, 1.0)) * (1 + 1e-12) + 1e-15);
+      const double angle = edgeAngles.back();
+      if (!(angle <= widestEdgeAngle) && !std::isnan(widestEdgeAngle)) widestEdgeAngle = angle;
     }
   }
   if (n == 0) return;
   south = north = points.front().latitude();
   west = east = points.front().longitude();
   for (const auto& p : points) {
+    onEarth =
+        onEarth && std::fabs(p.latitude()) <= 90 && std::fabs(p.longitude()) <= kLongitudeReach;
     if (p.latitude() < south) south = p.latitude();
     if (p.latitude() > north) north = p.latitude();
     if (p.longitude() < west) west = p.longitude();

@@ -25,10 +25,16 @@ struct RingFrame {
   std::vector<Vector> units;
   // Upper bound (radians) of the great-circle angle of the edge from vertex i to the next.
   std::vector<double> edgeAngles;
+  double widestEdgeAngle = 0;  // the greatest of edgeAngles (NaN when one is)
   // Extremes of the raw degrees as the vertex shape's bounding box takes them (NaN only when the
   // first vertex has it).
   double west = 0, east = 0, south = 0, north = 0;
+  // Whether every vertex is finite, with latitude in [-90, 90] and longitude in [-720, 720].
+  bool onEarth = true;
 };
+
+// The longitude reach of a vertex on the earth: two turns, as translated shapes run past ±180.
+inline constexpr double kLongitudeReach = 720;
 
 // The chord between two unit vectors.
 double chord(const Vector& a, const Vector& b);

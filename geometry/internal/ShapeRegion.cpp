@@ -25,8 +25,6 @@ struct Interval {
 constexpr ShapeRegion kWholeSphere{{-1 - kMargin, -1 - kMargin, -1 - kMargin},
                                    {1 + kMargin, 1 + kMargin, 1 + kMargin}};
 
-constexpr double kLongitudeReach = 720;
-
 bool onEarth(const GeoPoint& p) {
   return std::fabs(p.latitude()) <= 90 && std::fabs(p.longitude()) <= kLongitudeReach;
 }
@@ -47,17 +45,19 @@ void includeBall(ShapeRegion& region, const Vector& centre, double chord) {
   for (int k = 0; k < 3; ++k) include(region, k, {c[k] - chord, c[k] + chord});
 }
 
-// Range of cos over [a, b] radians.
-Interval cosRange(double a, double b) {
+// Range of cos over [a, b] radians, given cos a and cos b.
+Interval cosRange(double a, double b, double cosA, double cosB) {
   if (b - a >= 2 * kPi) return {-1, 1};
-  Interval r{std::min(std::cos(a), std::cos(b)), std::max(std::cos(a), std::cos(b))};
+  Interval r{std::min(cosA, cosB), std::max(cosA, cosB)};
   if (std::ceil(a / (2 * kPi)) <= std::floor(b / (2 * kPi))) r.high = 1;
   if (std::ceil((a - kPi) / (2 * kPi)) <= std::floor((b - kPi) / (2 * kPi))) r.low = -1;
   return r;
 }
 
-Interval sinRange(double a, double b) {
-  return cosRange(a - kPi / 2, b - kPi / 2);
+// Range of sin over [a, b], given sin a and sin b: sin x is cos(x − π/2). (The rounding of the
+// shifted angle is far inside the regions' margin.)
+Interval sinRange(double a, double b, double sinA, double sinB) {
+  return cosRange(a - kPi / 2, b - kPi / 2, sinA, sinB);
 }
 
 Interval product(Interval p, Interval q) {
@@ -69,10 +69,12 @@ Interval product(Interval p, Interval q) {
 void includeRectangle(ShapeRegion& region, double west, double east, double south, double north) {
   const double w = degreesToRadians(west), e = degreesToRadians(east);
   const double s = degreesToRadians(south), n = degreesToRadians(north);
-  const Interval cosPhi = cosRange(s, n);
-  include(region, 0, product(cosPhi, cosRange(w, e)));
-  include(region, 1, product(cosPhi, sinRange(w, e)));
-  include(region, 2, sinRange(s, n));
+  const double sinW = std::sin(w), cosW = std::cos(w), sinE = std::sin(e), cosE = std::cos(e);
+  const double sinS = std::sin(s), cosS = std::cos(s), sinN = std::sin(n), cosN = std::cos(n);
+  const Interval cosPhi = cosRange(s, n, cosS, cosN);
+  include(region, 0, product(cosPhi, cosRange(w, e, cosW, cosE)));
+  include(region, 1, product(cosPhi, sinRange(w, e, sinW, sinE)));
+  include(region, 2, sinRange(s, n, sinS, sinN));
 }
 
 std::optional<ShapeRegion> circleRegion(const GeoCircle& circle) {
@@ -87,6 +89,20 @@ std::optional<ShapeRegion> polygonalRegion(const Polygonal& shape) {
   const auto points = shape.points();
   // A polygon keeps its vertices' unit vectors; the other shapes have two or four vertices.
   const auto* frame = shape.frame();
+  if (frame && !frame->edgeAngles.empty()) {
+    // Every vertex lies in the rectangle's box, and so does the chord of every edge (the box is
+    // convex); an edge of angle α strays at most 1 − cos(α/2) ≤ α²/8 from its chord.
+    const double widest = frame->widestEdgeAngle;
+    if (!(widest < kPi / 2)) return kWholeSphere;
+    ShapeRegion region = emptyRegion();
+    includeRectangle(region, frame->west, frame->east, frame->south, frame->north);
+    const double sagitta = widest * widest / 8;
+    for (int k = 0; k < 3; ++k) {
+      region.min[k] -= sagitta;
+      region.max[k] += sagitta;
+    }
+    return region;
+  }
   const auto unit = [&](std::size_t k) { return frame ? frame->units[k] : Vector(points[k]); };
   Vector sum;
   double west = points[0].longitude(), east = west;
@@ -133,8 +149,11 @@ bool isOnEarth(const Geometry& geometry) {
   if (const auto* circle = geometry.getIf<GeoCircle>()) {
     return onEarth(circle->centre()) && circle->radius() >= 0 && std::isfinite(circle->radius());
   }
-  const auto points = geometry.polygonal()->points();
-  return !points.empty() && std::all_of(points.begin(), points.end(), onEarth);
+  const auto* shape = geometry.polygonal();
+  const auto points = shape->points();
+  if (points.empty()) return false;
+  if (const auto* frame = shape->frame()) return frame->onEarth;
+  return std::all_of(points.begin(), points.end(), onEarth);
 }
 
 std::optional<ShapeRegion> shapeRegion(const Geometry& geometry) {
