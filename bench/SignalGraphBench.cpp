@@ -35,23 +35,41 @@ namespace {
 
 const GeoPoint kCity(10.0, 50.0);
 
-// Circle fences of 30 to 300 m, one per 0.1 km² on average, a third of them high-accuracy.
-std::vector<Fence> town(std::size_t count) {
+// `count` fences, one per `squareMetresPerFence` on average, a third of them high-accuracy, each
+// with the geometry object that `geometry(random, centre)` writes.
+template <class GeometryText>
+std::vector<Fence> townOf(std::size_t count, double squareMetresPerFence, GeometryText geometry) {
   std::mt19937 random(static_cast<unsigned>(count));
-  const double side = std::sqrt(static_cast<double>(count) * 100000.0);  // metres
-  std::uniform_real_distribution<double> along(0, side), radius(30, 300);
+  const double side = std::sqrt(static_cast<double>(count) * squareMetresPerFence);  // metres
+  std::uniform_real_distribution<double> along(0, side);
   std::vector<Fence> fences;
   for (std::size_t k = 0; k < count; ++k) {
     const GeoPoint centre = kCity.translate(along(random), 90).translate(along(random), 0);
     const std::string text = R"({"geoFeatureId": "fence-)" + std::to_string(k) +
-                             R"(", "name": "n", "geometry": {"type": "Circle", "coordinates": [)" +
-                             std::to_string(centre.longitude()) + ", " +
-                             std::to_string(centre.latitude()) + R"(], "radius": )" +
-                             std::to_string(radius(random)) + R"(}, "fence": {"accuracy": ")" +
-                             (k % 3 == 0 ? "high" : "low") + R"("}})";
+                             R"(", "name": "n", "geometry": )" + geometry(random, centre) +
+                             R"(, "fence": {"accuracy": ")" + (k % 3 == 0 ? "high" : "low") +
+                             R"("}})";
     fences.push_back(json::decode<Fence>(text).value());
   }
   return fences;
+}
+
+std::string position(const GeoPoint& p) {
+  std::string text = "[";
+  text += std::to_string(p.longitude());
+  text += ", ";
+  text += std::to_string(p.latitude());
+  text += "]";
+  return text;
+}
+
+// Circle fences of 30 to 300 m, one per 0.1 km² on average.
+std::vector<Fence> town(std::size_t count) {
+  std::uniform_real_distribution<double> radius(30, 300);
+  return townOf(count, 100000.0, [&](std::mt19937& random, const GeoPoint& centre) {
+    return R"({"type": "Circle", "coordinates": )" + position(centre) + R"(, "radius": )" +
+           std::to_string(radius(random)) + "}";
+  });
 }
 
 void BM_LocationUpdateThroughGraph(benchmark::State& state) {
@@ -115,27 +133,17 @@ long heapInUse() {
   return static_cast<long>(m.uordblks + m.hblkhd);
 }
 
-// 16-vertex star polygon fences of 100 to 300 m, a third of them high-accuracy.
+// 16-vertex star polygon fences of 100 to 300 m, one per 0.25 km² on average.
 std::vector<Fence> polygonTown(std::size_t count) {
-  std::mt19937 random(static_cast<unsigned>(count));
-  const double side = std::sqrt(static_cast<double>(count) * 250000.0);  // metres
-  std::uniform_real_distribution<double> along(0, side), radius(100, 300);
-  std::vector<Fence> fences;
-  for (std::size_t k = 0; k < count; ++k) {
-    const GeoPoint centre = kCity.translate(along(random), 90).translate(along(random), 0);
+  std::uniform_real_distribution<double> radius(100, 300);
+  return townOf(count, 250000.0, [&](std::mt19937& random, const GeoPoint& centre) {
     std::string ring;
     for (int v = 0; v <= 16; ++v) {
-      const GeoPoint p = centre.translate(radius(random), 22.5 * (v % 16));
-      ring += (v ? ", [" : "[") + std::to_string(p.longitude()) + ", " +
-              std::to_string(p.latitude()) + "]";
+      if (v > 0) ring += ", ";
+      ring += position(centre.translate(radius(random), 22.5 * (v % 16)));
     }
-    const std::string text =
-        R"({"geoFeatureId": "fence-)" + std::to_string(k) +
-        R"(", "name": "n", "geometry": {"type": "Polygon", "coordinates": [[)" + ring +
-        R"(]]}, "fence": {"accuracy": ")" + (k % 3 == 0 ? "high" : "low") + R"("}})";
-    fences.push_back(json::decode<Fence>(text).value());
-  }
-  return fences;
+    return R"({"type": "Polygon", "coordinates": [[)" + ring + "]]}";
+  });
 }
 
 // What the collections keep alive once the pulled list is gone: one collection of every fence
