@@ -29,13 +29,32 @@ bool anyEdge(std::span<const GeoPoint> points, bool enclosedArea, Visit&& visit)
 
 // The unit vectors of a shape's vertices: its frame's, or worked out here for a segment; empty for
 // the shapes that have neither.
-std::span<const Vector> unitVectors(const Polygonal& shape, std::array<Vector, 2>& scratch) {
-  if (const auto* frame = shape.frame()) return frame->units;
-  const auto points = shape.points();
-  if (points.size() != 2) return {};
-  scratch = {Vector(points[0]), Vector(points[1])};
-  return scratch;
-}
+class Units {
+ public:
+  explicit Units(const Polygonal& shape) {
+    if (const auto* frame = shape.frame()) {
+      all_ = frame->units;
+    } else if (const auto points = shape.points(); points.size() == 2) {
+      scratch_ = {Vector(points[0]), Vector(points[1])};
+      all_ = scratch_;
+    }
+  }
+  Units(const Units&) = delete;
+  Units& operator=(const Units&) = delete;
+
+  std::span<const Vector> all() const { return all_; }
+
+ private:
+  std::array<Vector, 2> scratch_;
+  std::span<const Vector> all_;
+};
+
+// Edges with normals shorter than this (about 0.6 m long) keep the full crossing test: the test's
+// tolerance grows as their normals shrink.
+constexpr double kMinimumNormalSquared = 1e-14;
+// How far (as a share of the normal's length, about 6 m on the earth) both ends of an edge must lie
+// on one side of another edge's great circle for the two to be ruled out of crossing.
+constexpr double kSideMargin = 1e-6;
 
 // Rules out points that a segment cannot hold without its distance formulas: a point more than
 // about 6 mm off the segment's great circle, or farther from both ends than the segment is long.
@@ -144,7 +163,8 @@ bool Polygonal::boxHolds(const GeoPoint& point) const {
   return f->south <= y && y < f->north && f->west <= x && x < f->east;
 }
 
-bool Polygonal::holdsAnyVertexOf(const Polygonal& held) const {
+bool Polygonal::holdsAnyVertexOf(const Polygonal& held, std::span<const Vector> ends,
+                                 std::span<const Vector> units) const {
   const auto vertices = held.points();
   if (isEnclosedArea() || points().size() != 2) {
     for (const auto& vertex : vertices) {
@@ -153,10 +173,12 @@ bool Polygonal::holdsAnyVertexOf(const Polygonal& held) const {
     return false;
   }
   // A segment holds only points within kGeometryEpsilon of it: rule out the others cheaply first.
-  std::array<Vector, 2> mine;
-  std::array<Vector, 2> theirs;
-  const auto ends = unitVectors(*this, mine);
-  const auto units = unitVectors(held, theirs);
+  if (ends.size() != 2) {
+    for (const auto& vertex : vertices) {
+      if (intersects(vertex)) return true;
+    }
+    return false;
+  }
   const SegmentProbe probe(ends[0], ends[1]);
   for (std::size_t k = 0; k < vertices.size(); ++k) {
     if (units.size() == vertices.size() && probe.rulesOut(units[k])) continue;
@@ -180,12 +202,15 @@ double Polygonal::distanceToVerticesOf(const Polygonal& other) const {
 }
 
 bool Polygonal::anyEdgeCrosses(const Polygonal& other) const {
+  const Units mine(*this);
+  const Units theirs(other);
+  return anyEdgeCrosses(other, mine.all(), theirs.all());
+}
+
+bool Polygonal::anyEdgeCrosses(const Polygonal& other, std::span<const Vector> a,
+                               std::span<const Vector> b) const {
   const auto otherVertices = other.points();
   const bool otherArea = other.isEnclosedArea();
-  std::array<Vector, 2> mine;
-  std::array<Vector, 2> theirs;
-  const auto a = unitVectors(*this, mine);
-  const auto b = unitVectors(other, theirs);
   const std::size_t n = a.size();
   const std::size_t m = b.size();
   if (n == points().size() && m == otherVertices.size()) {
@@ -196,8 +221,24 @@ bool Polygonal::anyEdgeCrosses(const Polygonal& other) const {
     for (std::size_t i = 0; i < edgesA; ++i) {
       const Vector& a1 = a[i];
       const Vector& a2 = a[i + 1 < n ? i + 1 : 0];
+      // An edge whose two ends lie clearly on one side of this edge's great circle cannot cross
+      // it (for edges long enough that the crossing test's tolerance stays far below that margin).
+      const Vector n1 = cross(a1, a2);
+      const double n1Squared = dot(n1, n1);
+      const bool canRuleOut = n1Squared > kMinimumNormalSquared;
+      const double margin = kSideMargin * std::sqrt(n1Squared);
+      double side = dot(b[0], n1);
       for (std::size_t k = 0; k < edgesB; ++k) {
-        if (internal::arcCrossing(a1, a2, b[k], b[k + 1 < m ? k + 1 : 0])) return true;
+        const Vector& b2 = b[k + 1 < m ? k + 1 : 0];
+        const double nextSide = dot(b2, n1);
+        const bool oneSide = canRuleOut && ((side > margin && nextSide > margin) ||
+                                            (side < -margin && nextSide < -margin));
+        side = nextSide;
+        if (oneSide) {
+          const Vector n2 = cross(b[k], b2);
+          if (dot(n2, n2) > kMinimumNormalSquared) continue;
+        }
+        if (internal::arcCrossing(a1, a2, b[k], b2)) return true;
       }
     }
     return false;
@@ -279,11 +320,15 @@ bool Polygonal::intersects(const Polygonal& other) const {
   // inside an area intersects it whichever of the two is asked), or two edges crossing. The three
   // tests are pure, so they run cheapest first: an area's point test, the crossings, and last a
   // path's distance test.
-  if (isEnclosedArea() && holdsAnyVertexOf(other)) return true;
-  if (other.isEnclosedArea() && other.holdsAnyVertexOf(*this)) return true;
-  if (anyEdgeCrosses(other)) return true;
-  if (!isEnclosedArea() && holdsAnyVertexOf(other)) return true;
-  return !other.isEnclosedArea() && other.holdsAnyVertexOf(*this);
+  const Units mine(*this);
+  const Units theirs(other);
+  if (isEnclosedArea() && holdsAnyVertexOf(other, mine.all(), theirs.all())) return true;
+  if (other.isEnclosedArea() && other.holdsAnyVertexOf(*this, theirs.all(), mine.all())) {
+    return true;
+  }
+  if (anyEdgeCrosses(other, mine.all(), theirs.all())) return true;
+  if (!isEnclosedArea() && holdsAnyVertexOf(other, mine.all(), theirs.all())) return true;
+  return !other.isEnclosedArea() && other.holdsAnyVertexOf(*this, theirs.all(), mine.all());
 }
 
 bool Polygonal::intersects(const Geometry& geometry) const {

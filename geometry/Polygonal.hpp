@@ -23,6 +23,7 @@
 #include "platform/json/Encoder.hpp"
 
 #include "geometry/GeoPoint.hpp"
+#include "geometry/Vector.hpp"
 
 namespace zanthe {
 
@@ -32,7 +33,6 @@ struct RingFrame;
 
 class GeoLine;
 class Polygon;
-struct Vector;
 
 class Polygonal {
  public:
@@ -100,11 +100,15 @@ class Polygonal {
   bool anyEdgeNear(const GeoPoint& point, Reach&& reach, Visit&& visit) const;
   // Whether `point` lies within the shape's bounding box (half-open, as BoundingBox holds points).
   bool boxHolds(const GeoPoint& point) const;
-  // Whether some vertex of `held` lies in this shape (as intersects(GeoPoint) says).
-  bool holdsAnyVertexOf(const Polygonal& held) const;
+  // Whether some vertex of `held` lies in this shape (as intersects(GeoPoint) says), given both
+  // shapes' vertex unit vectors where they are known (an empty span where not).
+  bool holdsAnyVertexOf(const Polygonal& held, std::span<const Vector> ownUnits,
+                        std::span<const Vector> heldUnits) const;
   // The least distance from `other`'s vertices to this shape's edges, with the same early stop.
   double distanceToVerticesOf(const Polygonal& other) const;
   bool anyEdgeCrosses(const Polygonal& other) const;
+  bool anyEdgeCrosses(const Polygonal& other, std::span<const Vector> ownUnits,
+                      std::span<const Vector> otherUnits) const;
   // The non-zero winding test of the ring in raw degrees, without the bounding-box pre-check.
   bool windingContains(const GeoPoint& point) const;
 };
