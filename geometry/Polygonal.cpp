@@ -35,7 +35,7 @@ class Units {
     if (const auto* frame = shape.frame()) {
       all_ = frame->units;
     } else if (const auto points = shape.points(); points.size() == 2) {
-      scratch_ = {Vector(points[0]), Vector(points[1])};
+      scratch_ = internal::segmentUnits(points[0], points[1]);
       all_ = scratch_;
     }
   }

@@ -1,7 +1,9 @@
 #include "geometry/internal/RingFrame.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace zanthe::internal {
 
@@ -36,6 +38,24 @@ RingFrame::RingFrame(std::span<const GeoPoint> points, bool closed) {
 double chord(const Vector& a, const Vector& b) {
   const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+std::array<Vector, 2> segmentUnits(const GeoPoint& start, const GeoPoint& end) {
+  // Compared bit for bit: -0.0 and 0.0 give vectors with differently signed zeros.
+  using Bits = std::array<std::uint64_t, 4>;
+  const Bits key{std::bit_cast<std::uint64_t>(start.longitude()),
+                 std::bit_cast<std::uint64_t>(start.latitude()),
+                 std::bit_cast<std::uint64_t>(end.longitude()),
+                 std::bit_cast<std::uint64_t>(end.latitude())};
+  thread_local Bits lastKey{};
+  thread_local std::array<Vector, 2> lastUnits{};
+  thread_local bool known = false;
+  if (!known || key != lastKey) {
+    lastUnits = {Vector(start), Vector(end)};
+    lastKey = key;
+    known = true;
+  }
+  return lastUnits;
 }
 
 std::optional<Vector> arcCrossing(const Vector& a1, const Vector& a2, const Vector& b1,

@@ -9,6 +9,7 @@
 // Immutable once built; shared between copies of its shape.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -43,6 +44,10 @@ double chord(const Vector& a, const Vector& b);
 inline double edgeAngleFloor(double chordToStart, double chordToEnd, double edgeAngle) {
   return (chordToStart > chordToEnd ? chordToStart : chordToEnd) - edgeAngle;
 }
+// The unit vectors of a segment's two ends, as Vector(point) gives them. Remembered per thread for
+// the last segment asked about, since one query tests the same segment against many shapes.
+std::array<Vector, 2> segmentUnits(const GeoPoint& start, const GeoPoint& end);
+
 // Where the great-circle arcs a1→a2 and b1→b2 cross (the crossing's unit vector), with ends
 // touching within 2^-52; nothing for arcs on one great circle and for degenerate arcs. GeoLine's
 // intersectionPoint answers with this.

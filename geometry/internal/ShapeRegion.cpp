@@ -103,6 +103,25 @@ std::optional<ShapeRegion> polygonalRegion(const Polygonal& shape) {
     }
     return region;
   }
+  if (!shape.isEnclosedArea() && points.size() == 2) {
+    // A segment: the box of its ends holds its chord, and the arc strays at most 1 − cos(α/2)
+    // (less than the squared chord over 7 while the chord is below 1) from it.
+    const auto ends = segmentUnits(points[0], points[1]);
+    const double c = chord(ends[0], ends[1]);
+    if (!(c < 1.0)) return kWholeSphere;
+    ShapeRegion region = emptyRegion();
+    for (const auto& v : ends) {
+      include(region, 0, {v.x, v.x});
+      include(region, 1, {v.y, v.y});
+      include(region, 2, {v.z, v.z});
+    }
+    const double sagitta = c * c / 7;
+    for (int k = 0; k < 3; ++k) {
+      region.min[k] -= sagitta;
+      region.max[k] += sagitta;
+    }
+    return region;
+  }
   const auto unit = [&](std::size_t k) { return frame ? frame->units[k] : Vector(points[k]); };
   Vector sum;
   double west = points[0].longitude(), east = west;
