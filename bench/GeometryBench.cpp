@@ -74,6 +74,23 @@ void BM_BoxMeetsBox(benchmark::State& state) {
 }
 BENCHMARK(BM_BoxMeetsBox);
 
+// Building the index of a collection, the shapes already built.
+void BM_CollectionBuild(benchmark::State& state) {
+  const Town town(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<Geometry> shapes = town.fences;
+    state.ResumeTiming();
+    {
+      const GeometryCollection collection(std::move(shapes));
+      benchmark::DoNotOptimize(collection);
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CollectionBuild)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void BM_CollectionClosest(benchmark::State& state) {
   const Town town(static_cast<std::size_t>(state.range(0)));
   const GeometryCollection collection(town.fences);

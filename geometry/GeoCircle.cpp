@@ -71,13 +71,7 @@ bool GeoCircle::isEnclosedBy(const BoundingBox& box) const {
 bool GeoCircle::isEnclosedBy(const Polygonal& shape) const {
   if (!hasEnclosableRadius()) return false;
   if (!shape.intersects(centre_)) return false;
-  for (const auto& vertex : shape.points()) {
-    if (centre_.distanceTo(vertex) <= radius_) return false;
-  }
-  for (const auto& edge : shape.edges()) {
-    if (edge.distanceTo(centre_) <= radius_) return false;
-  }
-  return true;
+  return !shape.anyVertexWithin(centre_, radius_) && !shape.anyEdgeWithin(centre_, radius_);
 }
 
 bool GeoCircle::isEnclosedBy(const Geometry& geometry) const {

@@ -6,6 +6,7 @@
 
 #include "geometry/BoundingBox.hpp"
 #include "geometry/Vector.hpp"
+#include "geometry/internal/RingFrame.hpp"
 
 namespace zanthe {
 
@@ -42,18 +43,10 @@ double GeoLine::distanceTo(const GeoPoint& point) const {
 }
 
 std::optional<GeoPoint> GeoLine::intersectionPoint(const GeoLine& edge) const {
-  const Vector a1(start()), a2(end()), b1(edge.start()), b2(edge.end());
-  const Vector n1 = cross(a1, a2);
-  const Vector n2 = cross(b1, b2);
-  const Vector i = cross(n1, n2).normalize();
-  const double s1 = dot(i, cross(n1, a1));
-  const double s2 = dot(i, cross(n1, a2));
-  const double s3 = dot(i, cross(n2, b1));
-  const double s4 = dot(i, cross(n2, b2));
-  constexpr double e = kGeometryEpsilon;
-  if (s1 > -e && s2 < e && s3 > -e && s4 < e) return i.point();
-  if (s1 < e && s2 > -e && s3 < e && s4 > -e) return Vector(-i.x, -i.y, -i.z).point();
-  return std::nullopt;
+  const auto crossing = internal::arcCrossing(Vector(start()), Vector(end()), Vector(edge.start()),
+                                              Vector(edge.end()));
+  if (!crossing) return std::nullopt;
+  return crossing->point();
 }
 
 BoundingBox GeoLine::boundingBox() const {

@@ -96,8 +96,8 @@ Polygon Polygon::decode(const json::Decoder& decoder) {
 
 json::Value Polygon::encode() const {
   json::Value ring = json::Value::array();
-  for (const auto& vertex : points_) ring.push_back(positionOf(vertex));
-  if (!points_.empty()) ring.push_back(positionOf(points_.front()));
+  for (const auto& vertex : points()) ring.push_back(positionOf(vertex));
+  if (!points().empty()) ring.push_back(positionOf(points().front()));
   return object(Types::polygon, json::Value::array({std::move(ring)}));
 }
 

@@ -1,7 +1,5 @@
 #include "geometry/GeometryCollection.hpp"
 
-#include <numeric>
-
 #include "geometry/internal/GeometryIndex.hpp"
 #include "geometry/internal/ShapeRegion.hpp"
 
@@ -9,32 +7,64 @@ namespace zanthe {
 
 namespace {
 
-std::vector<std::size_t> allPositions(std::size_t count) {
-  std::vector<std::size_t> positions(count);
-  std::iota(positions.begin(), positions.end(), std::size_t{0});
-  return positions;
-}
-
 GeometryCollection::IndexFilter onPositions(const std::vector<Geometry>& geometries,
                                             const GeometryCollection::Filter& filter) {
   if (!filter) return nullptr;
   return [&geometries, &filter](std::size_t i) { return filter(geometries[i]); };
 }
 
+// The distance `reference.distanceTo(shape)` when it is at most `atMost`, otherwise some value
+// above `atMost`: a point passes the bound on to a vertex shape, which may then skip far edges.
+double distanceAtMost(const Geometry& reference, const Geometry& shape, double atMost) {
+  if (const auto* point = reference.getIf<GeoPoint>()) {
+    if (const auto* polygonal = shape.polygonal()) return polygonal->distanceTo(*point, atMost);
+  }
+  return reference.distanceTo(shape);
+}
+
 }  // namespace
 
 GeometryCollection::GeometryCollection(std::vector<Geometry> geometries)
     : geometries_(std::move(geometries)) {
-  if (geometries_.size() >= kIndexMinimumSize) {
-    index_ = std::make_shared<const internal::GeometryIndex>(geometries_);
+  auto onEarth = std::make_shared<std::vector<std::size_t>>();
+  onEarth->reserve(geometries_.size());
+  if (geometries_.size() < kIndexMinimumSize) {
+    for (std::size_t i = 0; i < geometries_.size(); ++i) {
+      if (internal::isOnEarth(geometries_[i])) onEarth->push_back(i);
+    }
+  } else {
+    // A shape has a region exactly when it is on the earth.
+    std::vector<internal::ShapeRegion> regions;
+    regions.reserve(geometries_.size());
+    for (std::size_t i = 0; i < geometries_.size(); ++i) {
+      if (auto region = internal::shapeRegion(geometries_[i])) {
+        onEarth->push_back(i);
+        regions.push_back(*region);
+      }
+    }
+    index_ = std::make_shared<const internal::GeometryIndex>(*onEarth, regions);
   }
+  onEarth_ = std::move(onEarth);
+}
+
+template <class Test>
+void GeometryCollection::forCandidates(const Geometry& probe, Test&& test) const {
+  const auto region = index_ ? internal::shapeRegion(probe) : std::nullopt;
+  if (!region) {
+    for (std::size_t i : *onEarth_) test(i);
+    return;
+  }
+  // Reused by each thread's later queries; a test never queries this collection again.
+  thread_local std::vector<std::size_t> found;
+  index_->overlapping(*region, found);
+  for (std::size_t i : found) test(i);
 }
 
 GeometryCollection::Closest GeometryCollection::closestGeometry(const Geometry& reference) const {
   Closest best;
   // Equal distances go to the earlier shape, whatever order the candidates are visited in.
   const auto consider = [&](std::size_t i) {
-    const double d = reference.distanceTo(geometries_[i]);
+    const double d = distanceAtMost(reference, geometries_[i], best.distanceToGeometry);
     if (d > kGeometryEpsilon && (d < best.distanceToGeometry ||
                                  (d == best.distanceToGeometry && best.index && i < *best.index))) {
       best.distanceToGeometry = d;
@@ -43,9 +73,8 @@ GeometryCollection::Closest GeometryCollection::closestGeometry(const Geometry& 
   };
   const auto region = index_ ? internal::shapeRegion(reference) : std::nullopt;
   if (!region) {
-    for (std::size_t i = 0; i < geometries_.size(); ++i) consider(i);
+    for (std::size_t i : *onEarth_) consider(i);
   } else {
-    for (std::size_t i : index_->unbounded()) consider(i);
     index_->nearestFirst(*region, [&](std::size_t i, double lowerBound, double floor) {
       if (floor > best.distanceToGeometry) return false;
       if (lowerBound <= best.distanceToGeometry) consider(i);
@@ -56,35 +85,28 @@ GeometryCollection::Closest GeometryCollection::closestGeometry(const Geometry& 
   return best;
 }
 
-std::vector<std::size_t> GeometryCollection::hittingCandidates(const Geometry& reference) const {
-  const auto region = index_ ? internal::shapeRegion(reference) : std::nullopt;
-  if (!region) return allPositions(geometries_.size());
-  return index_->overlapping(*region);
-}
-
-std::vector<std::size_t> GeometryCollection::enclosingCandidates(const Geometry& reference) const {
-  // Only a circle can be enclosed, and only by a shape that holds its centre.
-  const auto* circle = reference.getIf<GeoCircle>();
-  const auto region =
-      index_ && circle ? internal::shapeRegion(GeoPoint(circle->centre())) : std::nullopt;
-  if (!region) return allPositions(geometries_.size());
-  return index_->overlapping(*region);
-}
-
 std::vector<std::size_t> GeometryCollection::indicesHitting(const Geometry& reference,
                                                             const IndexFilter& filter) const {
   std::vector<std::size_t> result;
-  for (std::size_t i : hittingCandidates(reference)) {
+  forCandidates(reference, [&](std::size_t i) {
     if ((!filter || filter(i)) && reference.intersects(geometries_[i])) result.push_back(i);
-  }
+  });
   return result;
 }
 
 std::vector<std::size_t> GeometryCollection::indicesEnclosing(const Geometry& reference,
                                                               const IndexFilter& filter) const {
   std::vector<std::size_t> result;
-  for (std::size_t i : enclosingCandidates(reference)) {
+  // Only a circle can be enclosed, and only by a shape that holds its centre; any other reference
+  // meets every shape's enclosure test (which stops the process, as Geometry::isEnclosedBy says).
+  const auto* circle = reference.getIf<GeoCircle>();
+  const auto test = [&](std::size_t i) {
     if ((!filter || filter(i)) && reference.isEnclosedBy(geometries_[i])) result.push_back(i);
+  };
+  if (circle) {
+    forCandidates(GeoPoint(circle->centre()), test);
+  } else {
+    for (std::size_t i : *onEarth_) test(i);
   }
   return result;
 }

@@ -9,7 +9,10 @@
 // conservative bounds of the shapes when constructed and test only the shapes near the reference;
 // the answers are exactly those of testing every shape in turn. A filter is asked only about shapes
 // near the reference, always before their exact test; a rejected shape is never tested.
-// Immutable; copies share the index, and queries may run on several threads at once.
+// A shape that cannot be on the earth (a coordinate that is not finite, a latitude beyond ±90, a
+// longitude more than two turns from 0, a negative or non-finite radius, no vertex at all) is held
+// and keeps its position but is never an answer: it is neither hit, enclosing nor closest.
+// Immutable; copies share the shapes and the index, and queries may run on several threads at once.
 #pragma once
 
 #include <cstddef>
@@ -66,13 +69,15 @@ class GeometryCollection {
                                             const IndexFilter& filter = nullptr) const;
 
  private:
-  // Ascending positions of the shapes that could pass the exact test (every position when the
-  // collection has no index or the reference cannot be bounded).
-  std::vector<std::size_t> hittingCandidates(const Geometry& reference) const;
-  std::vector<std::size_t> enclosingCandidates(const Geometry& reference) const;
+  // Calls `test(position)` for the ascending positions of the shapes that could pass the exact
+  // test against a shape within `probe` (every shape on the earth when the collection has no
+  // index or `probe` cannot be bounded).
+  template <class Test>
+  void forCandidates(const Geometry& probe, Test&& test) const;
   std::vector<Geometry> select(const std::vector<std::size_t>& indices) const;
 
   std::vector<Geometry> geometries_;
+  std::shared_ptr<const std::vector<std::size_t>> onEarth_;  // ascending positions
   std::shared_ptr<const internal::GeometryIndex> index_;
 };
 

@@ -2,24 +2,43 @@
 
 #include "geometry/BoundingBox.hpp"
 #include "geometry/GeoLine.hpp"
+#include "geometry/internal/RingFrame.hpp"
 
 namespace zanthe {
+
+struct Polygon::Ring {
+  explicit Ring(std::vector<GeoPoint> vertices)
+      : points(std::move(vertices)), frame(points, /*closed=*/true) {}
+  std::vector<GeoPoint> points;
+  internal::RingFrame frame;
+};
+
+Polygon::Polygon(std::vector<GeoPoint> points)
+    : ring_(std::make_shared<const Ring>(std::move(points))) {}
+
+std::span<const GeoPoint> Polygon::points() const {
+  return ring_->points;
+}
+
+const internal::RingFrame* Polygon::frame() const {
+  return &ring_->frame;
+}
 
 GeoPoint Polygon::centre() const {
   double longitudes = 0;
   double latitudes = 0;
-  for (const auto& point : points_) {
+  for (const auto& point : ring_->points) {
     longitudes += point.longitude();
     latitudes += point.latitude();
   }
-  const auto count = static_cast<double>(points_.size());
+  const auto count = static_cast<double>(ring_->points.size());
   return GeoPoint(longitudes / count, latitudes / count);
 }
 
 double Polygon::smallestCrossSectionalDistance() const {
   double best = kNoDistance;
   const auto ring = edges();
-  for (const auto& point : points_) {
+  for (const auto& point : ring_->points) {
     for (const auto& edge : ring) {
       const double d = edge.distanceTo(point);
       if (d > kGeometryEpsilon && d < best) best = d;
@@ -29,32 +48,23 @@ double Polygon::smallestCrossSectionalDistance() const {
 }
 
 BoundingBox Polygon::boundingBox() const {
-  if (points_.empty()) return BoundingBox::empty();
-  double south = points_.front().latitude();
-  double north = south;
-  double west = points_.front().longitude();
-  double east = west;
-  for (const auto& point : points_) {
-    if (point.latitude() < south) south = point.latitude();
-    if (point.latitude() > north) north = point.latitude();
-    if (point.longitude() < west) west = point.longitude();
-    if (point.longitude() > east) east = point.longitude();
-  }
-  return BoundingBox(GeoPoint(east, north), GeoPoint(west, south));
+  if (ring_->points.empty()) return BoundingBox::empty();
+  const auto& f = ring_->frame;
+  return BoundingBox(GeoPoint(f.east, f.north), GeoPoint(f.west, f.south));
 }
 
 Polygon Polygon::translate(double distance, double bearingDegree) const {
   std::vector<GeoPoint> moved;
-  moved.reserve(points_.size());
-  for (const auto& point : points_) moved.push_back(point.translate(distance, bearingDegree));
+  moved.reserve(ring_->points.size());
+  for (const auto& point : ring_->points) moved.push_back(point.translate(distance, bearingDegree));
   return Polygon(std::move(moved));
 }
 
 std::string Polygon::description() const {
   std::string text = "Polygon(points:[";
-  for (std::size_t i = 0; i < points_.size(); ++i) {
+  for (std::size_t i = 0; i < ring_->points.size(); ++i) {
     if (i > 0) text += ", ";
-    text += points_[i].description();
+    text += ring_->points[i].description();
   }
   return text + "])";
 }

@@ -5,9 +5,11 @@
 //
 // The vertices are kept exactly as given (no closing, de-duplication or reordering; any count,
 // none included); the ring is closed implicitly by the last edge. A polygon without vertices has
-// an empty bounding box and intersects nothing.
+// an empty bounding box and intersects nothing. The vertices and what is worked out from them once
+// are shared between copies, so copying a polygon copies no vertex.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,13 +21,11 @@ namespace zanthe {
 
 class Polygon final : public Polygonal {
  public:
-  explicit Polygon(std::vector<GeoPoint> points) : points_(std::move(points)) {}
+  explicit Polygon(std::vector<GeoPoint> points);
   Polygon(const Polygon&) = default;
   Polygon& operator=(const Polygon&) = default;
-  Polygon(Polygon&&) = default;
-  Polygon& operator=(Polygon&&) = default;
 
-  std::span<const GeoPoint> points() const override { return points_; }
+  std::span<const GeoPoint> points() const override;
   bool isEnclosedArea() const override { return true; }
 
   // The plain mean of the vertices' degrees (NaN for no vertices).
@@ -47,8 +47,12 @@ class Polygon final : public Polygonal {
   // "Polygon(points:[GeoPoint(...), GeoPoint(...)])".
   std::string description() const override;
 
+  const internal::RingFrame* frame() const override;
+
  private:
-  std::vector<GeoPoint> points_;
+  struct Ring;
+
+  std::shared_ptr<const Ring> ring_;  // never null
 };
 
 }  // namespace zanthe

@@ -23,8 +23,13 @@
 #include "platform/json/Encoder.hpp"
 
 #include "geometry/GeoPoint.hpp"
+#include "geometry/Vector.hpp"
 
 namespace zanthe {
+
+namespace internal {
+struct RingFrame;
+}
 
 class GeoLine;
 class Polygon;
@@ -52,6 +57,13 @@ class Polygonal {
   std::size_t hashValue() const;
 
   double distanceTo(const GeoPoint& point) const;
+  // The same distance when it is at most `atMost`; otherwise some value above `atMost`. Lets a
+  // search for the nearest shape pass over the edges that cannot beat what it has.
+  double distanceTo(const GeoPoint& point, double atMost) const;
+  // Whether some vertex, or some edge, lies at most `radius` from `point` (as distanceTo
+  // measures each).
+  bool anyVertexWithin(const GeoPoint& point, double radius) const;
+  bool anyEdgeWithin(const GeoPoint& point, double radius) const;
   // Zero when the two shapes' edges cross; otherwise the least distance from either shape's
   // vertices to the other's edges.
   double distanceTo(const Polygonal& other) const;
@@ -69,6 +81,9 @@ class Polygonal {
   bool intersects(const Polygonal& other) const;
   bool intersects(const Geometry& geometry) const;
 
+  // What a polygon works out once from its vertices; nothing for the other shapes.
+  virtual const internal::RingFrame* frame() const { return nullptr; }
+
  private:
   friend class GeoLine;
   friend class Polygon;
@@ -79,11 +94,21 @@ class Polygonal {
   Polygonal& operator=(const Polygonal&) = default;
 
   // Distance from `point` to the nearest edge, stopping at the first edge closer than
-  // kGeometryEpsilon.
-  double edgeDistanceTo(const GeoPoint& point) const;
+  // kGeometryEpsilon; edges that cannot come within `atMost` may be passed over.
+  double edgeDistanceTo(const GeoPoint& point, double atMost = kNoDistance) const;
+  template <class Reach, class Visit>
+  bool anyEdgeNear(const GeoPoint& point, Reach&& reach, Visit&& visit) const;
+  // Whether `point` lies within the shape's bounding box (half-open, as BoundingBox holds points).
+  bool boxHolds(const GeoPoint& point) const;
+  // Whether some vertex of `held` lies in this shape (as intersects(GeoPoint) says), given both
+  // shapes' vertex unit vectors where they are known (an empty span where not).
+  bool holdsAnyVertexOf(const Polygonal& held, std::span<const Vector> ownUnits,
+                        std::span<const Vector> heldUnits) const;
   // The least distance from `other`'s vertices to this shape's edges, with the same early stop.
   double distanceToVerticesOf(const Polygonal& other) const;
   bool anyEdgeCrosses(const Polygonal& other) const;
+  bool anyEdgeCrosses(const Polygonal& other, std::span<const Vector> ownUnits,
+                      std::span<const Vector> otherUnits) const;
   // The non-zero winding test of the ring in raw degrees, without the bounding-box pre-check.
   bool windingContains(const GeoPoint& point) const;
 };

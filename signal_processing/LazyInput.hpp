@@ -2,8 +2,8 @@
 // later supplies the function that produces the value, and the node reads the value at the moment
 // it needs it rather than keeping a pushed copy.
 //
-//   LazyInput<std::vector<Fence>> enabledFences;
-//   enabledFences.resolve([manager] { return manager->enabledFences(); });
+//   LazyInput<FenceList> enabledFences;
+//   enabledFences.resolve([manager] { return manager->enabledFenceList(); });
 //
 // Nothing is cached: each `value()` calls the source once, on the reading thread, so the next read
 // sees whatever the source would give now. The source (and all it captures) is held until it is

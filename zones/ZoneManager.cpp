@@ -1,5 +1,7 @@
 #include "zones/ZoneManager.hpp"
 
+#include <algorithm>
+
 namespace zanthe {
 
 std::expected<std::unique_ptr<ZoneManager>, Error> ZoneManager::create(const Clock& clock,
@@ -62,6 +64,17 @@ std::vector<Fence> ZoneManager::enabledFences() const {
     fences.push_back(*feature.fence());
   }
   return fences;
+}
+
+FenceList ZoneManager::enabledFenceList() const {
+  std::vector<Fence> fences = enabledFences();
+  std::lock_guard lock(listMutex_);
+  if (!lastFenceList_ ||
+      !std::ranges::equal(lastFenceList_->fences(), fences,
+                          [](const Fence& a, const Fence& b) { return a.isIdenticalTo(b); })) {
+    lastFenceList_ = FenceList(std::move(fences));
+  }
+  return *lastFenceList_;
 }
 
 std::vector<Beacon> ZoneManager::enabledBeacons() const {

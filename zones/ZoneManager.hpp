@@ -28,6 +28,7 @@
 #include "zones/ZoneEvaluationContext.hpp"
 #include "zones/ZoneState.hpp"
 #include "zones/conditions/TimeZone.hpp"
+#include "zones/fences/FenceList.hpp"
 #include "zones/fences/HittingGeoFeature.hpp"
 
 namespace zanthe {
@@ -52,6 +53,9 @@ class ZoneManager {
   // Computed at each call: zone order, then geofeature order within a zone. A geofeature of two
   // enabled zones appears once for each.
   std::vector<Fence> enabledFences() const;
+  // The same list as a snapshot: the one handed out last (same version) while the computed list
+  // stays identical to it in every field, a new version when it changes.
+  FenceList enabledFenceList() const;
   std::vector<Beacon> enabledBeacons() const;
 
   // Accepted and ignored until hit tracking feeds zone states.
@@ -77,6 +81,8 @@ class ZoneManager {
   mutable std::mutex mutex_;  // guards zones_ and featureToZoneLookup_
   std::vector<Zone> zones_;
   std::unordered_map<std::string, std::size_t> featureToZoneLookup_;  // index into zones_
+  mutable std::mutex listMutex_;                                      // guards lastFenceList_
+  mutable std::optional<FenceList> lastFenceList_;
 };
 
 }  // namespace zanthe

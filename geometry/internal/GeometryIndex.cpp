@@ -5,6 +5,7 @@
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -20,7 +21,7 @@ using Point3 = bg::model::point<double, 3, bg::cs::cartesian>;
 using Box3 = bg::model::box<Point3>;
 using Entry = std::pair<Box3, std::size_t>;
 
-constexpr std::size_t kFirstWalk = 32;
+constexpr std::size_t kFirstWalk = 8;
 
 Box3 toBox(const ShapeRegion& r) {
   return Box3(Point3(r.min[0], r.min[1], r.min[2]), Point3(r.max[0], r.max[1], r.max[2]));
@@ -40,34 +41,27 @@ struct GeometryIndex::Tree {
   bgi::rtree<Entry, bgi::rstar<16>> rtree;  // packed (bulk-loaded) at construction
 };
 
-GeometryIndex::GeometryIndex(std::span<const Geometry> geometries) {
+GeometryIndex::GeometryIndex(std::span<const std::size_t> positions,
+                             std::span<const ShapeRegion> regions) {
   std::vector<Entry> entries;
-  entries.reserve(geometries.size());
-  for (std::size_t i = 0; i < geometries.size(); ++i) {
-    if (auto region = shapeRegion(geometries[i])) {
-      entries.emplace_back(toBox(*region), i);
-    } else {
-      unbounded_.push_back(i);
-    }
+  entries.reserve(positions.size());
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    entries.emplace_back(toBox(regions[k]), positions[k]);
   }
   tree_ = std::make_unique<Tree>(std::move(entries));
 }
 
 GeometryIndex::~GeometryIndex() = default;
 
-std::vector<std::size_t> GeometryIndex::overlapping(const ShapeRegion& region) const {
-  std::vector<Entry> found;
-  tree_->rtree.query(bgi::intersects(toBox(region)), std::back_inserter(found));
-  std::vector<std::size_t> result = unbounded_;
-  result.reserve(result.size() + found.size());
-  for (const auto& entry : found) result.push_back(entry.second);
-  std::sort(result.begin(), result.end());
-  return result;
+void GeometryIndex::overlapping(const ShapeRegion& region, std::vector<std::size_t>& found) const {
+  found.clear();
+  tree_->rtree.query(bgi::intersects(toBox(region)),
+                     boost::make_function_output_iterator(
+                         [&found](const Entry& entry) { found.push_back(entry.second); }));
+  std::sort(found.begin(), found.end());
 }
 
-void GeometryIndex::nearestFirst(
-    const ShapeRegion& region,
-    const std::function<bool(std::size_t, double, double)>& visit) const {
+void GeometryIndex::walkNearest(const ShapeRegion& region, void* visit, Step step) const {
   const auto& rtree = tree_->rtree;
   if (rtree.empty()) return;
   // The tree orders by distance from a point: walk from the region's centre and take off the
@@ -83,20 +77,23 @@ void GeometryIndex::nearestFirst(
   // A k-nearest walk costs in proportion to k, and the answer is nearly always among the first
   // few shapes: start small and widen only when the walk runs out before the caller stops.
   std::size_t k = std::min<std::size_t>(kFirstWalk, rtree.size());
-  std::vector<std::size_t> walked;
+  // Kept per thread so that a query allocates nothing once its thread has run one.
+  thread_local std::vector<std::size_t> walked;
+  thread_local std::vector<std::size_t> visitedNow;
+  walked.clear();
   for (;;) {
-    std::vector<std::size_t> visitedNow;
+    visitedNow.clear();
     for (auto it = rtree.qbegin(bgi::nearest(query, static_cast<unsigned>(k))); it != rtree.qend();
          ++it) {
       visitedNow.push_back(it->second);
       if (std::binary_search(walked.begin(), walked.end(), it->second)) continue;
       const double fromCentre = std::sqrt(bg::comparable_distance(query, it->first));
       const double floor = chordToLowerBoundMeters(std::max(fromCentre - halfDiagonal, 0.0));
-      if (!visit(it->second, lowerBoundMeters(region, toRegion(it->first)), floor)) return;
+      if (!step(visit, it->second, lowerBoundMeters(region, toRegion(it->first)), floor)) return;
     }
     if (k >= rtree.size()) return;
     std::sort(visitedNow.begin(), visitedNow.end());
-    walked = std::move(visitedNow);
+    walked.swap(visitedNow);
     k = std::min(k * 8, rtree.size());
   }
 }

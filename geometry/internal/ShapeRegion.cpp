@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/internal/RingFrame.hpp"
+
 namespace zanthe::internal {
 
 namespace {
@@ -23,8 +25,8 @@ struct Interval {
 constexpr ShapeRegion kWholeSphere{{-1 - kMargin, -1 - kMargin, -1 - kMargin},
                                    {1 + kMargin, 1 + kMargin, 1 + kMargin}};
 
-bool finite(const GeoPoint& p) {
-  return std::isfinite(p.longitude()) && std::isfinite(p.latitude());
+bool onEarth(const GeoPoint& p) {
+  return std::fabs(p.latitude()) <= 90 && std::fabs(p.longitude()) <= kLongitudeReach;
 }
 
 void include(ShapeRegion& region, int axis, Interval range) {
@@ -43,17 +45,19 @@ void includeBall(ShapeRegion& region, const Vector& centre, double chord) {
   for (int k = 0; k < 3; ++k) include(region, k, {c[k] - chord, c[k] + chord});
 }
 
-// Range of cos over [a, b] radians.
-Interval cosRange(double a, double b) {
+// Range of cos over [a, b] radians, given cos a and cos b.
+Interval cosRange(double a, double b, double cosA, double cosB) {
   if (b - a >= 2 * kPi) return {-1, 1};
-  Interval r{std::min(std::cos(a), std::cos(b)), std::max(std::cos(a), std::cos(b))};
+  Interval r{std::min(cosA, cosB), std::max(cosA, cosB)};
   if (std::ceil(a / (2 * kPi)) <= std::floor(b / (2 * kPi))) r.high = 1;
   if (std::ceil((a - kPi) / (2 * kPi)) <= std::floor((b - kPi) / (2 * kPi))) r.low = -1;
   return r;
 }
 
-Interval sinRange(double a, double b) {
-  return cosRange(a - kPi / 2, b - kPi / 2);
+// Range of sin over [a, b], given sin a and sin b: sin x is cos(x − π/2). (The rounding of the
+// shifted angle is far inside the regions' margin.)
+Interval sinRange(double a, double b, double sinA, double sinB) {
+  return cosRange(a - kPi / 2, b - kPi / 2, sinA, sinB);
 }
 
 Interval product(Interval p, Interval q) {
@@ -65,15 +69,16 @@ Interval product(Interval p, Interval q) {
 void includeRectangle(ShapeRegion& region, double west, double east, double south, double north) {
   const double w = degreesToRadians(west), e = degreesToRadians(east);
   const double s = degreesToRadians(south), n = degreesToRadians(north);
-  const Interval cosPhi = cosRange(s, n);
-  include(region, 0, product(cosPhi, cosRange(w, e)));
-  include(region, 1, product(cosPhi, sinRange(w, e)));
-  include(region, 2, sinRange(s, n));
+  const double sinW = std::sin(w), cosW = std::cos(w), sinE = std::sin(e), cosE = std::cos(e);
+  const double sinS = std::sin(s), cosS = std::cos(s), sinN = std::sin(n), cosN = std::cos(n);
+  const Interval cosPhi = cosRange(s, n, cosS, cosN);
+  include(region, 0, product(cosPhi, cosRange(w, e, cosW, cosE)));
+  include(region, 1, product(cosPhi, sinRange(w, e, sinW, sinE)));
+  include(region, 2, sinRange(s, n, sinS, sinN));
 }
 
 std::optional<ShapeRegion> circleRegion(const GeoCircle& circle) {
-  if (!finite(circle.centre()) || !std::isfinite(circle.radius())) return std::nullopt;
-  const double angle = std::max(circle.radius(), 0.0) / GeoPoint::kEarthRadiusMeters;
+  const double angle = circle.radius() / GeoPoint::kEarthRadiusMeters;
   if (angle >= kPi) return kWholeSphere;
   ShapeRegion region = emptyRegion();
   includeBall(region, Vector(circle.centre()), 2 * std::sin(angle / 2));
@@ -82,13 +87,48 @@ std::optional<ShapeRegion> circleRegion(const GeoCircle& circle) {
 
 std::optional<ShapeRegion> polygonalRegion(const Polygonal& shape) {
   const auto points = shape.points();
-  if (points.empty()) return std::nullopt;
-  if (!std::all_of(points.begin(), points.end(), finite)) return std::nullopt;
+  // A polygon keeps its vertices' unit vectors; the other shapes have two or four vertices.
+  const auto* frame = shape.frame();
+  if (frame && !frame->edgeAngles.empty()) {
+    // Every vertex lies in the rectangle's box, and so does the chord of every edge (the box is
+    // convex); an edge of angle α strays at most 1 − cos(α/2) ≤ α²/8 from its chord.
+    const double widest = frame->widestEdgeAngle;
+    if (!(widest < kPi / 2)) return kWholeSphere;
+    ShapeRegion region = emptyRegion();
+    includeRectangle(region, frame->west, frame->east, frame->south, frame->north);
+    const double sagitta = widest * widest / 8;
+    for (int k = 0; k < 3; ++k) {
+      region.min[k] -= sagitta;
+      region.max[k] += sagitta;
+    }
+    return region;
+  }
+  if (!shape.isEnclosedArea() && points.size() == 2) {
+    // A segment: the box of its ends holds its chord, and the arc strays at most 1 − cos(α/2)
+    // (less than the squared chord over 7 while the chord is below 1) from it.
+    const auto ends = segmentUnits(points[0], points[1]);
+    const double c = chord(ends[0], ends[1]);
+    if (!(c < 1.0)) return kWholeSphere;
+    ShapeRegion region = emptyRegion();
+    for (const auto& v : ends) {
+      include(region, 0, {v.x, v.x});
+      include(region, 1, {v.y, v.y});
+      include(region, 2, {v.z, v.z});
+    }
+    const double sagitta = c * c / 7;
+    for (int k = 0; k < 3; ++k) {
+      region.min[k] -= sagitta;
+      region.max[k] += sagitta;
+    }
+    return region;
+  }
+  const auto unit = [&](std::size_t k) { return frame ? frame->units[k] : Vector(points[k]); };
   Vector sum;
   double west = points[0].longitude(), east = west;
   double south = points[0].latitude(), north = south;
-  for (const auto& p : points) {
-    const Vector v(p);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const auto& p = points[k];
+    const Vector v = unit(k);
     sum = Vector(sum.x + v.x, sum.y + v.y, sum.z + v.z);
     west = std::min(west, p.longitude());
     east = std::max(east, p.longitude());
@@ -99,8 +139,8 @@ std::optional<ShapeRegion> polygonalRegion(const Polygonal& shape) {
   if (!(length > 1e-9)) return kWholeSphere;
   const Vector centre(sum.x / length, sum.y / length, sum.z / length);
   double chord = 0;
-  for (const auto& p : points) {
-    const Vector v(p);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const Vector v = unit(k);
     const Vector d(v.x - centre.x, v.y - centre.y, v.z - centre.z);
     chord = std::max(chord, std::sqrt(dot(d, d)));
   }
@@ -123,10 +163,22 @@ ShapeRegion withMargin(ShapeRegion region) {
 
 }  // namespace
 
+bool isOnEarth(const Geometry& geometry) {
+  if (const auto* point = geometry.getIf<GeoPoint>()) return onEarth(*point);
+  if (const auto* circle = geometry.getIf<GeoCircle>()) {
+    return onEarth(circle->centre()) && circle->radius() >= 0 && std::isfinite(circle->radius());
+  }
+  const auto* shape = geometry.polygonal();
+  const auto points = shape->points();
+  if (points.empty()) return false;
+  if (const auto* frame = shape->frame()) return frame->onEarth;
+  return std::all_of(points.begin(), points.end(), onEarth);
+}
+
 std::optional<ShapeRegion> shapeRegion(const Geometry& geometry) {
+  if (!isOnEarth(geometry)) return std::nullopt;
   std::optional<ShapeRegion> region;
   if (const auto* point = geometry.getIf<GeoPoint>()) {
-    if (!finite(*point)) return std::nullopt;
     region = pointRegion(Vector(*point));
   } else if (const auto* circle = geometry.getIf<GeoCircle>()) {
     region = circleRegion(*circle);

@@ -22,8 +22,12 @@ struct ShapeRegion {
   std::array<double, 3> max;
 };
 
-// Nothing for a shape with a coordinate or radius that is not finite, and for a polygon without
-// vertices: callers test those shapes directly.
+// Whether the shape can be on the earth: every coordinate finite with latitudes in [-90, 90] and
+// longitudes within two turns of 0 (translated shapes run past ±180), a circle's radius finite and
+// not negative, and at least one vertex. Only such shapes get a region, and only such references
+// are bounded: beyond these the rounding of the unit vectors outgrows the regions' margin.
+bool isOnEarth(const Geometry& geometry);
+// Nothing for a shape that is not on the earth (see above).
 std::optional<ShapeRegion> shapeRegion(const Geometry& geometry);
 ShapeRegion pointRegion(const Vector& point);
 // A great-circle distance in metres that no two points of the regions can undercut.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
+#include <string>
 
 #include "geometry/DeviceGeometry.hpp"
 #include "geometry/LocationGeometry.hpp"
@@ -146,6 +149,18 @@ std::vector<Geometry> mixedShapes(std::mt19937& random, std::size_t count) {
   return shapes;
 }
 
+// Every answer of the indexed collection equals the scan's, distances bit for bit.
+void expectScanAnswers(const GeometryCollection& collection, const Scan& scan, const Geometry& r) {
+  const auto expected = scan.closest(r);
+  const auto actual = collection.closestGeometry(r);
+  EXPECT_EQ(actual.index, expected.index) << r.description();
+  EXPECT_EQ(actual.distanceToGeometry, expected.distanceToGeometry) << r.description();
+  EXPECT_EQ(collection.indicesHitting(r), scan.hitting(r)) << r.description();
+  if (r.is<GeoCircle>()) {
+    EXPECT_EQ(collection.indicesEnclosing(r), scan.enclosing(r)) << r.description();
+  }
+}
+
 TEST(GeometryCollectionTest, IndexedQueriesAnswerAsThePlainScan) {
   std::mt19937 random(20261231);
   const auto shapes = mixedShapes(random, 800);
@@ -159,14 +174,119 @@ TEST(GeometryCollectionTest, IndexedQueriesAnswerAsThePlainScan) {
         p, GeoLine(p, p.translate(length(random), bearing(random))), GeoCircle(p, radius(random)),
         Polygon({p, p.translate(length(random), 0), p.translate(length(random), 120)}),
         shapes[random() % shapes.size()]};
-    for (const auto& r : references) {
-      const auto expected = scan.closest(r);
-      const auto actual = collection.closestGeometry(r);
-      EXPECT_EQ(actual.index, expected.index) << r.description();
-      EXPECT_EQ(actual.distanceToGeometry, expected.distanceToGeometry) << r.description();
-      EXPECT_EQ(collection.indicesHitting(r), scan.hitting(r)) << r.description();
-      if (r.is<GeoCircle>()) {
-        EXPECT_EQ(collection.indicesEnclosing(r), scan.enclosing(r)) << r.description();
+    for (const auto& r : references) expectScanAnswers(collection, scan, r);
+  }
+}
+
+// Stars around the antimeridian (raw longitudes on both sides of ±180 and past it), around the
+// poles, and at mid latitudes, with some vertices repeated and some shapes touching others.
+std::vector<Geometry> awkwardShapes(std::mt19937& random, std::size_t count) {
+  const GeoPoint places[] = {GeoPoint(179.999, 10), GeoPoint(-179.999, -10), GeoPoint(180.0005, 0),
+                             GeoPoint(0, 89.9995),  GeoPoint(120, -89.9999), GeoPoint(10, 50)};
+  std::uniform_real_distribution<double> size(5, 400), bearing(0, 360), along(0, 600);
+  std::vector<Geometry> shapes;
+  while (shapes.size() < count) {
+    const GeoPoint p = places[shapes.size() % 6].translate(along(random), bearing(random));
+    switch (random() % 4) {
+      case 0:
+        shapes.push_back(GeoCircle(p, size(random)));
+        break;
+      case 1: {
+        std::vector<GeoPoint> ring;
+        const int n = 3 + static_cast<int>(random() % 14);
+        const double s = size(random);
+        for (int k = 0; k < n; ++k)
+          ring.push_back(p.translate(s * (0.4 + 0.6 * (k % 2)), k * 360.0 / n));
+        if (random() % 5 == 0) ring.push_back(ring.front());
+        shapes.push_back(Polygon(std::move(ring)));
+        break;
+      }
+      case 2:
+        shapes.push_back(GeoLine(p, p.translate(size(random), bearing(random))));
+        break;
+      default:
+        shapes.push_back(p);
+    }
+  }
+  return shapes;
+}
+
+// References on, just inside and just outside the shapes' vertices and edges.
+GeoPoint nearAnEdge(std::mt19937& random, const std::vector<Geometry>& shapes) {
+  const Geometry& shape = shapes[random() % shapes.size()];
+  const double offsets[] = {0, 1e-12, -1e-12, 1e-9, -1e-7, 1e-5};
+  const double offset = offsets[random() % 6];
+  if (const auto* polygonal = shape.polygonal()) {
+    const auto points = polygonal->points();
+    const GeoPoint& a = points[random() % points.size()];
+    const GeoPoint& b = points[random() % points.size()];
+    const double t = std::uniform_real_distribution<double>(0, 1)(random);
+    return GeoPoint(a.longitude() + t * (b.longitude() - a.longitude()) + offset,
+                    std::min(90.0, a.latitude() + t * (b.latitude() - a.latitude()) - offset));
+  }
+  const GeoPoint c = shape.centre();
+  return GeoPoint(c.longitude() + offset, std::min(90.0, c.latitude() + offset));
+}
+
+TEST(GeometryCollectionTest, IndexedQueriesAnswerAsThePlainScanAtTheAntimeridianAndThePoles) {
+  std::mt19937 random(31122026);
+  const auto shapes = awkwardShapes(random, 1200);
+  const GeometryCollection collection(shapes);
+  const Scan scan{shapes};
+  std::uniform_real_distribution<double> length(0, 800), bearing(0, 360), radius(0, 300);
+  for (int n = 0; n < 600; ++n) {
+    const GeoPoint p = nearAnEdge(random, shapes);
+    const std::vector<Geometry> references{
+        p, GeoLine(p, p.translate(length(random), bearing(random))), GeoCircle(p, radius(random))};
+    for (const auto& r : references) expectScanAnswers(collection, scan, r);
+  }
+}
+
+// Shapes that cannot be on the earth are never an answer, with or without an index, and the other
+// shapes answer as a scan of them alone.
+TEST(GeometryCollectionTest, ShapesOffTheEarthAreNeverAnswers) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<Geometry> impossible{
+      GeoCircle(GeoPoint(3e52, 2), 0),
+      GeoCircle(GeoPoint(0.001, 200), 10),
+      GeoCircle(GeoPoint(0.001, 0.001), -50),
+      GeoCircle(GeoPoint(0.001, 0.001), nan),
+      GeoCircle(GeoPoint(0.001, 0.001), inf),
+      GeoPoint(nan, 0),
+      GeoLine(GeoPoint(0, 0), GeoPoint(-1e300, 0)),
+      Polygon({GeoPoint(0, 0), GeoPoint(0, 0.01), GeoPoint(inf, 0.01)}),
+      Polygon({})};
+  const GeoPoint device(0.0005, 0.0005);
+  const std::vector<Geometry> references{device, GeoCircle(device, 1),
+                                         GeoLine(device, GeoPoint(0.02, 0.0005))};
+  for (std::size_t possible : {std::size_t{1}, std::size_t{15}, std::size_t{40}}) {
+    for (std::size_t bad = 0; bad < impossible.size(); ++bad) {
+      // The impossible shape first, then circles 100 m and more from the device.
+      std::vector<Geometry> shapes{impossible[bad]};
+      std::vector<Geometry> onEarth;
+      for (std::size_t k = 0; k < possible; ++k) {
+        onEarth.push_back(GeoCircle(device.translate(150 + 10.0 * k, 7.0 * k), 50));
+        shapes.push_back(onEarth.back());
+      }
+      const GeometryCollection collection(shapes);
+      const Scan scan{onEarth};
+      const auto shifted = [](std::vector<std::size_t> v) {
+        for (auto& i : v) ++i;
+        return v;
+      };
+      for (const auto& r : references) {
+        SCOPED_TRACE(impossible[bad].description() + " among " + std::to_string(possible) +
+                     ", reference " + r.description());
+        const auto expected = scan.closest(r);
+        const auto actual = collection.closestGeometry(r);
+        ASSERT_TRUE(actual.index.has_value());
+        EXPECT_EQ(*actual.index, *expected.index + 1);
+        EXPECT_EQ(actual.distanceToGeometry, expected.distanceToGeometry);
+        EXPECT_EQ(collection.indicesHitting(r), shifted(scan.hitting(r)));
+        if (r.is<GeoCircle>()) {
+          EXPECT_EQ(collection.indicesEnclosing(r), shifted(scan.enclosing(r)));
+        }
       }
     }
   }

@@ -185,7 +185,7 @@ void FenceTracker::locationUpdated() {
 
   auto fences = enabledFences_.value();
   if (!fences) return;
-  const Collections& collections = collectionsFor(std::move(*fences));
+  const Collections& collections = collectionsFor(*fences);
   if (hitsDue) {
     hittingFences_.fire(
         refreshHittingFences(collections.entire, collections.low, device, configuration));
@@ -196,10 +196,16 @@ void FenceTracker::locationUpdated() {
   }
 }
 
-const FenceTracker::Collections& FenceTracker::collectionsFor(std::vector<Fence> fences) {
+const FenceTracker::Collections& FenceTracker::collectionsFor(const FenceList& list) {
   // Indexing the collections costs most of an evaluation over many fences, and the enabled fences
-  // seldom change between two fixes. Identifiers alone would keep a moved fence's old shape, so
-  // the collections are reused only for a list identical in every field and in order.
+  // seldom change between two fixes: the same version is the same list, known at once. Otherwise
+  // identifiers alone would keep a moved fence's old shape, so the collections are reused only
+  // for a list identical in every field and in order.
+  if (collections_ && collectionsList_ && collectionsList_->hasVersionOf(list)) {
+    return *collections_;
+  }
+  const auto& fences = list.fences();
+  collectionsList_ = list;
   if (collections_ &&
       std::ranges::equal(collections_->entire.fences(), fences,
                          [](const Fence& a, const Fence& b) { return a.isIdenticalTo(b); })) {
@@ -210,8 +216,8 @@ const FenceTracker::Collections& FenceTracker::collectionsFor(std::vector<Fence>
   for (const auto& fence : fences) {
     (fence.accuracy() == Fence::FenceAccuracy::high ? high : low).push_back(fence);
   }
-  collections_.emplace(Collections{FenceCollection(std::move(fences)),
-                                   FenceCollection(std::move(high)),
+  // Copies of a fence share its polygon's vertices, so the three collections hold each shape once.
+  collections_.emplace(Collections{FenceCollection(fences), FenceCollection(std::move(high)),
                                    FenceCollection(std::move(low))});
   return *collections_;
 }

@@ -4,7 +4,7 @@
 // only when the device has moved far enough since the last evaluation.
 //
 //   FenceTracker tracker;
-//   tracker.enabledFences().resolve([&] { return zones.enabledFences(); });
+//   tracker.enabledFences().resolve([&] { return zones.enabledFenceList(); });
 //   tracker.setIsEnabled(true);  tracker.setLocation(fix);  // may fire both signals
 //
 // The graph feeds it but, as the system stands, never enables it or resolves its fences; the live
@@ -33,6 +33,7 @@
 #include "signal_processing/suppression/AccuracySuppression.hpp"
 #include "zones/fences/Fence.hpp"
 #include "zones/fences/FenceCollection.hpp"
+#include "zones/fences/FenceList.hpp"
 #include "zones/fences/HittingGeoFeature.hpp"
 
 namespace zanthe {
@@ -68,9 +69,10 @@ class FenceTracker final : public GraphNode {
   bool isEnabled() const { return isEnabled_; }
   void setIsEnabled(bool enabled);
 
-  // The fences of the enabled zones, pulled at every due evaluation and only then. A list
-  // identical to the last one pulled reuses the collections built from it.
-  LazyInput<std::vector<Fence>>& enabledFences() { return enabledFences_; }
+  // The fences of the enabled zones, pulled at every due evaluation and only then. A snapshot of
+  // the version last pulled reuses the collections built from it at once, whatever its length; a
+  // new version whose list is identical to the last one in every field reuses them too.
+  LazyInput<FenceList>& enabledFences() { return enabledFences_; }
 
   // Both keep their last value; fired whole at each evaluation, also when unchanged.
   Signal<std::vector<HittingGeoFeature>>& hittingFences() { return hittingFences_; }
@@ -117,7 +119,7 @@ class FenceTracker final : public GraphNode {
                                                       const FenceCollection& lowAccuracy,
                                                       const DeviceGeometry& device,
                                                       const Configuration& configuration) const;
-  const Collections& collectionsFor(std::vector<Fence> fences);
+  const Collections& collectionsFor(const FenceList& fences);
 
   const std::string name_ = kName;
   GpsGradeWindow gpsGradeWindow_;
@@ -128,12 +130,14 @@ class FenceTracker final : public GraphNode {
   double requestedAccuracy_ = kLocationAccuracyThreeKilometers;
   Location location_;
   bool isEnabled_ = false;
-  LazyInput<std::vector<Fence>> enabledFences_;
+  LazyInput<FenceList> enabledFences_;
   AccuracySuppression suppression_ = AccuracySuppression::inactive();
   Signal<std::vector<HittingGeoFeature>> hittingFences_{/*retainLastValue=*/true};
   Signal<std::optional<Fence>> closestFocusedFence_{/*retainLastValue=*/true};
-  // The collections of the last evaluation, reused while the pulled fences stay identical.
+  // The collections of the last evaluation, reused while the pulled fences stay identical, and
+  // the version of the list they were last found to stand for.
   std::optional<Collections> collections_;
+  std::optional<FenceList> collectionsList_;
 };
 
 }  // namespace zanthe

@@ -17,18 +17,17 @@ std::optional<Fence::FenceAccuracy> fenceAccuracyFromString(std::string_view tex
 
 Fence::Fence(std::string geoFeatureId, std::string name, Geometry geometry, FenceAccuracy accuracy,
              std::optional<Geometry> nativeApproximation)
-    : geoFeatureId_(std::move(geoFeatureId)),
-      name_(std::move(name)),
-      geometry_(std::move(geometry)),
-      accuracy_(accuracy),
-      nativeApproximation_(std::move(nativeApproximation)) {}
+    : data_(std::make_shared<const Data>(Data{std::move(geoFeatureId), std::move(name),
+                                              std::move(geometry), accuracy,
+                                              std::move(nativeApproximation)})) {}
 
 bool Fence::isIdenticalTo(const Fence& other) const {
   const auto sameApproximation =
-      nativeApproximation_.has_value() == other.nativeApproximation_.has_value() &&
-      (!nativeApproximation_ || nativeApproximation_->isIdenticalTo(*other.nativeApproximation_));
-  return geoFeatureId_ == other.geoFeatureId_ && name_ == other.name_ &&
-         accuracy_ == other.accuracy_ && geometry_.isIdenticalTo(other.geometry_) &&
+      nativeApproximation().has_value() == other.nativeApproximation().has_value() &&
+      (!nativeApproximation() ||
+       nativeApproximation()->isIdenticalTo(*other.nativeApproximation()));
+  return geoFeatureId() == other.geoFeatureId() && name() == other.name() &&
+         accuracy() == other.accuracy() && geometry().isIdenticalTo(other.geometry()) &&
          sameApproximation;
 }
 
@@ -51,14 +50,14 @@ Fence Fence::decode(const json::Decoder& decoder) {
 
 json::Value Fence::encode() const {
   json::KeyedEncoder info;
-  info.encode(kAccuracyKey, toString(accuracy_));
-  if (nativeApproximation_) {
-    GeometryCoding::encodeToContainer(*nativeApproximation_, info, kNativeApproximationKey);
+  info.encode(kAccuracyKey, toString(accuracy()));
+  if (nativeApproximation()) {
+    GeometryCoding::encodeToContainer(*nativeApproximation(), info, kNativeApproximationKey);
   }
   json::KeyedEncoder out;
-  GeometryCoding::encodeToContainer(geometry_, out, kGeometryKey);
-  out.encode(kGeoFeatureIdKey, geoFeatureId_)
-      .encode(kNameKey, name_)
+  GeometryCoding::encodeToContainer(geometry(), out, kGeometryKey);
+  out.encode(kGeoFeatureIdKey, geoFeatureId())
+      .encode(kNameKey, name())
       .encode(kFenceKey, std::move(info).value());
   return std::move(out).value();
 }

@@ -6,11 +6,13 @@
 //   fence.accuracy() == Fence::FenceAccuracy::high;
 //
 // Identity is the identifier alone: two fences with the same geoFeatureId are equal and hash
-// alike, whatever their shapes.
+// alike, whatever their shapes. An immutable value whose copies share one set of fields, so the
+// collections that hold a fence each keep a pointer's worth rather than its fields and shape.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,14 +41,18 @@ class Fence {
   json::Value encode() const;
 
   static constexpr GeoFeatureType type() { return GeoFeatureType::fence; }
-  const std::string& geoFeatureId() const { return geoFeatureId_; }
-  const std::string& name() const { return name_; }
-  const Geometry& geometry() const { return geometry_; }
-  FenceAccuracy accuracy() const { return accuracy_; }
-  // Carried and written back; nothing here reads it.
-  const std::optional<Geometry>& nativeApproximation() const { return nativeApproximation_; }
+  // Copies share the fields; there is no move, so a moved-from fence stays whole.
+  Fence(const Fence&) = default;
+  Fence& operator=(const Fence&) = default;
 
-  bool operator==(const Fence& other) const { return geoFeatureId_ == other.geoFeatureId_; }
+  const std::string& geoFeatureId() const { return data_->geoFeatureId; }
+  const std::string& name() const { return data_->name; }
+  const Geometry& geometry() const { return data_->geometry; }
+  FenceAccuracy accuracy() const { return data_->accuracy; }
+  // Carried and written back; nothing here reads it.
+  const std::optional<Geometry>& nativeApproximation() const { return data_->nativeApproximation; }
+
+  bool operator==(const Fence& other) const { return geoFeatureId() == other.geoFeatureId(); }
   // Every field the same, not only the identifier: a fence that kept its identifier but moved,
   // was renamed or changed accuracy is not identical to what it was.
   bool isIdenticalTo(const Fence& other) const;
@@ -55,11 +61,14 @@ class Fence {
   Fence(std::string geoFeatureId, std::string name, Geometry geometry, FenceAccuracy accuracy,
         std::optional<Geometry> nativeApproximation);
 
-  std::string geoFeatureId_;
-  std::string name_;
-  Geometry geometry_;
-  FenceAccuracy accuracy_;
-  std::optional<Geometry> nativeApproximation_;
+  struct Data {
+    std::string geoFeatureId;
+    std::string name;
+    Geometry geometry;
+    FenceAccuracy accuracy;
+    std::optional<Geometry> nativeApproximation;
+  };
+  std::shared_ptr<const Data> data_;  // never null
 };
 
 std::string_view toString(Fence::FenceAccuracy accuracy);

@@ -79,6 +79,29 @@ TEST_F(ZoneManagerTest, EnablementUsesTheInjectedClock) {
   EXPECT_TRUE(m->enabledFences().empty());
 }
 
+// The snapshot keeps its version while the enabled fences stay identical (also across a new
+// assignment of the same zones), and changes with them, also back to an earlier list.
+TEST_F(ZoneManagerTest, EnabledFenceListKeepsItsVersionWhileTheFencesStayTheSame) {
+  auto m = manager();
+  m->setZones({zoneWith(R"({"timeActive": {"start": "2200", "end": "0600"}})",
+                        {testing::circleFenceElement("night")})});
+  clock.setNow(Date::fromUtcText("2026-06-01T23:30:00Z").value());
+  const FenceList night = m->enabledFenceList();
+  EXPECT_EQ(ids(night.fences()), std::vector<std::string>{"night"});
+  EXPECT_TRUE(m->enabledFenceList().hasVersionOf(night));
+  m->setZones(m->zones());
+  EXPECT_TRUE(m->enabledFenceList().hasVersionOf(night));
+  clock.setNow(Date::fromUtcText("2026-06-01T12:00:00Z").value());
+  const FenceList day = m->enabledFenceList();
+  EXPECT_FALSE(day.hasVersionOf(night));
+  EXPECT_TRUE(day.fences().empty());
+  EXPECT_EQ(ids(night.fences()), std::vector<std::string>{"night"});  // snapshots never change
+  clock.setNow(Date::fromUtcText("2026-06-02T23:30:00Z").value());
+  const FenceList again = m->enabledFenceList();
+  EXPECT_FALSE(again.hasVersionOf(day));
+  EXPECT_FALSE(again.hasVersionOf(night));
+}
+
 TEST_F(ZoneManagerTest, LookupIsRebuiltOnEveryAssignment) {
   auto m = manager();
   m->setZones({zoneWith(R"({"and": []})", {testing::circleFenceElement("shared")}, "first"),
