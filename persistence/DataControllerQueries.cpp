@@ -4,6 +4,7 @@
 // GCC 12 at -O3 takes the inactive member of a std::expected passed through these completions
 // for uninitialized (a false positive of its flow analysis).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <algorithm>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
@@ -17,10 +18,6 @@
 namespace zanthe {
 namespace {
 
-constexpr const char* kDisabledZoneRequestFailed =
-    "Failed to create 'getDisabledZoneById' fetch request";
-constexpr const char* kZoneJustTriggeredRequestFailed =
-    "Failed to create 'getZoneJustTriggeredById' fetch request";
 constexpr const char* kStalePendingEventsRequestFailed =
     "Failed to create 'getStalePendingEvents' fetch request";
 constexpr const char* kStaleNotificationsRequestFailed =
@@ -29,6 +26,21 @@ constexpr const char* kStaleNotificationsRequestFailed =
 template <class T>
 std::shared_ptr<T> firstOf(const std::vector<std::shared_ptr<T>>& rows) {
   return rows.empty() ? nullptr : rows.front();
+}
+
+// The rows whose `zoneId` reads as the UUID `zoneId` (any letter case), in zoneId order. A row
+// without an id, or with text that is no UUID, belongs to no zone.
+template <class T>
+std::vector<std::shared_ptr<T>> rowsOfZone(const std::vector<std::shared_ptr<T>>& rows,
+                                           const Uuid& zoneId) {
+  std::vector<std::shared_ptr<T>> matching;
+  for (const auto& row : rows) {
+    if (auto id = Uuid::fromString(row->zoneId().value_or("")); id && *id == zoneId) {
+      matching.push_back(row);
+    }
+  }
+  std::ranges::sort(matching, {}, [](const auto& row) { return row->zoneId().value_or(""); });
+  return matching;
 }
 
 }  // namespace
@@ -103,42 +115,28 @@ void DataController::getAllDisabledZones(
 
 void DataController::getDisabledZone(const Uuid& zoneId, std::shared_ptr<ObjectContext> context,
                                      Completion<std::shared_ptr<DisabledZone>> completion) {
-  auto request = getFetchRequest(kGetDisabledZoneByIdTemplate, "zoneId", zoneId);
-  if (!request) {
-    logger_->error(kDisabledZoneRequestFailed);
-    return completion(std::unexpected(request.error()));
-  }
-  fetchAll<DisabledZone>(std::move(context), std::move(*request),
-                         [completion = std::move(completion)](auto rows) {
+  fetchAll<DisabledZone>(std::move(context), DisabledZone::getAllDisabledZones(),
+                         [zoneId, completion = std::move(completion)](auto rows) {
                            if (!rows) return completion(std::unexpected(rows.error()));
-                           completion(firstOf(*rows));
+                           completion(firstOf(rowsOfZone(*rows, zoneId)));
                          });
 }
 
 void DataController::removeDisabledZone(const Uuid& zoneId, Completion<void> completion) {
-  auto request = getFetchRequest(kGetDisabledZoneByIdTemplate, "zoneId", zoneId);
-  if (!request) {
-    logger_->error(kDisabledZoneRequestFailed);
-    return completion(std::unexpected(request.error()));
-  }
   persistentContainer()->performBackgroundTask(
-      [this, request = std::move(*request),
-       completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
-        fetchAll<DisabledZone>(context, request, [this, context, completion](auto rows) {
-          removeAllOf<DisabledZone>(std::move(rows), context, completion);
-        });
+      [this, zoneId, completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
+        fetchAll<DisabledZone>(context, DisabledZone::getAllDisabledZones(),
+                               [this, context, zoneId, completion](auto rows) {
+                                 if (rows) *rows = rowsOfZone(*rows, zoneId);
+                                 removeAllOf<DisabledZone>(std::move(rows), context, completion);
+                               });
       });
 }
 
 void DataController::containsDisabledZone(const Uuid& zoneId, Completion<bool> completion) {
   getAllDisabledZones([zoneId, completion = std::move(completion)](auto rows) {
     if (!rows) return completion(std::unexpected(rows.error()));
-    for (const auto& row : *rows) {
-      if (auto id = Uuid::fromString(row->zoneId().value_or("")); id && *id == zoneId) {
-        return completion(true);
-      }
-    }
-    completion(false);
+    completion(!rowsOfZone(*rows, zoneId).empty());
   });
 }
 
@@ -289,30 +287,22 @@ void DataController::clearAllZonesJustTriggered(Completion<void> completion) {
 void DataController::getZoneJustTriggered(
     const Uuid& zoneId, std::shared_ptr<ObjectContext> context,
     Completion<std::shared_ptr<ZoneJustTriggered>> completion) {
-  auto request = getFetchRequest(kGetZoneJustTriggeredByIdTemplate, "zoneId", zoneId);
-  if (!request) {
-    logger_->error(kZoneJustTriggeredRequestFailed);
-    return completion(std::unexpected(request.error()));
-  }
-  fetchAll<ZoneJustTriggered>(std::move(context), std::move(*request),
-                              [completion = std::move(completion)](auto rows) {
+  fetchAll<ZoneJustTriggered>(std::move(context), ZoneJustTriggered::getAllZonesJustTriggered(),
+                              [zoneId, completion = std::move(completion)](auto rows) {
                                 if (!rows) return completion(std::unexpected(rows.error()));
-                                completion(firstOf(*rows));
+                                completion(firstOf(rowsOfZone(*rows, zoneId)));
                               });
 }
 
 void DataController::removeZoneJustTriggered(const Uuid& zoneId, Completion<void> completion) {
-  auto request = getFetchRequest(kGetZoneJustTriggeredByIdTemplate, "zoneId", zoneId);
-  if (!request) {
-    logger_->error(kZoneJustTriggeredRequestFailed);
-    return completion(std::unexpected(request.error()));
-  }
   persistentContainer()->performBackgroundTask(
-      [this, request = std::move(*request),
-       completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
-        fetchAll<ZoneJustTriggered>(context, request, [this, context, completion](auto rows) {
-          removeAllOf<ZoneJustTriggered>(std::move(rows), context, completion);
-        });
+      [this, zoneId, completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
+        fetchAll<ZoneJustTriggered>(context, ZoneJustTriggered::getAllZonesJustTriggered(),
+                                    [this, context, zoneId, completion](auto rows) {
+                                      if (rows) *rows = rowsOfZone(*rows, zoneId);
+                                      removeAllOf<ZoneJustTriggered>(std::move(rows), context,
+                                                                     completion);
+                                    });
       });
 }
 

@@ -73,9 +73,12 @@ class TestPendingEventRecord final : public Persistable {
     zone->setZoneInfoIdString(Uuid::random().toString());
     zone->setUniqueIdString(Uuid::random().toString());
     pending->setZoneInfo(zone);
-    auto state = make<MOAppState>(context);
-    state->setUniqueIdString(Uuid::random().toString());
-    state->setBatteryLevel(0.5);
+    std::shared_ptr<MOAppState> state;
+    if (events_ > 0) {
+      state = make<MOAppState>(context);
+      state->setUniqueIdString(Uuid::random().toString());
+      state->setBatteryLevel(0.5);
+    }
     std::vector<std::shared_ptr<MOTriggerEventAbstract>> events;
     for (int i = 0; i < events_; ++i) {
       auto event = make<MOFenceEntered>(context);
