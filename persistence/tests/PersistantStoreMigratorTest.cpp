@@ -13,22 +13,6 @@
 namespace zanthe {
 namespace {
 
-class MigratedLines final : public QLLogMsg {
- public:
-  void output(std::int32_t, std::string_view function, std::int64_t line,
-              std::string_view message) override {
-    std::lock_guard lock(mutex);
-    lines.push_back(std::string(function) + ":" + std::to_string(line) + " " +
-                    std::string(message));
-  }
-  std::vector<std::string> all() {
-    std::lock_guard lock(mutex);
-    return lines;
-  }
-  std::mutex mutex;
-  std::vector<std::string> lines;
-};
-
 bool fileExists(const std::filesystem::path& path) {
   std::error_code ignored;
   return std::filesystem::exists(path, ignored);
@@ -67,7 +51,7 @@ class PersistantStoreMigratorTest : public StoreTest {
     return count;
   }
 
-  std::shared_ptr<MigratedLines> lines_ = std::make_shared<MigratedLines>();
+  std::shared_ptr<CapturingLogMsg> lines_ = std::make_shared<CapturingLogMsg>();
   std::filesystem::path documents_;
 };
 
@@ -85,8 +69,8 @@ TEST_F(PersistantStoreMigratorTest, MovesTheStoreWithItsProtectionAndRemovesTheO
   EXPECT_EQ(modeOf(target), 0700u);
   EXPECT_EQ(modeOf(storeFile(target)), 0600u);
   EXPECT_EQ(controller_->persistentContainer()->storeFile(), storeFile(target));
-  EXPECT_THAT(lines_->all(), testing::ElementsAre("migrate(store:toFolder:):79 Persistent store "
-                                                  "has been migrated"));
+  EXPECT_THAT(lines_->take(), testing::ElementsAre("migrate(store:toFolder:):79 Persistent store "
+                                                   "has been migrated"));
   store(1);  // the container goes on with the moved store
   EXPECT_EQ(modeOf(target / "QLSQLiteCoreData.sqlite-wal"), 0600u);
   controller_ = reopen();
@@ -98,7 +82,7 @@ TEST_F(PersistantStoreMigratorTest, StoreAlreadyInTheTargetFolderIsLeftAlone) {
   PersistantStoreMigrator migrator(controller_->persistentContainer());
   migrator.migrate(migrator.folderURL(SqliteURL::documents).value());
   EXPECT_TRUE(fileExists(storeFile(documents_)));
-  EXPECT_TRUE(lines_->all().empty());
+  EXPECT_TRUE(lines_->take().empty());
   EXPECT_EQ(pendingRows(), 1u);
 }
 
@@ -108,7 +92,7 @@ TEST_F(PersistantStoreMigratorTest, FailedMoveKeepsTheOldFilesInUse) {
   PersistantStoreMigrator migrator(controller_->persistentContainer());
   migrator.migrate(blocked / "store");
   EXPECT_TRUE(fileExists(storeFile(documents_)));
-  EXPECT_TRUE(lines_->all().empty());
+  EXPECT_TRUE(lines_->take().empty());
   EXPECT_EQ(controller_->persistentContainer()->storeFile(), storeFile(documents_));
   store(1);
   EXPECT_EQ(pendingRows(), 2u);

@@ -14,22 +14,6 @@ namespace {
 
 using testing::ElementsAre;
 
-class LogMsgLines final : public QLLogMsg {
- public:
-  void output(std::int32_t, std::string_view function, std::int64_t line,
-              std::string_view message) override {
-    std::lock_guard lock(mutex);
-    lines.push_back(std::string(function) + ":" + std::to_string(line) + " " +
-                    std::string(message));
-  }
-  std::vector<std::string> taken() {
-    std::lock_guard lock(mutex);
-    return std::exchange(lines, {});
-  }
-  std::mutex mutex;
-  std::vector<std::string> lines;
-};
-
 class StoreQueriesTest : public StoreTest {
  protected:
   using Step = std::function<std::expected<void, Error>(DataController&)>;
@@ -110,7 +94,7 @@ TEST_F(StoreQueriesTest, ZonesJustTriggeredAreRemovedByIdInAnyLetterCase) {
 }
 
 TEST_F(StoreQueriesTest, OneConfigurationRowIsInsertedUpdatedReadAndRemoved) {
-  auto logs = std::make_shared<LogMsgLines>();
+  auto logs = std::make_shared<CapturingLogMsg>();
   QLLogMsg::setSharedLogMsg(logs);
   const auto read = [&] {
     return awaitResult<ZantheSDKConfiguration>(
@@ -136,16 +120,16 @@ TEST_F(StoreQueriesTest, OneConfigurationRowIsInsertedUpdatedReadAndRemoved) {
   EXPECT_EQ(rowsOf("SDKConfiguration"), 0u);
   EXPECT_EQ(read(), ZantheSDKConfiguration(TriggerEngine::ql));
 
-  logs->taken();
+  logs->take();
   controller_->getSDKConfigurationSync();
   QLLogMsg::setSharedLogMsg(nullptr);
-  EXPECT_THAT(logs->taken(),
+  EXPECT_THAT(logs->take(),
               testing::Contains("getSDKConfigurationSync():102 Finished querying sdkConfiguration "
                                 "with success"));
 }
 
 TEST_F(StoreQueriesTest, SyncReadThatOutlastsItsBoundGivesTheDefaultAsTimedOut) {
-  auto logs = std::make_shared<LogMsgLines>();
+  auto logs = std::make_shared<CapturingLogMsg>();
   QLLogMsg::setSharedLogMsg(logs);
   DataController slow(DataController::Options{.clock = &clock_, .syncReadTimeoutSeconds = 0.01});
   run([&](auto done) { slow.save(ZantheSDKConfiguration(TriggerEngine::native), done); });
@@ -159,7 +143,7 @@ TEST_F(StoreQueriesTest, SyncReadThatOutlastsItsBoundGivesTheDefaultAsTimedOut) 
   QLLogMsg::setSharedLogMsg(nullptr);
   EXPECT_EQ(sync.status, SDKConfigurationReadStatus::timedOut);
   EXPECT_EQ(sync.configuration, ZantheSDKConfiguration(TriggerEngine::ql));
-  EXPECT_THAT(logs->taken(),
+  EXPECT_THAT(logs->take(),
               testing::Contains("getSDKConfigurationSync():102 Finished querying sdkConfiguration "
                                 "with timedOut"));
   // On the store's own queue the read runs inline instead of waiting for itself.

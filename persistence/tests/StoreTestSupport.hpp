@@ -9,7 +9,12 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "legacy/infrastructure/QLLogMsg.hpp"
 #include "persistence/DataController.hpp"
 #include "persistence/store/StoreLocation.hpp"
 #include "testing/ManualClock.hpp"
@@ -38,6 +43,26 @@ inline void withContext(const PersistentContainer& container,
   auto context = container.newBackgroundContext();
   container.queue()->sync([&] { block(*context); });
 }
+
+// Keeps the lines written to the older layer's shared log as "function:line message".
+class CapturingLogMsg final : public QLLogMsg {
+ public:
+  void output(std::int32_t, std::string_view function, std::int64_t line,
+              std::string_view message) override {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(std::string(function) + ":" + std::to_string(line) + " " +
+                     std::string(message));
+  }
+  // The lines so far, which are then forgotten.
+  std::vector<std::string> take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(lines_, {});
+  }
+
+ private:
+  std::mutex mutex_;  // guards lines_
+  std::vector<std::string> lines_;
+};
 
 // A data controller whose store lives in a fresh temporary data directory.
 class StoreTest : public testing::Test {
