@@ -10,14 +10,14 @@ namespace {
 using K = AttributeKind;
 using S = TransformableShape;
 
-const std::vector<AttributeDescription> kEventAttributes = {
-    {"eventTime", K::date},       {"locations", K::transformable, S::objectArray},
-    {"name", K::string},          {"spatialObjectIdString", K::string},
-    {"triggerEngine", K::string}, {"uniqueIdString", K::string},
-};
-
+// What every trigger event kind stores. Built on use, not at static initialisation, so the model
+// is complete whenever it is first asked for.
 std::vector<AttributeDescription> eventAttributesWith(std::vector<AttributeDescription> own) {
-  std::vector<AttributeDescription> all = kEventAttributes;
+  std::vector<AttributeDescription> all = {
+      {"eventTime", K::date},       {"locations", K::transformable, S::objectArray},
+      {"name", K::string},          {"spatialObjectIdString", K::string},
+      {"triggerEngine", K::string}, {"uniqueIdString", K::string},
+  };
   all.insert(all.end(), own.begin(), own.end());
   return all;
 }

@@ -38,7 +38,7 @@ bool send(int fd, const Report& report) {
 
 // The writer: saves pending events one by one and, with every third save, deletes the oldest one
 // it saved in the same transaction; reports each save once it has succeeded. Runs until killed.
-[[noreturn]] void runWriter(const std::filesystem::path& file, int reportFd) {
+void runWriter(const std::filesystem::path& file, int reportFd) {
   auto slot = std::make_shared<StoreSlot>();
   auto opened = SqliteStore::open(file);
   if (!opened) ::_exit(3);
@@ -68,6 +68,8 @@ bool send(int fd, const Report& report) {
   ::_exit(0);
 }
 
+[[maybe_unused]] const bool kRunsAsWriter = runAsChild("crashWriter", runWriter);
+
 std::string integrityOf(const std::filesystem::path& file) {
   sqlite3* db = nullptr;
   if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return "cannot open";
@@ -96,15 +98,8 @@ TEST_F(CrashRecoveryTest, KilledWriterLosesNothingReportedSaved) {
   std::set<Uuid> uncertain;  // a deletion was tried; its outcome was not reported
   constexpr int kRounds = 16;
   for (int round = 0; round < kRounds; ++round) {
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipeFds[0]);
-      runWriter(file, pipeFds[1]);
-    }
-    ::close(pipeFds[1]);
+    const auto [child, reports] = spawnChild("crashWriter", file);
+    ASSERT_GT(child, 0);
     // Let the writer report a random number of saves, then kill it a random moment later.
     const int waitFor = std::uniform_int_distribution<int>(1, 40)(random);
     Report report;
@@ -125,8 +120,7 @@ TEST_F(CrashRecoveryTest, KilledWriterLosesNothingReportedSaved) {
           break;
       }
     };
-    while (received < waitFor &&
-           ::read(pipeFds[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report)) {
+    while (received < waitFor && readReport(reports, &report, sizeof report)) {
       take();
       ++received;
     }
@@ -134,12 +128,11 @@ TEST_F(CrashRecoveryTest, KilledWriterLosesNothingReportedSaved) {
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    ASSERT_GT(received, 0) << "the writer reported nothing";
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself with " << WEXITSTATUS(status);
     // Reports written before the kill still count: the save they report had completed.
-    while (::read(pipeFds[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report)) {
-      take();
-    }
-    ::close(pipeFds[0]);
+    while (readReport(reports, &report, sizeof report)) take();
+    ::close(reports);
 
     ASSERT_EQ(integrityOf(file), "ok") << "round " << round;
     auto reopened = reopen();

@@ -353,6 +353,14 @@ std::pair<std::int64_t, int> fillUntilFailure(const std::filesystem::path& file)
   return {saved, -1};
 }
 
+void reportFillUntilFailure(const std::filesystem::path& file, int reportFd) {
+  const auto result = fillUntilFailure(file);
+  const std::int64_t message[2] = {result.first, result.second};
+  (void)!::write(reportFd, message, sizeof message);
+}
+
+[[maybe_unused]] const bool kRunsAsFiller = runAsChild("fillUntilFailure", reportFillUntilFailure);
+
 // A full disk: a tiny tmpfs where this process may mount one, else a child whose file size limit
 // stands for it. The save that does not fit fails with a clear error, every save reported before
 // it is in the store afterwards, and the store passes its integrity check.
@@ -365,24 +373,11 @@ TEST_F(DataControllerTest, FullDiskFailsTheSaveThatDoesNotFitAndKeepsEarlierOnes
     outcome = fillUntilFailure(file);
   } else {
     ASSERT_TRUE(SqliteStore::open(file));
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(report[0]);
-      std::signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{256 * 1024, 256 * 1024};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      const auto result = fillUntilFailure(file);
-      const std::int64_t message[2] = {result.first, result.second};
-      (void)!::write(report[1], message, sizeof message);
-      ::_exit(0);
-    }
-    ::close(report[1]);
+    const auto [child, report] = spawnChild("fillUntilFailure", file, 256 * 1024);
+    ASSERT_GT(child, 0);
     std::int64_t message[2] = {0, -1};
-    ASSERT_EQ(::read(report[0], message, sizeof message), static_cast<ssize_t>(sizeof message));
-    ::close(report[0]);
+    ASSERT_TRUE(readReport(report, message, sizeof message));
+    ::close(report);
     ::waitpid(child, nullptr, 0);
     outcome = {message[0], static_cast<int>(message[1])};
   }
