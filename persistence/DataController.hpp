@@ -14,6 +14,7 @@
 // The container is built once, on the thread of its first reader (guarded by a mutex). A store
 // that fails to load is logged at error level, handed to the error handler, and every later
 // operation completes with that error.
+// REQUIRES: a controller outlives the operations started on it (the shared one lives for ever).
 #pragma once
 
 #include <filesystem>

@@ -178,6 +178,10 @@ struct LocationCase {
   SqliteURL expected;
 };
 
+void PrintTo(const LocationCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class StoreLocationTest : public StoreTest, public testing::WithParamInterface<LocationCase> {};
 
 TEST_P(StoreLocationTest, OpensTheDocumentsStoreOnlyWhenItsFileExists) {
@@ -228,6 +232,10 @@ struct BadStoreCase {
   // Cleans up what staging did (unmounting).
   void (*unstage)(const std::filesystem::path& folder);
 };
+
+void PrintTo(const BadStoreCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 bool stageNotADatabase(const std::filesystem::path& folder) {
   std::ofstream(storeFile(folder)) << "these are not the bytes of a database, but a note that must "

@@ -30,6 +30,10 @@ struct MockCase {
   int handlerCalls;         // calls of executionCompletionHandler
 };
 
+void PrintTo(const MockCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class MockDataControllerTest : public testing::TestWithParam<MockCase> {
  protected:
   // Records 0 and 1 have equal fields but are two records.

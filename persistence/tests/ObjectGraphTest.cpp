@@ -145,6 +145,10 @@ struct DeleteCase {
   std::array<std::size_t, 7> left;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class DeleteRulesTest : public StoreTest, public testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(DeleteRulesTest, SharedRowsGoWithTheirLastOwnerAndNoOrphansStay) {

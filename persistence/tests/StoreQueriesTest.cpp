@@ -197,6 +197,10 @@ struct StaleDateCase {
   const char* staleDate;  // UTC
 };
 
+void PrintTo(const StaleDateCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class StaleDateTest : public testing::TestWithParam<StaleDateCase> {
  protected:
   void SetUp() override {
