@@ -8,6 +8,7 @@
 // `perform`); `performFetchRequests` may be called from any thread and moves there itself.
 #pragma once
 
+#include <concepts>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ namespace zanthe {
 
 inline constexpr std::string_view kManagedObjectLogScope = "NSManagedObjectContext";
 inline constexpr std::string_view kFailedToFetchMessage = "Failed to fetch managed objects";
+inline constexpr std::string_view kFailedToDeleteMessage = "Failed to delete managed objects";
+inline constexpr std::string_view kFailedToSaveMessage = "Failed to save managed object";
 
 // The process-wide logger of object-context operations (scope "NSManagedObjectContext").
 Logger& managedObjectLogger();
@@ -96,6 +99,45 @@ void performFetchRequests(std::shared_ptr<ObjectContext> context,
     }
     completion(std::move(all));
   });
+}
+
+using SaveCompletion = std::function<void(std::expected<void, Error>)>;
+
+// On the context's queue, deletes the objects in order and saves; calls `completion` there, always
+// once: with success, or with the save error after logging "Failed to delete managed objects" at
+// critical level.
+void removeObjects(std::shared_ptr<ObjectContext> context,
+                   std::vector<std::shared_ptr<ManagedObject>> objects, SaveCompletion completion);
+
+// On the context's queue, saves when there are changes; calls `completion` there, always once:
+// with success (also when there was nothing to save), or with the save error after logging "Failed
+// to save managed object" at critical level.
+void performSave(std::shared_ptr<ObjectContext> context, SaveCompletion completion);
+
+// A row class that fills itself from a source object of the older layer.
+template <class T, class Source>
+concept ManagedObjectGenerator = std::derived_from<T, ManagedObject> &&
+    requires(T& row, const Source& s) {
+  {T::kEntityName};
+  row.generate(s);
+};
+
+// Inserts a new row of T's entity into the context, lets it fill itself from `source`, then
+// saves as `performSave` does. A context that cannot make the row completes with its error (logged
+// as a failed save).
+// REQUIRES: called on the context's queue.
+template <class T, class Source>
+requires ManagedObjectGenerator<T, Source>
+void performInsert(std::shared_ptr<ObjectContext> context, const Source& source,
+                   SaveCompletion completion) {
+  auto object = context->insertNewObject(T::kEntityName);
+  if (!object) {
+    managedObjectLogger().critical(std::string(kFailedToSaveMessage), object.error());
+    completion(std::unexpected(std::move(object.error())));
+    return;
+  }
+  if (auto row = std::dynamic_pointer_cast<T>(*object)) row->generate(source);
+  performSave(std::move(context), std::move(completion));
 }
 
 }  // namespace zanthe

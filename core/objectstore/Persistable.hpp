@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/objectstore/ObjectContext.hpp"
@@ -22,6 +23,15 @@ class Persistable {
   // identifiers, or a new one created in (and inserted into) the context and filled from the
   // record. Runs on the context's queue; does not save.
   virtual std::shared_ptr<ManagedObject> getManagedObject(ObjectContext& context) const = 0;
+
+  // The predicate that selects this record's stored rows of `entityName()` by their key
+  // attributes, so a record can be found (and deleted) without making a row. Nothing when the
+  // record type has no key; such records cannot be deleted through the data controller.
+  virtual std::optional<Predicate> storedKey() const { return std::nullopt; }
+
+  // A short rendering for log lines: kind, identifiers, counts. Never coordinates or the host's
+  // custom metadata.
+  virtual std::string summary() const { return entityName(); }
 };
 
 }  // namespace zanthe

@@ -10,6 +10,8 @@
 
 #include <expected>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Error.hpp"
@@ -30,6 +32,13 @@ class ObjectContext {
   // The matching objects, or the store's error (an unknown entity included).
   virtual std::expected<std::vector<std::shared_ptr<ManagedObject>>, Error> execute(
       const FetchRequest& request) = 0;
+  // A new, empty object of the entity, inserted into the context (saved with the next save).
+  // Contexts that cannot make objects answer an error; an unknown entity is an error too.
+  virtual std::expected<std::shared_ptr<ManagedObject>, Error> insertNewObject(
+      std::string_view entityName) {
+    return std::unexpected(Error{"ObjectContext", 0,
+                                 "this context cannot make objects of " + std::string(entityName)});
+  }
   // Adds a new object to the context; an object the context holds already stays as it is.
   virtual void insert(std::shared_ptr<ManagedObject> object) = 0;
   // Marks an object for deletion at the next save.
