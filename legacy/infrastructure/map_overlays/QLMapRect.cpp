@@ -1,0 +1,35 @@
+#include "legacy/infrastructure/map_overlays/QLMapRect.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zanthe {
+
+QLMapPoint QLMapPointForCoordinate(const LocationCoordinate2D& coordinate) {
+  const double x = (coordinate.longitude + 180.0) / 360.0 * kQLMapSizeWorld;
+  const double phi = coordinate.latitude * std::numbers::pi / 180.0;
+  const double mercator = std::log(std::tan(std::numbers::pi / 4.0 + phi / 2.0));
+  const double y = (1.0 - mercator / std::numbers::pi) / 2.0 * kQLMapSizeWorld;
+  return {x, y};
+}
+
+QLMapRect QLBoundingMapRect(const QLMapRect& a, const QLMapRect& b) {
+  const double x = std::min(a.origin.x, b.origin.x);
+  const double y = std::min(a.origin.y, b.origin.y);
+  const double right = std::max(a.origin.x + a.size.width, b.origin.x + b.size.width);
+  const double bottom = std::max(a.origin.y + a.size.height, b.origin.y + b.size.height);
+  return {{x, y}, {right - x, bottom - y}};
+}
+
+QLMapRect QLMapRectForCoordinateRegion(const QLCoordinateRegion& region) {
+  const LocationCoordinate2D northWest{region.center.latitude + region.span.latitudeDelta / 2,
+                                       region.center.longitude - region.span.longitudeDelta / 2};
+  const LocationCoordinate2D southEast{region.center.latitude - region.span.latitudeDelta / 2,
+                                       region.center.longitude + region.span.longitudeDelta / 2};
+  const auto p1 = QLMapPointForCoordinate(northWest);
+  const auto p2 = QLMapPointForCoordinate(southEast);
+  return {{p1.x, p1.y}, {p2.x - p1.x, p2.y - p1.y}};
+}
+
+}  // namespace zanthe

@@ -1,0 +1,104 @@
+#include "legacy/infrastructure/logging/QLAppendLogToFile.hpp"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/logging/QLLogMsg.hpp"
+#include "core/logging/QLSessionLogger.hpp"
+#include "legacy/infrastructure/logging/QLFileLogMsg.hpp"
+#include "legacy/infrastructure/logging/QLSessionLogFile.hpp"
+#include "testing/TemporaryDirectory.hpp"
+
+namespace zanthe {
+namespace {
+
+std::string contents(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+unsigned mode(const std::filesystem::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+class DocumentsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { QLDocumentsDirectory::setOverride(dir.path() / "Documents"); }
+  void TearDown() override { QLDocumentsDirectory::setOverride(std::nullopt); }
+  std::filesystem::path documents() const { return dir.path() / "Documents"; }
+  TemporaryDirectory dir;
+};
+
+TEST_F(DocumentsFixture, AppendsCreateAPrivateFileAndAddNoSeparator) {
+  ASSERT_TRUE(QLAppendLogToFile("log.txt", "a"));
+  ASSERT_TRUE(QLAppendLogToFile("log.txt", "b"));
+  ASSERT_TRUE(QLAppendLogToFile("log.txt", "é☃"));
+  EXPECT_EQ(contents(documents() / "log.txt"), "abé☃");
+  EXPECT_EQ(mode(documents() / "log.txt"), 0600u);
+  EXPECT_EQ(mode(documents()), 0700u);
+}
+
+TEST_F(DocumentsFixture, SlashNamesASubfolderInsideDocuments) {
+  ASSERT_TRUE(QLAppendLogToFile("engine/day/log.txt", "x"));
+  EXPECT_EQ(contents(documents() / "engine" / "day" / "log.txt"), "x");
+  EXPECT_EQ(mode(documents() / "engine"), 0700u);
+}
+
+TEST_F(DocumentsFixture, ExistingFileKeepsItsMode) {
+  std::filesystem::create_directories(documents());
+  std::ofstream(documents() / "shared.txt") << "old";
+  std::filesystem::permissions(documents() / "shared.txt", std::filesystem::perms(0644));
+  ASSERT_TRUE(QLAppendLogToFile("shared.txt", "+new"));
+  EXPECT_EQ(contents(documents() / "shared.txt"), "old+new");
+  EXPECT_EQ(mode(documents() / "shared.txt"), 0644u);
+}
+
+TEST_F(DocumentsFixture, NamesLeadingOutOfDocumentsAreRefused) {
+  const char* refused[] = {"../escape.txt", "a/../../escape.txt", "a/..", "/tmp/abs.txt", "",
+                           "dir/"};
+  for (const char* name : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(QLDocumentFilePathForName(name).has_value());
+    EXPECT_FALSE(QLAppendLogToFile(name, "x"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.txt"));
+  // Dots that are not a whole component are ordinary names.
+  auto path = QLDocumentFilePathForName("a..b/..c.txt");
+  ASSERT_TRUE(path);
+  EXPECT_EQ(*path, documents() / "a..b" / "..c.txt");
+}
+
+TEST_F(DocumentsFixture, SessionLogAppendsPrefixedLinesToItsFile) {
+  QLSessionLogFile writer;
+  writer.write("SDK_Battery_Level, 55.00", std::int64_t{0}, "SDKLog", "REF", true);
+  writer.write("not saved", std::nullopt, "SDKLog", "REF", false);
+  writer.write("escape", std::nullopt, "SDKLog", "../x", true);
+  const auto text = contents(documents() / "SDKLog-REF.txt");
+  EXPECT_EQ(text, QLSessionLogFile::dateTimeStringWithTimestamp(0) + " SDK_Battery_Level, 55.00\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.txt"));
+}
+
+TEST(QLFileLogMsgTest, WritesOneCsvLinePerMessageAboveTheThreshold) {
+  TemporaryDirectory dir;
+  QLFileLogMsg log(dir.path() / QLFileLogMsg::fileNameFor(Date::fromUnixTime(0)));
+  log.setSeverity(1);
+  log.output(0, "dropped", 1, "below the threshold");
+  log.output(2, "fetch", 42, "two\nlines");
+  EXPECT_EQ(contents(log.file()), "2,fetch,42,two lines\n");
+  EXPECT_EQ(mode(log.file()), 0600u);
+  const auto name = log.file().filename().string();
+  EXPECT_TRUE(name.starts_with("NewQLZantheApp-(")) << name;
+  EXPECT_TRUE(name.ends_with(").csv")) << name;
+}
+
+}  // namespace
+}  // namespace zanthe
