@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config ccache git
   libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libfmt-dev uuid-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libboost-dev)
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libboost-dev
+  libhowardhinnant-date-dev)
 
 missing=()
 for p in "${packages[@]}"; do
