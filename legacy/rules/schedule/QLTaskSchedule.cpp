@@ -5,16 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "legacy/infrastructure/QLLogMsg.hpp"
+#include "legacy/rules/internal/QLRulesLog.hpp"
 
 namespace zanthe {
 
 namespace {
 
 void logLine(std::int32_t severity, int line, const std::string& message) {
-  if (const auto log = QLLogMsg::sharedLogMsg()) {
-    log->output(severity, "QLTaskSchedule", line, message);
-  }
+  internal::QLRulesLogLine(severity, "QLTaskSchedule", line, message);
 }
 
 }  // namespace

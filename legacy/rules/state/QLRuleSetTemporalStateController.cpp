@@ -5,17 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "legacy/infrastructure/QLLogMsg.hpp"
+#include "legacy/rules/internal/QLRulesLog.hpp"
 #include "legacy/rules/schedule/QLDays.hpp"
 
 namespace zanthe {
 
 namespace {
 
-void logLine(int line, const std::string& message) {
-  if (const auto log = QLLogMsg::sharedLogMsg()) {
-    log->output(0, "QLRuleSetTemporalStateController", line, message);
-  }
+void logLine(std::int32_t severity, int line, const std::string& message) {
+  internal::QLRulesLogLine(severity, "QLRuleSetTemporalStateController", line, message);
 }
 
 bool containsDate(const QLRangeSet& set, Date date) {
@@ -212,11 +210,11 @@ void QLRuleSetTemporalStateController::runInitialStates(
     (applies ? toEnable : toDisable).push_back(rule);
   }
   if (!toEnable.empty()) {
-    logLine(__LINE__, fmt::format(kInitialEnablementFormat, toEnable.size()));
+    logLine(0, __LINE__, fmt::format(kInitialEnablementFormat, toEnable.size()));
     enableRules(toEnable, ruleSet);
   }
   if (!toDisable.empty()) {
-    logLine(__LINE__, fmt::format(kInitialDisablementFormat, toDisable.size()));
+    logLine(0, __LINE__, fmt::format(kInitialDisablementFormat, toDisable.size()));
     disableRules(toDisable, ruleSet);
   }
   finishTask(holder);
