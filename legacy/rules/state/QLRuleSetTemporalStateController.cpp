@@ -47,7 +47,7 @@ QLRuleSetTemporalStateController::QLRuleSetTemporalStateController(
 
 QLRuleSetTemporalStateController::~QLRuleSetTemporalStateController() {
   std::lock_guard lock(lock_);
-  schedule_->cancelTasks(scheduledTaskTokens_);
+  cancelAllLocked();
 }
 
 std::shared_ptr<const QLRuleSet> QLRuleSetTemporalStateController::ruleSet() const {
@@ -62,8 +62,7 @@ std::shared_ptr<QLRuleSetState> QLRuleSetTemporalStateController::ruleSetState()
 
 void QLRuleSetTemporalStateController::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
   std::lock_guard lock(lock_);
-  schedule_->cancelTasks(scheduledTaskTokens_);
-  scheduledTaskTokens_.clear();
+  cancelAllLocked();
   liftAllLocked();
   ruleSet_ = std::move(ruleSet);
   ruleSetState_ = QLRuleSetState::stateForRuleSet(ruleSet_);
@@ -118,14 +117,17 @@ std::size_t QLRuleSetTemporalStateController::scheduledTaskCount() const {
   return scheduledTaskTokens_.size();
 }
 
-void QLRuleSetTemporalStateController::schedule(Task body, Date date, const char* name,
-                                                const Holder& holder) {
-  *holder = schedule_->scheduleTask(std::move(body), date, name);
-  scheduledTaskTokens_.push_back(*holder);
+void QLRuleSetTemporalStateController::schedule(Task body, Date date, const char* name, TaskId id) {
+  scheduledTaskTokens_[id] = schedule_->scheduleTask(std::move(body), date, name);
 }
 
-void QLRuleSetTemporalStateController::finishTask(const Holder& holder) {
-  std::erase(scheduledTaskTokens_, *holder);
+void QLRuleSetTemporalStateController::finishTask(TaskId id) {
+  scheduledTaskTokens_.erase(id);
+}
+
+void QLRuleSetTemporalStateController::cancelAllLocked() {
+  for (const auto& [id, token] : scheduledTaskTokens_) schedule_->cancelTask(token);
+  scheduledTaskTokens_.clear();
 }
 
 void QLRuleSetTemporalStateController::scheduleNextPeriod() {
@@ -165,42 +167,42 @@ void QLRuleSetTemporalStateController::scheduleNextPeriod() {
   const std::weak_ptr<QLRuleSetTemporalStateController> weak = weak_from_this();
   const auto ruleSet = ruleSet_;
   {
-    auto holder = std::make_shared<QLTaskToken>();
+    const TaskId id = nextTaskId();
     schedule(
-        [weak, rangeSets, reference, ruleSet, holder] {
+        [weak, rangeSets, reference, ruleSet, id] {
           if (const auto self = weak.lock())
-            self->runInitialStates(rangeSets, reference, ruleSet, holder);
+            self->runInitialStates(rangeSets, reference, ruleSet, id);
         },
-        reference, kInitialTaskName, holder);
+        reference, kInitialTaskName, id);
   }
   for (auto& [moment, change] : changes) {
-    auto holder = std::make_shared<QLTaskToken>();
+    const TaskId id = nextTaskId();
     schedule(
-        [weak, change = std::move(change), ruleSet, holder] {
+        [weak, change = std::move(change), ruleSet, id] {
           const auto self = weak.lock();
           if (!self) return;
           std::lock_guard lock(self->lock_);
           if (!change.enable.empty()) self->enableRules(change.enable, ruleSet);
           if (!change.disable.empty()) self->disableRules(change.disable, ruleSet);
-          self->finishTask(holder);
+          self->finishTask(id);
         },
-        moment, kChangeTaskName, holder);
+        moment, kChangeTaskName, id);
   }
-  auto holder = std::make_shared<QLTaskToken>();
+  const TaskId id = nextTaskId();
   schedule(
-      [weak, holder] {
+      [weak, id] {
         const auto self = weak.lock();
         if (!self) return;
         std::lock_guard lock(self->lock_);
-        self->finishTask(holder);
+        self->finishTask(id);
         self->scheduleNextPeriod();
       },
-      periodEnd, kNextPeriodTaskName, holder);
+      periodEnd, kNextPeriodTaskName, id);
 }
 
 void QLRuleSetTemporalStateController::runInitialStates(
     const std::map<std::shared_ptr<QLRule>, QLDateRangeSet>& rangeSets, Date referenceDate,
-    const std::shared_ptr<const QLRuleSet>& ruleSet, const Holder& holder) {
+    const std::shared_ptr<const QLRuleSet>& ruleSet, TaskId id) {
   std::lock_guard lock(lock_);
   Rules toEnable;
   Rules toDisable;
@@ -217,7 +219,7 @@ void QLRuleSetTemporalStateController::runInitialStates(
     logLine(0, __LINE__, fmt::format(kInitialDisablementFormat, toDisable.size()));
     disableRules(toDisable, ruleSet);
   }
-  finishTask(holder);
+  finishTask(id);
 }
 
 }  // namespace zanthe

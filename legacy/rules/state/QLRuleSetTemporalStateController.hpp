@@ -13,6 +13,7 @@
 // tasks run on the schedule's fired-task queue and take it too.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,14 +59,17 @@ class QLRuleSetTemporalStateController
 
  private:
   QLRuleSetTemporalStateController(std::shared_ptr<QLTaskSchedule> schedule, double periodDuration);
-  using Holder = std::shared_ptr<QLTaskToken>;
+  // Tasks name themselves by a number: a task holding its own token would never be freed.
+  using TaskId = std::uint64_t;
   // REQUIRES: lock_ held.
-  void schedule(Task body, Date date, const char* name, const Holder& holder);
-  void finishTask(const Holder& holder);
+  void schedule(Task body, Date date, const char* name, TaskId id);
+  TaskId nextTaskId() { return ++lastTaskId_; }
+  void finishTask(TaskId id);
   void runInitialStates(const std::map<std::shared_ptr<QLRule>, QLDateRangeSet>& rangeSets,
                         Date referenceDate, const std::shared_ptr<const QLRuleSet>& ruleSet,
-                        const Holder& holder);
+                        TaskId id);
   void liftAllLocked();
+  void cancelAllLocked();
 
   const std::shared_ptr<QLTaskSchedule> schedule_;
   const double periodDuration_;
@@ -74,7 +78,8 @@ class QLRuleSetTemporalStateController
   std::shared_ptr<const QLRuleSet> ruleSet_;
   std::shared_ptr<QLRuleSetState> ruleSetState_;
   std::map<const QLRuleSet*, std::set<std::shared_ptr<QLRule>>> suppressedRulesByRuleSet_;
-  std::vector<QLTaskToken> scheduledTaskTokens_;
+  std::map<TaskId, QLTaskToken> scheduledTaskTokens_;
+  TaskId lastTaskId_ = 0;
 };
 
 }  // namespace zanthe
