@@ -45,9 +45,89 @@ std::shared_ptr<QLRuleSetState> QLRuleEvaluator::ruleSetState() const {
 void QLRuleEvaluator::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
   std::lock_guard lock(mutex_);
   unbindRules();
+  saveCountableFilter();
   ruleSet_ = std::move(ruleSet);
   state_ = QLRuleSetState::stateForRuleSet(ruleSet_);
+  recontructCountableFilter();
   if (enabled_) bindRules();
+}
+
+namespace {
+
+// Calls `visit` for every countable filter of every rule of the set.
+void forEachCountableFilter(const QLRuleSet& set,
+                            const std::function<void(QLCountableFilter&)>& visit) {
+  for (const auto& rule : set.rules()) {
+    if (!rule || !rule->filter()) continue;
+    rule->filter()->enumerateFiltersUsingBlock([&](const QLFilter& node, bool&) {
+      // Crossing history is run-time state of the filter, like its last evaluation.
+      if (auto* countable = dynamic_cast<QLCountableFilter*>(const_cast<QLFilter*>(&node))) {
+        visit(*countable);
+      }
+    });
+  }
+}
+
+}  // namespace
+
+void QLRuleEvaluator::saveCountableFilter() {
+  if (!ruleSet_) return;
+  crossedFiltersSet_.clear();
+  forEachCountableFilter(*ruleSet_, [&](QLCountableFilter& countable) {
+    if (countable.crossedFilters().empty()) return;
+    std::vector<QLCrossedFilter> array;
+    const auto& children = countable.childFilters();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (!children[i]) continue;
+      const auto crossed = countable.crossedFilters().find(children[i].get());
+      if (crossed == countable.crossedFilters().end()) continue;
+      array.push_back({filterIdForFilter(*children[i], i), crossed->second});
+    }
+    crossedFiltersSet_.push_back(std::move(array));
+  });
+}
+
+void QLRuleEvaluator::recontructCountableFilter() {
+  if (!ruleSet_) return;
+  forEachCountableFilter(*ruleSet_, [&](QLCountableFilter& countable) {
+    const std::vector<QLCrossedFilter>* found = nullptr;
+    const auto& children = countable.childFilters();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (!children[i]) continue;
+      const std::string id = filterIdForFilter(*children[i], i);
+      if (found == nullptr) found = crossedFiltersArrayForFitlerId(id);
+      if (found == nullptr) continue;
+      if (const auto date = dateCrossedForFilterID(id, *found)) {
+        countable.markCrossed(*children[i], *date);
+      }
+    }
+  });
+}
+
+std::string QLRuleEvaluator::filterIdForFilter(const QLFilter& filter, std::size_t indexInParent) {
+  if (const auto* f = dynamic_cast<const QLFenceFilter*>(&filter); f && f->fence()) {
+    return "fence:" + f->fence()->ID().value_or("");
+  }
+  if (const auto* b = dynamic_cast<const QLBeaconFilter*>(&filter); b && b->beacon()) {
+    return "beacon:" + b->beacon()->ID().value_or("");
+  }
+  return std::string(filter.className()) + ":" + std::to_string(indexInParent);
+}
+
+const std::vector<QLCrossedFilter>* QLRuleEvaluator::crossedFiltersArrayForFitlerId(
+    const std::string& id) const {
+  for (const auto& array : crossedFiltersSet_) {
+    if (!array.empty() && dateCrossedForFilterID(id, array)) return &array;
+  }
+  return nullptr;
+}
+
+std::optional<Date> QLRuleEvaluator::dateCrossedForFilterID(
+    const std::string& id, const std::vector<QLCrossedFilter>& array) {
+  for (const auto& crossed : array) {
+    if (crossed.filterId == id) return crossed.dateCrossed;
+  }
+  return std::nullopt;
 }
 
 bool QLRuleEvaluator::enabled() const {

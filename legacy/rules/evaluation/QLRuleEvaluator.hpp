@@ -31,6 +31,11 @@
 
 namespace zanthe {
 
+struct QLCrossedFilter {
+  std::string filterId;
+  Date dateCrossed;
+};
+
 struct QLZoneJustTriggered {
   std::string zoneId;  // a UUID in text form
   Date expiryDate;
@@ -76,6 +81,17 @@ class QLRuleEvaluator {
   void suppressDisabledZones();
   void removeStalePersistenceDataAndPostOutstandingNotifications();
 
+  // The crossing history of countable filters, kept across rule-set changes: saved from the
+  // current set, written back into the matching children of the new one.
+  void saveCountableFilter();
+  void recontructCountableFilter();
+  // A child's identity across rule sets: its fence's or beacon's identifier, else its class and
+  // place among its siblings.
+  static std::string filterIdForFilter(const QLFilter& filter, std::size_t indexInParent);
+  const std::vector<QLCrossedFilter>* crossedFiltersArrayForFitlerId(const std::string& id) const;
+  static std::optional<Date> dateCrossedForFilterID(const std::string& id,
+                                                    const std::vector<QLCrossedFilter>& array);
+
   // Rules bound to the key, and the action recorded for a fence or beacon filter.
   Rules rulesForCriterionKey(QLCriterionKey key) const;
   std::shared_ptr<QLObject> actionForFilter(const QLFilter& filter) const;
@@ -102,6 +118,7 @@ class QLRuleEvaluator {
   std::map<const QLFilter*, std::shared_ptr<QLObject>> fenceFilters_;
   std::map<QLCriterionKey, Rules> criterionKeyRuleMappings_;
   std::map<QLCriterionKey, std::shared_ptr<QLKVObservation>> criterionKeyObservationMap_;
+  std::vector<std::vector<QLCrossedFilter>> crossedFiltersSet_;
 
   mutable std::mutex zonesMutex_;  // guards the two below
   std::vector<QLZoneJustTriggered> zonesJustTriggered_;

@@ -277,5 +277,32 @@ TEST_F(QLRuleEvaluatorTest, DisabledZonesAreSuppressedForTheHostAndNotifications
   EXPECT_EQ(dispatcher.sent, 1);
 }
 
+TEST_F(QLRuleEvaluatorTest, CountableCrossingsCarryOverToTheMatchingChildrenOfANewSet) {
+  const auto sequenceOf = [](std::vector<const char*> ids) {
+    std::vector<QLFilterPtr> children;
+    for (const char* id : ids) children.push_back(std::make_shared<QLFenceFilter>(fence(id)));
+    return std::make_shared<QLSequenceFilter>(children, 100, 600);
+  };
+  const auto old = sequenceOf({"a", "b", "c"});
+  old->markCrossed(*old->childFilters()[1], Date{100});
+  old->markCrossed(*old->childFilters()[2], Date{200});
+  const auto untouched = sequenceOf({"x", "y"});
+  evaluator.setRuleSet(QLRuleSet::ruleSetWithRules(
+      QLRuleSet::Rules{QLRule::ruleWithFilter(old, QLArray::Items{}),
+                       QLRule::ruleWithFilter(untouched, QLArray::Items{})}));
+
+  // The new set has the children in another order, one of them new.
+  const auto renewed = sequenceOf({"new", "c", "b"});
+  const auto stranger = sequenceOf({"x", "y"});
+  evaluator.setRuleSet(QLRuleSet::ruleSetWithRules(
+      QLRuleSet::Rules{QLRule::ruleWithFilter(renewed, QLArray::Items{}),
+                       QLRule::ruleWithFilter(stranger, QLArray::Items{})}));
+  const auto& crossed = renewed->crossedFilters();
+  ASSERT_EQ(crossed.size(), 2u);
+  EXPECT_EQ(crossed.at(renewed->childFilters()[1].get()), Date{200});
+  EXPECT_EQ(crossed.at(renewed->childFilters()[2].get()), Date{100});
+  EXPECT_TRUE(stranger->crossedFilters().empty());  // its children had no saved dates
+}
+
 }  // namespace
 }  // namespace zanthe
