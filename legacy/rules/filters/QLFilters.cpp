@@ -86,4 +86,42 @@ bool QLRangeSetFilter::isDeepEqual(const QLObject& other) const {
   return QLArraysEqualObjects(&a, &b);
 }
 
+std::vector<std::shared_ptr<QLTimeOfDay>> QLTimeOfDayRangeFilter::significantTimesOfDay() const {
+  std::vector<std::shared_ptr<QLTimeOfDay>> times;
+  for (const auto& range : ranges()) {
+    const auto* start = dynamic_cast<const QLTimeOfDay*>(range ? range->start().get() : nullptr);
+    if (start == nullptr || !std::isfinite(range->interval())) continue;
+    times.push_back(std::make_shared<QLTimeOfDay>(*start));
+    const double end = std::fmod(start->secondsPastEpoch() + std::max(0.0, range->interval()),
+                                 QLTimeOfDay::kSecondsPerDay);
+    times.push_back(QLTimeOfDay::timeOfDayWithSecondsOfDay(end));
+  }
+  return times;
+}
+
+std::vector<Date> QLDateRangeFilter::significantDates() const {
+  std::vector<Date> dates;
+  for (const auto& range : ranges()) {
+    const auto* start = dynamic_cast<const QLDate*>(range ? range->start().get() : nullptr);
+    if (start == nullptr) continue;
+    for (const Date d : {start->value(), start->value().adding(range->interval())}) {
+      if (std::isfinite(d.secondsSinceReferenceDate)) dates.push_back(d);
+    }
+  }
+  return dates;
+}
+
+std::vector<Date> QLCalendarDateRangeFilter::significantDates() const {
+  std::vector<Date> dates;
+  for (const auto& range : ranges()) {
+    const auto* first = dynamic_cast<const QLCalendarDate*>(range ? range->start().get() : nullptr);
+    if (first == nullptr || !std::isfinite(range->interval()) || range->interval() < 0) continue;
+    dates.push_back(first->date());
+    dates.push_back(
+        QLCalendarDate::fromDays(static_cast<double>(first->dayNumber()) + range->interval() + 1)
+            .date());
+  }
+  return dates;
+}
+
 }  // namespace zanthe

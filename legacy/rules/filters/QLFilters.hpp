@@ -14,6 +14,8 @@
 #include <optional>
 
 #include "legacy/rules/filters/QLFilter.hpp"
+#include "legacy/rules/schedule/QLPSignificantDateProvider.hpp"
+#include "legacy/rules/schedule/QLPSignificantTimeOfDayProvider.hpp"
 
 namespace zanthe {
 
@@ -154,28 +156,38 @@ class QLRangeSetFilterOf : public QLClass<Self, QLRangeSetFilter> {
   std::string_view rangeClassName() const override { return Range::kClassName; }
 };
 
+// Significant times: the start and the end of each of its ranges.
 class QLTimeOfDayRangeFilter final
-    : public QLRangeSetFilterOf<QLTimeOfDayRangeFilter, QLTimeOfDayRange> {
+    : public QLRangeSetFilterOf<QLTimeOfDayRangeFilter, QLTimeOfDayRange>,
+      public QLPSignificantTimeOfDayProvider {
  public:
   static constexpr std::string_view kClassName = "QLTimeOfDayRangeFilter";
   using QLRangeSetFilterOf::QLRangeSetFilterOf;
   QLTimeOfDayRangeSet timeOfDayRangeSet() const override {
     return QLTimeOfDayRangeSet(ranges().ranges());
   }
+  std::vector<std::shared_ptr<QLTimeOfDay>> significantTimesOfDay() const override;
 };
 
-class QLDateRangeFilter final : public QLRangeSetFilterOf<QLDateRangeFilter, QLDateRange> {
+// Significant dates: the start and the end of each of its ranges.
+class QLDateRangeFilter final : public QLRangeSetFilterOf<QLDateRangeFilter, QLDateRange>,
+                                public QLPSignificantDateProvider {
  public:
   static constexpr std::string_view kClassName = "QLDateRangeFilter";
   using QLRangeSetFilterOf::QLRangeSetFilterOf;
   QLDateRangeSet dateRangeSet() const override { return QLDateRangeSet(ranges().ranges()); }
+  std::vector<Date> significantDates() const override;
 };
 
+// Significant dates: the first instant of each range's first day and of the day after its last
+// (calendar days are UTC days).
 class QLCalendarDateRangeFilter final
-    : public QLRangeSetFilterOf<QLCalendarDateRangeFilter, QLCalendarDateRange> {
+    : public QLRangeSetFilterOf<QLCalendarDateRangeFilter, QLCalendarDateRange>,
+      public QLPSignificantDateProvider {
  public:
   static constexpr std::string_view kClassName = "QLCalendarDateRangeFilter";
   using QLRangeSetFilterOf::QLRangeSetFilterOf;
+  std::vector<Date> significantDates() const override;
 };
 
 // The device's heading, compass degrees.

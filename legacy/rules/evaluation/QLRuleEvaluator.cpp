@@ -1,0 +1,308 @@
+#include "legacy/rules/evaluation/QLRuleEvaluator.hpp"
+
+#include <algorithm>
+
+#include "legacy/rules/filters/QLFilters.hpp"
+
+namespace zanthe {
+
+QLRuleEvaluator::QLRuleEvaluator(const QLPRuleEvaluatorEngine& engine, QLPZoneRecordStore& store,
+                                 QLPStoredNotificationDispatcher& dispatcher, const Clock& clock)
+    : engine_(engine), store_(store), dispatcher_(dispatcher), clock_(clock) {}
+
+QLRuleEvaluator::~QLRuleEvaluator() {
+  std::lock_guard lock(mutex_);
+  unbindRules();
+}
+
+void QLRuleEvaluator::setDelegate(std::weak_ptr<QLPRuleEvaluationDelegate> delegate) {
+  std::lock_guard lock(mutex_);
+  delegate_ = std::move(delegate);
+}
+
+void QLRuleEvaluator::setDependencyProvider(std::shared_ptr<QLPRuleDependencyProvider> provider) {
+  std::lock_guard lock(mutex_);
+  unbindRules();
+  dependencyProvider_ = std::move(provider);
+  if (enabled_) bindRules();
+}
+
+void QLRuleEvaluator::setRuleHandler(RuleHandler handler) {
+  std::lock_guard lock(mutex_);
+  ruleHandler_ = std::move(handler);
+}
+
+std::shared_ptr<const QLRuleSet> QLRuleEvaluator::ruleSet() const {
+  std::lock_guard lock(mutex_);
+  return ruleSet_;
+}
+
+std::shared_ptr<QLRuleSetState> QLRuleEvaluator::ruleSetState() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+void QLRuleEvaluator::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
+  std::lock_guard lock(mutex_);
+  unbindRules();
+  saveCountableFilter();
+  ruleSet_ = std::move(ruleSet);
+  state_ = QLRuleSetState::stateForRuleSet(ruleSet_);
+  recontructCountableFilter();
+  if (enabled_) bindRules();
+}
+
+namespace {
+
+// Calls `visit` for every countable filter of every rule of the set.
+void forEachCountableFilter(const QLRuleSet& set,
+                            const std::function<void(QLCountableFilter&)>& visit) {
+  for (const auto& rule : set.rules()) {
+    if (!rule || !rule->filter()) continue;
+    rule->filter()->enumerateFiltersUsingBlock([&](const QLFilter& node, bool&) {
+      // Crossing history is run-time state of the filter, like its last evaluation.
+      if (auto* countable = dynamic_cast<QLCountableFilter*>(const_cast<QLFilter*>(&node))) {
+        visit(*countable);
+      }
+    });
+  }
+}
+
+}  // namespace
+
+void QLRuleEvaluator::saveCountableFilter() {
+  if (!ruleSet_) return;
+  crossedFiltersSet_.clear();
+  forEachCountableFilter(*ruleSet_, [&](QLCountableFilter& countable) {
+    if (countable.crossedFilters().empty()) return;
+    std::vector<QLCrossedFilter> array;
+    const auto& children = countable.childFilters();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (!children[i]) continue;
+      const auto crossed = countable.crossedFilters().find(children[i].get());
+      if (crossed == countable.crossedFilters().end()) continue;
+      array.push_back({filterIdForFilter(*children[i], i), crossed->second});
+    }
+    crossedFiltersSet_.push_back(std::move(array));
+  });
+}
+
+void QLRuleEvaluator::recontructCountableFilter() {
+  if (!ruleSet_) return;
+  forEachCountableFilter(*ruleSet_, [&](QLCountableFilter& countable) {
+    const std::vector<QLCrossedFilter>* found = nullptr;
+    const auto& children = countable.childFilters();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (!children[i]) continue;
+      const std::string id = filterIdForFilter(*children[i], i);
+      if (found == nullptr) found = crossedFiltersArrayForFitlerId(id);
+      if (found == nullptr) continue;
+      if (const auto date = dateCrossedForFilterID(id, *found)) {
+        countable.markCrossed(*children[i], *date);
+      }
+    }
+  });
+}
+
+std::string QLRuleEvaluator::filterIdForFilter(const QLFilter& filter, std::size_t indexInParent) {
+  if (const auto* f = dynamic_cast<const QLFenceFilter*>(&filter); f && f->fence()) {
+    return "fence:" + f->fence()->ID().value_or("");
+  }
+  if (const auto* b = dynamic_cast<const QLBeaconFilter*>(&filter); b && b->beacon()) {
+    return "beacon:" + b->beacon()->ID().value_or("");
+  }
+  return std::string(filter.className()) + ":" + std::to_string(indexInParent);
+}
+
+const std::vector<QLCrossedFilter>* QLRuleEvaluator::crossedFiltersArrayForFitlerId(
+    const std::string& id) const {
+  for (const auto& array : crossedFiltersSet_) {
+    if (!array.empty() && dateCrossedForFilterID(id, array)) return &array;
+  }
+  return nullptr;
+}
+
+std::optional<Date> QLRuleEvaluator::dateCrossedForFilterID(
+    const std::string& id, const std::vector<QLCrossedFilter>& array) {
+  for (const auto& crossed : array) {
+    if (crossed.filterId == id) return crossed.dateCrossed;
+  }
+  return std::nullopt;
+}
+
+bool QLRuleEvaluator::enabled() const {
+  std::lock_guard lock(mutex_);
+  return enabled_;
+}
+
+void QLRuleEvaluator::setEnabled(bool enabled) {
+  std::lock_guard lock(mutex_);
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (enabled) {
+    bindRules();
+  } else {
+    unbindRules();
+  }
+}
+
+void QLRuleEvaluator::unbindRules() {
+  criterionKeyObservationMap_.clear();
+  criterionKeyRuleMappings_.clear();
+  fenceFilters_.clear();
+}
+
+void QLRuleEvaluator::bindRules() {
+  if (!ruleSet_ || !dependencyProvider_) return;
+  for (const auto& rule : ruleSet_->rules()) {
+    if (rule) assignDependenciesForRule(rule);
+  }
+  for (const auto& [key, rules] : criterionKeyRuleMappings_) {
+    const auto provider = dependencyProvider_->criterionProviderForCriterionKey(key);
+    if (!provider) continue;
+    const QLCriterionKey bound = key;
+    criterionKeyObservationMap_[key] =
+        provider->observeValue(dependencyProvider_->valueKeyForCriterionKey(key),
+                               [this, bound] { criterionDidChange(bound); });
+  }
+}
+
+void QLRuleEvaluator::assignDependenciesForRule(const std::shared_ptr<QLRule>& rule) {
+  if (!rule->filter()) return;
+  std::shared_ptr<QLObject> checkInOut;
+  for (const auto& action : rule->actions().items()) {
+    if (action && action->className() == kZoneCheckInOutActionClassName) {
+      checkInOut = action;
+      break;
+    }
+  }
+  rule->filter()->enumerateFiltersUsingBlock([&](const QLFilter& node, bool&) {
+    auto* criteria = dynamic_cast<QLPCriteriaFilter*>(const_cast<QLFilter*>(&node));
+    if (criteria != nullptr) {
+      for (const QLCriterionKey key : criteria->requiredCriterionKeys()) {
+        const auto provider = dependencyProvider_->criterionProviderForCriterionKey(key);
+        if (!provider) continue;  // stays unbound
+        criteria->setCriterionProvider(provider, key,
+                                       dependencyProvider_->valueKeyForCriterionKey(key));
+        auto& rules = criterionKeyRuleMappings_[key];
+        if (std::find(rules.begin(), rules.end(), rule) == rules.end()) rules.push_back(rule);
+      }
+    }
+    const bool logsZone = dynamic_cast<const QLFenceFilter*>(&node) != nullptr ||
+                          dynamic_cast<const QLBeaconFilter*>(&node) != nullptr;
+    if (logsZone && checkInOut) fenceFilters_[&node] = checkInOut;
+  });
+}
+
+void QLRuleEvaluator::criterionDidChange(QLCriterionKey key) {
+  std::lock_guard lock(mutex_);
+  const auto it = criterionKeyRuleMappings_.find(key);
+  if (it == criterionKeyRuleMappings_.end()) return;
+  Rules selected;
+  for (const auto& rule : it->second) {
+    if (shouldEvaluateRule(*rule)) selected.push_back(rule);
+  }
+  evaluateRules(selected);
+}
+
+bool QLRuleEvaluator::shouldEvaluateRule(const QLRule& rule) const {
+  std::lock_guard lock(mutex_);
+  if (state_ && state_->isRuleSuppressed(rule)) return false;
+  const auto delegate = delegate_.lock();
+  return !delegate || delegate->shouldEvaluateRule(rule);
+}
+
+void QLRuleEvaluator::evaluateRules(const Rules& rules) {
+  std::lock_guard lock(mutex_);
+  if (ruleHandler_ && !rules.empty()) ruleHandler_(rules);
+}
+
+QLRuleEvaluator::Rules QLRuleEvaluator::rulesForCriterionKey(QLCriterionKey key) const {
+  std::lock_guard lock(mutex_);
+  const auto it = criterionKeyRuleMappings_.find(key);
+  return it == criterionKeyRuleMappings_.end() ? Rules{} : it->second;
+}
+
+std::shared_ptr<QLObject> QLRuleEvaluator::actionForFilter(const QLFilter& filter) const {
+  std::lock_guard lock(mutex_);
+  const auto it = fenceFilters_.find(&filter);
+  return it == fenceFilters_.end() ? nullptr : it->second;
+}
+
+void QLRuleEvaluator::modifySuppressionOfZone(const std::string& zoneId, bool suppress,
+                                              QLSuppressionReason reason) {
+  const auto rules = engine_.ruleSetForZone(zoneId);
+  if (rules.empty()) return;
+  if (const auto state = ruleSetState()) state->modifySuppressionOfRules(rules, suppress, reason);
+}
+
+void QLRuleEvaluator::addZoneJustTriggered(const std::string& zoneId, Date expiryDate) {
+  std::lock_guard lock(zonesMutex_);
+  zonesJustTriggered_.push_back({zoneId, expiryDate});
+}
+
+std::vector<QLZoneJustTriggered> QLRuleEvaluator::zonesJustTriggered() const {
+  std::lock_guard lock(zonesMutex_);
+  return zonesJustTriggered_;
+}
+
+void QLRuleEvaluator::locationDidChange() {
+  std::vector<QLZoneJustTriggered> expired;
+  {
+    std::lock_guard lock(zonesMutex_);
+    const Date now = clock_.now();
+    if (dateZoneJustTriggeredLastProcessed_ &&
+        now.timeIntervalSince(*dateZoneJustTriggeredLastProcessed_) <= kZoneExpiryCheckInterval) {
+      return;
+    }
+    dateZoneJustTriggeredLastProcessed_ = now;
+    // A record leaves memory as it expires, whatever becomes of its store removal: otherwise a
+    // zone whose removal never completes would have its suppression lifted at every check.
+    std::erase_if(zonesJustTriggered_, [&](const QLZoneJustTriggered& z) {
+      if (!(z.expiryDate.timeIntervalSince(now) < 0)) return false;
+      expired.push_back(z);
+      return true;
+    });
+  }
+  liftOrDropExpired(std::move(expired));
+}
+
+void QLRuleEvaluator::liftOrDropExpired(std::vector<QLZoneJustTriggered> expired) {
+  for (const auto& zone : expired) {
+    modifySuppressionOfZone(zone.zoneId, false, QLSuppressionReason::retrigger);
+    if (const auto uuid = Uuid::fromString(zone.zoneId)) {
+      store_.removeZoneJustTriggeredById(*uuid, [] {});
+    }
+  }
+}
+
+void QLRuleEvaluator::resuppressZonesInMRT() {
+  const Date now = clock_.now();
+  store_.getAllZonesJustTriggered(
+      [this, now](std::vector<QLPZoneRecordStore::ZoneJustTriggeredRecord> records) {
+        std::vector<QLZoneJustTriggered> expired;
+        for (const auto& record : records) {
+          if (engine_.ruleSetForZone(record.zoneId).empty()) continue;
+          if (record.expiryDate.timeIntervalSince(now) > 0) {
+            modifySuppressionOfZone(record.zoneId, true, QLSuppressionReason::retrigger);
+            std::lock_guard lock(zonesMutex_);
+            zonesJustTriggered_.push_back({record.zoneId, record.expiryDate});
+          } else {
+            expired.push_back({record.zoneId, record.expiryDate});
+          }
+        }
+        liftOrDropExpired(std::move(expired));
+      });
+}
+
+void QLRuleEvaluator::suppressDisabledZones() {
+  for (const auto& zoneId : store_.getAllDisabledZones()) {
+    modifySuppressionOfZone(zoneId, true, QLSuppressionReason::host);
+  }
+}
+
+void QLRuleEvaluator::removeStalePersistenceDataAndPostOutstandingNotifications() {
+  store_.removeStaleNotifications([this] { dispatcher_.sendDispatchNotifications(); });
+}
+
+}  // namespace zanthe

@@ -1,0 +1,128 @@
+// QLRuleEvaluator: binds the rules of the current rule set to the criterion providers that feed
+// them, re-evaluates the rules of a key whenever its provider's value changes, and keeps zones
+// quiet while they must not fire: zones just triggered (until their expiry date), zones the host
+// disabled, rules outside their temporal ranges (each a separate reason in the rule set's state).
+//
+//   QLRuleEvaluator evaluator(engine, store, dispatcher, clock);
+//   evaluator.setDependencyProvider(deps);
+//   evaluator.setRuleSet(ruleSet);
+//   evaluator.setEnabled(true);
+//   evaluator.locationDidChange();  // from the location sensor's observation
+//
+// What evaluating a rule means is the caller's `RuleHandler` (the filter tree's own evaluation and
+// the actions it fires). Threads: one recursive mutex guards the rule set, the mappings and
+// evaluation (handlers may re-enter); the records of zones just triggered have their own mutex,
+// also taken by store completions on the store's queue. Destroy the evaluator only after its
+// providers have stopped reporting changes (dropping the observations ends them).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "legacy/rules/evaluation/QLRuleEvaluatorServices.hpp"
+#include "legacy/rules/state/QLRuleSetState.hpp"
+#include "platform/Clock.hpp"
+
+namespace zanthe {
+
+struct QLCrossedFilter {
+  std::string filterId;
+  Date dateCrossed;
+};
+
+struct QLZoneJustTriggered {
+  std::string zoneId;  // a UUID in text form
+  Date expiryDate;
+};
+
+class QLRuleEvaluator {
+ public:
+  static constexpr double kZoneExpiryCheckInterval = 3.0;
+  static constexpr std::string_view kZoneCheckInOutActionClassName = "QLZoneCheckInOutAction";
+
+  using Rules = QLRuleSet::Rules;
+  using RuleHandler = std::function<void(const Rules& rules)>;
+
+  // The collaborators must outlive the evaluator; `engine` and `store` may be shared with others.
+  QLRuleEvaluator(const QLPRuleEvaluatorEngine& engine, QLPZoneRecordStore& store,
+                  QLPStoredNotificationDispatcher& dispatcher, const Clock& clock);
+  ~QLRuleEvaluator();
+
+  void setDelegate(std::weak_ptr<QLPRuleEvaluationDelegate> delegate);
+  void setDependencyProvider(std::shared_ptr<QLPRuleDependencyProvider> provider);
+  void setRuleHandler(RuleHandler handler);
+
+  std::shared_ptr<const QLRuleSet> ruleSet() const;
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
+  bool enabled() const;
+  void setEnabled(bool enabled);
+
+  // True unless the delegate says no, or the rule is suppressed for any reason.
+  bool shouldEvaluateRule(const QLRule& rule) const;
+  void evaluateRules(const Rules& rules);
+
+  // The rule set's state, where every suppression is recorded.
+  std::shared_ptr<QLRuleSetState> ruleSetState() const;
+  // Suppresses or releases the rules of the zones for one reason; "host" for the public manager.
+  void modifySuppressionOfZone(const std::string& zoneId, bool suppress,
+                               QLSuppressionReason reason);
+
+  void addZoneJustTriggered(const std::string& zoneId, Date expiryDate);
+  std::vector<QLZoneJustTriggered> zonesJustTriggered() const;
+  // Lifts the retrigger suppression of zones whose expiry has passed; at most once per 3 s.
+  void locationDidChange();
+  void resuppressZonesInMRT();
+  void suppressDisabledZones();
+  void removeStalePersistenceDataAndPostOutstandingNotifications();
+
+  // The crossing history of countable filters, kept across rule-set changes: saved from the
+  // current set, written back into the matching children of the new one.
+  void saveCountableFilter();
+  void recontructCountableFilter();
+  // A child's identity across rule sets: its fence's or beacon's identifier, else its class and
+  // place among its siblings.
+  static std::string filterIdForFilter(const QLFilter& filter, std::size_t indexInParent);
+  const std::vector<QLCrossedFilter>* crossedFiltersArrayForFitlerId(const std::string& id) const;
+  static std::optional<Date> dateCrossedForFilterID(const std::string& id,
+                                                    const std::vector<QLCrossedFilter>& array);
+
+  // Rules bound to the key, and the action recorded for a fence or beacon filter.
+  Rules rulesForCriterionKey(QLCriterionKey key) const;
+  std::shared_ptr<QLObject> actionForFilter(const QLFilter& filter) const;
+
+ private:
+  void bindRules();
+  void unbindRules();
+  void assignDependenciesForRule(const std::shared_ptr<QLRule>& rule);
+  void criterionDidChange(QLCriterionKey key);
+  void liftOrDropExpired(std::vector<QLZoneJustTriggered> expired);
+
+  const QLPRuleEvaluatorEngine& engine_;
+  QLPZoneRecordStore& store_;
+  QLPStoredNotificationDispatcher& dispatcher_;
+  const Clock& clock_;
+
+  mutable std::recursive_mutex mutex_;  // guards everything below up to zonesMutex_
+  std::shared_ptr<const QLRuleSet> ruleSet_;
+  std::shared_ptr<QLRuleSetState> state_;
+  bool enabled_ = false;
+  std::weak_ptr<QLPRuleEvaluationDelegate> delegate_;
+  std::shared_ptr<QLPRuleDependencyProvider> dependencyProvider_;
+  RuleHandler ruleHandler_;
+  std::map<const QLFilter*, std::shared_ptr<QLObject>> fenceFilters_;
+  std::map<QLCriterionKey, Rules> criterionKeyRuleMappings_;
+  std::map<QLCriterionKey, std::shared_ptr<QLKVObservation>> criterionKeyObservationMap_;
+  std::vector<std::vector<QLCrossedFilter>> crossedFiltersSet_;
+
+  mutable std::mutex zonesMutex_;  // guards the two below
+  std::vector<QLZoneJustTriggered> zonesJustTriggered_;
+  std::optional<Date> dateZoneJustTriggeredLastProcessed_;
+};
+
+}  // namespace zanthe
