@@ -1,0 +1,52 @@
+#include "legacy/engine/QLCoreLocationSensor.hpp"
+
+namespace zanthe {
+
+QLCoreLocationSensor::QLCoreLocationSensor(std::shared_ptr<LocationManager> manager,
+                                           std::shared_ptr<Executor> mainQueue)
+    : manager_(std::move(manager)), mainQueue_(std::move(mainQueue)) {}
+
+void QLCoreLocationSensor::onMain(std::function<void(LocationManager&)> call) {
+  mainQueue_->async([manager = manager_, call = std::move(call)] { call(*manager); });
+}
+
+double QLCoreLocationSensor::targetAccuracy() const {
+  std::lock_guard lock(mutex_);
+  return target_;
+}
+
+void QLCoreLocationSensor::setTargetAccuracy(double accuracy) {
+  {
+    std::lock_guard lock(mutex_);
+    target_ = accuracy;
+  }
+  onMain([accuracy](LocationManager& m) { m.setDesiredAccuracy(accuracy); });
+}
+
+bool QLCoreLocationSensor::enabled() const {
+  std::lock_guard lock(mutex_);
+  return enabled_;
+}
+
+void QLCoreLocationSensor::setEnabled(bool enabled) {
+  {
+    std::lock_guard lock(mutex_);
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+  }
+  if (enabled) {
+    startLocationSensor();
+  } else {
+    stopLocationSensor();
+  }
+}
+
+void QLCoreLocationSensor::startLocationSensor() {
+  onMain([](LocationManager& m) { m.startUpdatingLocation(); });
+}
+
+void QLCoreLocationSensor::stopLocationSensor() {
+  onMain([](LocationManager& m) { m.stopUpdatingLocation(); });
+}
+
+}  // namespace zanthe
