@@ -41,6 +41,10 @@ void QLCoreLocationSensor::setEnabled(bool enabled) {
   }
 }
 
+void QLCoreLocationSensor::didUpdateLocations(const std::vector<Location>& locations) {
+  if (!locations.empty()) location_.set(locations.back());
+}
+
 void QLCoreLocationSensor::startLocationSensor() {
   onMain([](LocationManager& m) { m.startUpdatingLocation(); });
 }

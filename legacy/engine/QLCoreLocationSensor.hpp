@@ -6,24 +6,28 @@
 //   auto token = sensor->requireWithAccuracy(100);   // the manager starts, desired 100 m
 //   sensor->releaseRequirement(token);              // and stops
 //
-// Every call to the manager is posted to the main queue (given at construction), in call order.
-// `mutex_` guards the sensor's own fields; the requirement guards its tokens.
+// Fixes reach it from the delegate bridge (`didUpdateLocations`, on the sensors queue) and are
+// published as `location`. Every call to the manager is posted to the main queue (given at
+// construction), in call order. `mutex_` guards the sensor's own fields; the requirement guards its
+// tokens.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "legacy/engine/QLAccuracyRequirement.hpp"
 #include "legacy/engine/QLPEnableable.hpp"
-#include "legacy/engine/QLPVariableAccuracySensor.hpp"
+#include "legacy/engine/QLPVariableAccuracyLocationSensor.hpp"
 #include "platform/Executor.hpp"
 #include "platform/LocationManager.hpp"
 #include "platform/MainQueue.hpp"
 
 namespace zanthe {
 
-class QLCoreLocationSensor final : public QLPVariableAccuracySensor, public QLPEnableable {
+class QLCoreLocationSensor final : public QLPVariableAccuracyLocationSensor, public QLPEnableable {
  public:
   explicit QLCoreLocationSensor(std::shared_ptr<LocationManager> manager,
                                 std::shared_ptr<Executor> mainQueue = MainQueue::shared());
@@ -60,6 +64,10 @@ class QLCoreLocationSensor final : public QLPVariableAccuracySensor, public QLPE
   // Starts or stops the manager's updates.
   void setEnabled(bool enabled) override;
 
+  QLObservableProperty<std::optional<Location>>& location() override { return location_; }
+  // The fixes that reached the sensor, oldest first; the last becomes `location`.
+  void didUpdateLocations(const std::vector<Location>& locations);
+
   // Direct starts and stops for periodic polling; they leave `enabled` alone.
   void startLocationSensor() override;
   void startLocationSensorOnMainThread() override { startLocationSensor(); }
@@ -74,6 +82,7 @@ class QLCoreLocationSensor final : public QLPVariableAccuracySensor, public QLPE
   double target_ = QLCoreLocation_MinimumAccuracy;
   bool enabled_ = false;
   QLAccuracyRequirement access_{*this, *this};
+  QLObservableProperty<std::optional<Location>> location_{kLocationKey};
 };
 
 }  // namespace zanthe
