@@ -29,28 +29,31 @@ DerivingLocationManager::DerivingLocationManager(
       authorization_(authorization ? std::move(authorization) : LocationAuthorization::shared()) {}
 
 void DerivingLocationManager::change(const std::function<void(std::vector<Callback>&)>& derive) {
-  std::lock_guard delivery(deliveryMutex_);
-  std::vector<Callback> callbacks;
   bool needed = false;
   bool neededChanged = false;
-  std::weak_ptr<LocationManagerDelegate> delegate;
   {
-    std::lock_guard lock(mutex_);
-    derive(callbacks);
-    needed = sourceNeededLocked();
-    neededChanged = needed != sourceNeeded_;
-    sourceNeeded_ = needed;
-    delegate = delegate_;
+    std::lock_guard delivery(deliveryMutex_);
+    std::vector<Callback> callbacks;
+    std::weak_ptr<LocationManagerDelegate> delegate;
+    {
+      std::lock_guard lock(mutex_);
+      derive(callbacks);
+      needed = sourceNeededLocked();
+      neededChanged = needed != sourceNeeded_;
+      sourceNeeded_ = needed;
+      delegate = delegate_;
+    }
+    if (!callbacks.empty()) {
+      callbackQueue_->async([self = weak_from_this(), delegate = std::move(delegate),
+                             callbacks = std::move(callbacks)] {
+        auto manager = self.lock();
+        auto listener = delegate.lock();
+        if (!manager || !listener) return;
+        for (const auto& callback : callbacks) callback(*listener, *manager);
+      });
+    }
   }
-  if (!callbacks.empty()) {
-    callbackQueue_->async([self = weak_from_this(), delegate = std::move(delegate),
-                           callbacks = std::move(callbacks)] {
-      auto manager = self.lock();
-      auto listener = delegate.lock();
-      if (!manager || !listener) return;
-      for (const auto& callback : callbacks) callback(*listener, *manager);
-    });
-  }
+  // Outside every lock: a source may wait here for its own feeding thread to finish.
   if (neededChanged) sourceNeeded(needed);
 }
 

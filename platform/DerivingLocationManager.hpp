@@ -86,8 +86,9 @@ class DerivingLocationManager : public LocationManager,
   void receiveError(const Error& error);
 
   // Whether anybody needs fixes now (standard, significant-change or heading updates, or a
-  // circular region monitored). Called outside the lock after each change of that answer; a
-  // source that costs something to run starts or stops here.
+  // circular region monitored). Called outside every lock after each change of that answer (so a
+  // source may join its feeding thread here); calls from several threads may arrive out of order,
+  // so a source should act on `isSourceNeeded()` rather than on the argument.
   virtual void sourceNeeded(bool /*needed*/) {}
   bool isSourceNeeded() const;
 
@@ -98,8 +99,8 @@ class DerivingLocationManager : public LocationManager,
     RegionState state = RegionState::unknown;
   };
 
-  // Holding deliveryMutex_: runs `derive` under mutex_, posts what it collected, then tells the
-  // source when the demand for fixes changed.
+  // Holding deliveryMutex_: runs `derive` under mutex_ and posts what it collected; then, with no
+  // lock held, tells the source when the demand for fixes changed.
   void change(const std::function<void(std::vector<Callback>&)>& derive);
   bool sourceNeededLocked() const;
   // Adds a denial when the authorization status forbids updates.

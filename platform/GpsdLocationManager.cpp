@@ -58,8 +58,18 @@ GpsdLocationManager::GpsdLocationManager(std::string host, std::string port,
 
 GpsdLocationManager::~GpsdLocationManager() {
   std::lock_guard lock(readerMutex_);
-  reader_ = {};  // requests stop and joins
-  retired_.clear();
+  retire(reader_);
+  for (auto& reader : retired_) retire(reader);
+}
+
+void GpsdLocationManager::retire(std::jthread& reader) {
+  if (!reader.joinable()) return;
+  reader.request_stop();
+  if (reader.get_id() == std::this_thread::get_id()) {
+    reader.detach();
+  } else {
+    reader.join();
+  }
 }
 
 void GpsdLocationManager::sourceNeeded(bool /*needed*/) {
@@ -73,7 +83,9 @@ void GpsdLocationManager::sourceNeeded(bool /*needed*/) {
       t.join();
       return true;
     });
-    reader_ = std::jthread([this](std::stop_token stop) { read(stop); });
+    auto self = std::static_pointer_cast<GpsdLocationManager>(shared_from_this());
+    reader_ = std::jthread([weak = std::weak_ptr<GpsdLocationManager>(self), host = host_,
+                            port = port_](std::stop_token stop) { read(stop, weak, host, port); });
     return;
   }
   reader_.request_stop();
@@ -85,11 +97,17 @@ void GpsdLocationManager::sourceNeeded(bool /*needed*/) {
   }
 }
 
-void GpsdLocationManager::read(const std::stop_token& stop) {
+void GpsdLocationManager::read(const std::stop_token& stop,
+                               const std::weak_ptr<GpsdLocationManager>& manager,
+                               const std::string& host, const std::string& port) {
+  auto report = [&](const std::string& text) {
+    if (auto m = manager.lock()) {
+      m->receiveError(Error{kLocationErrorDomain, kLocationErrorLocationUnknown, text});
+    }
+  };
   gps_data_t data{};
-  if (gps_open(host_.c_str(), port_.c_str(), &data) != 0) {
-    receiveError(Error{kLocationErrorDomain, kLocationErrorLocationUnknown,
-                       "gpsd is not reachable at " + host_ + ":" + port_ + "."});
+  if (gps_open(host.c_str(), port.c_str(), &data) != 0) {
+    report("gpsd is not reachable at " + host + ":" + port + ".");
     return;
   }
   gps_stream(&data, WATCH_ENABLE | WATCH_JSON, nullptr);
@@ -107,15 +125,12 @@ void GpsdLocationManager::read(const std::stop_token& stop) {
     }
     if ((data.set & LATLON_SET) && data.fix.mode >= MODE_2D && std::isfinite(data.fix.latitude) &&
         std::isfinite(data.fix.longitude)) {
-      receiveLocation(toLocation(data.fix, clock_));
+      if (auto m = manager.lock()) m->receiveLocation(toLocation(data.fix, m->clock_));
     }
   }
   gps_stream(&data, WATCH_DISABLE, nullptr);
   gps_close(&data);
-  if (lost && !stop.stop_requested()) {
-    receiveError(Error{kLocationErrorDomain, kLocationErrorLocationUnknown,
-                       "The connection to gpsd was lost."});
-  }
+  if (lost && !stop.stop_requested()) report("The connection to gpsd was lost.");
 }
 
 }  // namespace zanthe

@@ -13,7 +13,8 @@
 // start updates) before it connects again. Reports other than fixes of mode 2D or 3D are ignored.
 //
 // Threading: one reader thread per connection feeds the deriving base; `readerMutex_` guards the
-// reader's handle.
+// reader's handle. The last owner may let the manager go on any thread, a callback on the reader
+// included.
 #pragma once
 
 #include <atomic>
@@ -50,7 +51,12 @@ class GpsdLocationManager final : public DerivingLocationManager {
   GpsdLocationManager(std::string host, std::string port, std::shared_ptr<Executor> callbackQueue,
                       std::shared_ptr<LocationAuthorization> authorization, const Clock& clock);
   void sourceNeeded(bool needed) override;
-  void read(const std::stop_token& stop);
+  // The reader reaches the manager only through `manager`, so the manager may go away (even on
+  // the reader's own thread, inside a callback) while the reader runs.
+  static void read(const std::stop_token& stop, const std::weak_ptr<GpsdLocationManager>& manager,
+                   const std::string& host, const std::string& port);
+  // Stops `reader`; joins it unless it is the calling thread, which then finishes on its own.
+  static void retire(std::jthread& reader);
 
   const std::string host_;
   const std::string port_;

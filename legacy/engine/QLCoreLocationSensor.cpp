@@ -7,7 +7,11 @@ QLCoreLocationSensor::QLCoreLocationSensor(std::shared_ptr<LocationManager> mana
     : manager_(std::move(manager)), mainQueue_(std::move(mainQueue)) {}
 
 void QLCoreLocationSensor::onMain(std::function<void(LocationManager&)> call) {
-  mainQueue_->async([manager = manager_, call = std::move(call)] { call(*manager); });
+  // Weak: a call still queued when the last owner lets the manager go has nobody to reach, and a
+  // strong hold here would keep the manager and its queue alive through each other.
+  mainQueue_->async([manager = std::weak_ptr<LocationManager>(manager_), call = std::move(call)] {
+    if (auto alive = manager.lock()) call(*alive);
+  });
 }
 
 double QLCoreLocationSensor::targetAccuracy() const {
