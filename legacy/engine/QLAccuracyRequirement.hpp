@@ -11,21 +11,18 @@
 // (a negative accuracy) asks for the finest bound. A token without a wish, or a wish that is not
 // a number, adds no accuracy; with no wish at all the target is the coarsest bound. The target
 // is set before the sensor is switched on, so it starts at the accuracy asked for. The sensor
-// runs while any token (with or without a wish) is held.
+// runs while any token (with or without a wish) is held. The rules and the locking are those of
+// QLWishRequirement; the sensor must not call back into this requirement from
+// setTargetAccuracy or setEnabled.
 //
 // `requiredAccuracy` answers the coarsest bound for a token that holds no wish or is not held.
-// Thread-safe: `mutex_` guards the wishes and is held while the sensor is told its target; the
-// sensor must not call back into this requirement from setTargetAccuracy or setEnabled.
 #pragma once
 
 #include <memory>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 #include "legacy/engine/QLPEnableable.hpp"
 #include "legacy/engine/QLPVariableAccuracySensor.hpp"
-#include "legacy/engine/QLRequirement.hpp"
+#include "legacy/engine/QLWishRequirement.hpp"
 
 namespace zanthe {
 
@@ -33,28 +30,43 @@ class QLAccuracyRequirement final : public QLPRequisitionableToAccuracy {
  public:
   // Both must outlive the requirement (usually they are the sensor that owns it).
   QLAccuracyRequirement(QLPVariableAccuracySensor& sensor, QLPEnableable& enableable)
-      : access_(enableable), sensor_(sensor) {}
+      : target_(sensor), wishes_(target_, enableable) {}
 
-  std::shared_ptr<QLRequirementToken> requireEnablement() override;
-  void releaseRequirement(const std::shared_ptr<QLRequirementToken>& token) override;
-  bool hasRequirement(const std::shared_ptr<QLRequirementToken>& token) const override;
-
-  std::shared_ptr<QLRequirementToken> requireWithAccuracy(double accuracy) override;
+  std::shared_ptr<QLRequirementToken> requireEnablement() override {
+    return wishes_.requireEnablement();
+  }
+  void releaseRequirement(const std::shared_ptr<QLRequirementToken>& token) override {
+    wishes_.releaseRequirement(token);
+  }
+  bool hasRequirement(const std::shared_ptr<QLRequirementToken>& token) const override {
+    return wishes_.hasRequirement(token);
+  }
+  std::shared_ptr<QLRequirementToken> requireWithAccuracy(double accuracy) override {
+    return wishes_.require(accuracy);
+  }
   void updateRequirement(const std::shared_ptr<QLRequirementToken>& token,
-                         double accuracy) override;
-  double requiredAccuracy(const std::shared_ptr<QLRequirementToken>& token) const override;
+                         double accuracy) override {
+    wishes_.update(token, accuracy);
+  }
+  double requiredAccuracy(const std::shared_ptr<QLRequirementToken>& token) const override {
+    return wishes_.wish(token);
+  }
 
   // The target the recorded wishes give; what the sensor is told after every change.
-  double chosenAccuracy() const;
+  double chosenAccuracy() const { return wishes_.chosen(); }
 
  private:
-  double chosenLocked() const;
-  void didChangeAccuracyRequests();
+  struct Target final : QLWishTarget {
+    explicit Target(QLPVariableAccuracySensor& s) : sensor(s) {}
+    double finest() const override { return sensor.maximumAccuracy(); }
+    double coarsest() const override { return sensor.minimumAccuracy(); }
+    double current() const override { return sensor.targetAccuracy(); }
+    void setCurrent(double value) override { sensor.setTargetAccuracy(value); }
+    QLPVariableAccuracySensor& sensor;
+  };
 
-  QLRequirement access_;
-  QLPVariableAccuracySensor& sensor_;
-  mutable std::mutex mutex_;  // guards requestedAccuracies_; taken before access_'s own lock
-  std::vector<std::pair<std::shared_ptr<QLRequirementToken>, double>> requestedAccuracies_;
+  Target target_;
+  QLWishRequirement wishes_;
 };
 
 }  // namespace zanthe
