@@ -10,6 +10,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "testing/ImmediateExecutor.hpp"
@@ -48,25 +49,38 @@ struct Listener {
   std::string port;
 };
 
+// Failures are left to the client's side of the test to notice.
 void send(int fd, const std::string& line) {
   const std::string text = line + "\r\n";
-  ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+  (void)::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
 }
 
-// Speaks as gpsd does to one client: the greeting, the answer to its WATCH, the given reports;
-// then hangs up when `hangUp` is set.
+// Speaks as gpsd does to one client: the greeting and the answer to its WATCH at once, the given
+// reports once the test opens the gate, and hangs up when the test asks it to (or when it goes
+// away, so a failing test never leaves it waiting).
 class FakeGpsd {
  public:
-  FakeGpsd(std::vector<std::string> reports, std::shared_future<void> hangUp)
-      : thread_([this, reports = std::move(reports), hangUp] { serve(reports, hangUp); }) {}
-  ~FakeGpsd() { thread_.join(); }
+  explicit FakeGpsd(std::vector<std::string> reports)
+      : thread_([this, reports = std::move(reports), gate = gate_.get_future(),
+                 hangUp = hangUp_.get_future()] { serve(reports, gate, hangUp); }) {}
+  ~FakeGpsd() {
+    openGate();
+    hangUp();
+    thread_.join();
+  }
   const std::string& port() const { return listener_.port; }
   const std::string& watchRequest() const { return watch_; }
+  void openGate() { settle(gate_, gateOpen_); }
+  void hangUp() { settle(hangUp_, hungUp_); }
 
  private:
-  void serve(const std::vector<std::string>& reports, const std::shared_future<void>& hangUp) {
+  static void settle(std::promise<void>& promise, bool& done) {
+    if (!std::exchange(done, true)) promise.set_value();
+  }
+  void serve(const std::vector<std::string>& reports, const std::future<void>& gate,
+             const std::future<void>& hangUp) {
     const int client = ::accept(listener_.fd, nullptr, nullptr);
-    ASSERT_GE(client, 0);
+    if (client < 0) return;
     send(client,
          R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})");
     char buffer[512];
@@ -79,6 +93,7 @@ class FakeGpsd {
     send(client,
          R"({"class":"WATCH","enable":true,"json":true,"nmea":false,"raw":0,"scaled":false,)"
          R"("timing":false,"split24":false,"pps":false})");
+    gate.wait();
     for (const auto& report : reports) send(client, report);
     hangUp.wait();
     ::close(client);
@@ -86,6 +101,10 @@ class FakeGpsd {
 
   Listener listener_;
   std::string watch_;
+  std::promise<void> gate_;
+  std::promise<void> hangUp_;
+  bool gateOpen_ = false;
+  bool hungUp_ = false;
   std::thread thread_;
 };
 
@@ -104,24 +123,22 @@ class GpsdLocationManagerTest : public ::testing::Test {
 };
 
 TEST_F(GpsdLocationManagerTest, FixesBecomeLocationsAndRegionEventsUntilGpsdHangsUp) {
-  std::promise<void> hangUp;
-  FakeGpsd gpsd(
-      {
-          R"({"class":"TPV","device":"/dev/ttyUSB0","mode":1,"time":"2026-06-01T07:59:59.000Z"})",
-          R"({"class":"TPV","device":"/dev/ttyUSB0","mode":3,"time":"2026-06-01T08:00:00.000Z",)"
-          R"("lat":50.0,"lon":9.99,"altMSL":120.5,"epx":3.0,"epy":4.0,"epv":8.0,"track":90.0,)"
-          R"("speed":1.5})",
-          R"({"class":"SKY","device":"/dev/ttyUSB0","satellites":[]})",
-          R"({"class":"TPV","device":"/dev/ttyUSB0","mode":2,"lat":50.0,"lon":10.0,"eph":12.0})",
-      },
-      hangUp.get_future().share());
+  FakeGpsd gpsd({
+      R"({"class":"TPV","device":"/dev/ttyUSB0","mode":1,"time":"2026-06-01T07:59:59.000Z"})",
+      R"({"class":"TPV","device":"/dev/ttyUSB0","mode":3,"time":"2026-06-01T08:00:00.000Z",)"
+      R"("lat":50.0,"lon":9.99,"altMSL":120.5,"epx":3.0,"epy":4.0,"epv":8.0,"track":90.0,)"
+      R"("speed":1.5})",
+      R"({"class":"SKY","device":"/dev/ttyUSB0","satellites":[]})",
+      R"({"class":"TPV","device":"/dev/ttyUSB0","mode":2,"lat":50.0,"lon":10.0,"eph":12.0})",
+  });
   auto manager = make(gpsd.port());
   manager->startMonitoringForRegion(
       CircularRegion{.identifier = "A", .center = {50.0, 10.0}, .radius = 100});
   manager->startUpdatingLocation();
+  gpsd.openGate();  // the fixes come once both are in place
 
   ASSERT_TRUE(events->waitFor(6, kWaitSeconds));
-  hangUp.set_value();
+  gpsd.hangUp();
   ASSERT_TRUE(events->waitFor(7, kWaitSeconds));
   EXPECT_THAT(events->take(),
               ElementsAre("start A", "location 50.0000,9.9900", "state outside A",
@@ -156,15 +173,14 @@ TEST_F(GpsdLocationManagerTest, NoGpsdListeningIsALocationError) {
 }
 
 TEST_F(GpsdLocationManagerTest, StoppingUpdatesClosesTheConnection) {
-  std::promise<void> hangUp;
   FakeGpsd gpsd(
-      {R"({"class":"TPV","device":"/dev/ttyUSB0","mode":2,"lat":50.0,"lon":10.0,"eph":7})"},
-      hangUp.get_future().share());
+      {R"({"class":"TPV","device":"/dev/ttyUSB0","mode":2,"lat":50.0,"lon":10.0,"eph":7})"});
   auto manager = make(gpsd.port());
   manager->startUpdatingLocation();
+  gpsd.openGate();
   ASSERT_TRUE(events->waitFor(1, kWaitSeconds));
   manager->stopUpdatingLocation();  // returns once the reader has closed the connection
-  hangUp.set_value();
+  gpsd.hangUp();
   EXPECT_THAT(events->take(), ElementsAre("location 50.0000,10.0000"));
 }
 
