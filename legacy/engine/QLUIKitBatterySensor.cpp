@@ -1,0 +1,80 @@
+#include "legacy/engine/QLUIKitBatterySensor.hpp"
+
+#include <fmt/format.h>
+
+#include "core/context/ZantheSDKContext.hpp"
+#include "core/scheduling/QLSensorsQueue.hpp"
+#include "core/logging/QLSessionLogger.hpp"
+
+namespace zanthe {
+
+QLUIKitBatterySensor& QLUIKitBatterySensor::instance() {
+  static QLUIKitBatterySensor sensor(
+      Battery::shared(), TimerService::system(), QLSensorsQueue::sharedQueue(),
+      [] { return ZantheSDKContext::shared()->installRef().toString(); });
+  return sensor;
+}
+
+QLUIKitBatterySensor::QLUIKitBatterySensor(std::shared_ptr<Battery> battery, TimerService& timers,
+                                           std::shared_ptr<Executor> queue,
+                                           std::function<std::string()> installRef)
+    : battery_(std::move(battery)),
+      timers_(timers),
+      queue_(std::move(queue)),
+      installRef_(std::move(installRef)) {}
+
+QLUIKitBatterySensor::~QLUIKitBatterySensor() {
+  stopSensor();
+  std::lock_guard lock(life_->mutex);
+  life_->sensor = nullptr;
+}
+
+void QLUIKitBatterySensor::startSensor() {
+  std::lock_guard lock(mutex_);
+  if (observationToken_) return;
+  // The first reading comes at once, then one per interval. A tick queued before a stop finds
+  // the sensor stopped and reads nothing.
+  observationToken_ = timers_.schedule(0, kPollIntervalSeconds, queue_, [life = life_] {
+    std::lock_guard lock(life->mutex);
+    if (life->sensor && life->sensor->enabled()) life->sensor->batteryUpdate();
+  });
+}
+
+void QLUIKitBatterySensor::stopSensor() {
+  std::unique_ptr<TimerHandle> token;
+  {
+    std::lock_guard lock(mutex_);
+    token = std::move(observationToken_);
+    reported_.reset();
+  }
+  if (token) token->cancel();
+}
+
+bool QLUIKitBatterySensor::enabled() const {
+  std::lock_guard lock(mutex_);
+  return observationToken_ != nullptr;
+}
+
+double QLUIKitBatterySensor::charge() const {
+  std::lock_guard lock(mutex_);
+  return charge_;
+}
+
+void QLUIKitBatterySensor::setCharge(double charge) {
+  std::lock_guard lock(mutex_);
+  charge_ = charge;
+}
+
+void QLUIKitBatterySensor::batteryUpdate() {
+  const double level = static_cast<double>(battery_->level());
+  {
+    std::lock_guard lock(mutex_);
+    charge_ = level;
+    if (reported_ == level) return;
+    reported_ = level;
+  }
+  QLSessionLogger::logData(fmt::format("{}, {:.2f}", kBatteryLevelTag, level * 100.0),
+                           QLSessionLogger::kSDKLogSuffix, installRef_(), true);
+}
+
+}  // namespace zanthe

@@ -1,0 +1,68 @@
+// QLUIKitBatterySensor: the older layer's battery sensor. It keeps the battery's charge and writes
+// each new level to the session log ("SDK_Battery_Level, 50.00": the level in percent, -100.00
+// while the device does not know it).
+//
+//   QLUIKitBatterySensor::instance().startSensor();
+//   double charge = QLUIKitBatterySensor::instance().charge();   // 0...1, negative when unknown
+//
+// Linux tells nobody when a battery's level changes, so while started the sensor reads the level
+// at once and then every kPollIntervalSeconds, on the sensors queue, and reports a level only when
+// it differs from the last one. `mutex_` guards the charge and the poll timer.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/Battery.hpp"
+#include "platform/Executor.hpp"
+#include "platform/Timer.hpp"
+
+namespace zanthe {
+
+class QLUIKitBatterySensor {
+ public:
+  static constexpr const char* kBatteryLevelTag = "SDK_Battery_Level";
+  static constexpr double kPollIntervalSeconds = 60;
+
+  // The process-wide sensor over the shared battery, the system timers and the sensors queue,
+  // logging with the installation reference of the shared SDK context.
+  static QLUIKitBatterySensor& instance();
+
+  // `timers` must outlive the sensor; `installRef` is asked at each line.
+  QLUIKitBatterySensor(std::shared_ptr<Battery> battery, TimerService& timers,
+                       std::shared_ptr<Executor> queue, std::function<std::string()> installRef);
+  ~QLUIKitBatterySensor();
+
+  void startSensor();
+  void stopSensor();
+  bool enabled() const;
+
+  double charge() const;
+  void setCharge(double charge);
+
+  // Reads the level now and reports it when it is new.
+  void batteryUpdate();
+
+ private:
+  const std::shared_ptr<Battery> battery_;
+  TimerService& timers_;
+  const std::shared_ptr<Executor> queue_;
+  const std::function<std::string()> installRef_;
+  // Reached by the poll timer's blocks, which may already be queued when the sensor stops or
+  // goes away; its mutex is held while one runs and while the destructor clears `sensor`.
+  struct Life {
+    explicit Life(QLUIKitBatterySensor* s) : sensor(s) {}
+    std::mutex mutex;
+    QLUIKitBatterySensor* sensor;
+  };
+  const std::shared_ptr<Life> life_ = std::make_shared<Life>(this);
+  mutable std::mutex mutex_;  // guards charge_, reported_ and observationToken_
+  double charge_ = -1;
+  std::optional<double> reported_;
+  std::unique_ptr<TimerHandle> observationToken_;
+};
+
+}  // namespace zanthe

@@ -1,0 +1,100 @@
+#include "legacy/engine/QLUIKitBatterySensor.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "core/logging/QLSessionLogger.hpp"
+#include "testing/FakeBattery.hpp"
+#include "testing/ManualExecutor.hpp"
+#include "testing/ManualTimerService.hpp"
+
+namespace zanthe {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class LineCollector final : public QLSessionLogWriter {
+ public:
+  void write(const std::string& line, std::optional<std::int64_t>, const std::string& suffix,
+             const std::string& installRef, bool saveToFile) override {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(line + " | " + suffix + " " + installRef + (saveToFile ? " saved" : ""));
+  }
+  std::vector<std::string> take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(lines_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+class QLUIKitBatterySensorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QLSessionLogger::setWriter(log);
+    QLSessionLogger::setSDKLoggingEnabled(true);
+  }
+  void TearDown() override {
+    QLSessionLogger::setSDKLoggingEnabled(false);
+    QLSessionLogger::setWriter(nullptr);
+  }
+  std::vector<std::string> tick(double seconds) {
+    timers.advance(seconds);
+    queue->runAll();
+    return log->take();
+  }
+
+  std::shared_ptr<LineCollector> log = std::make_shared<LineCollector>();
+  std::shared_ptr<FakeBattery> battery = std::make_shared<FakeBattery>();
+  ManualTimerService timers;
+  std::shared_ptr<ManualExecutor> queue = std::make_shared<ManualExecutor>("sensors");
+  QLUIKitBatterySensor sensor{battery, timers, queue, [] { return std::string("REF"); }};
+};
+
+TEST_F(QLUIKitBatterySensorTest, LevelIsLoggedInPercentWithTwoDecimals) {
+  struct Case {
+    float level;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0.5f, "SDK_Battery_Level, 50.00 | SDKLog REF saved"},
+      {-1.0f, "SDK_Battery_Level, -100.00 | SDKLog REF saved"},  // unknown, kept as it is
+      {1.0f, "SDK_Battery_Level, 100.00 | SDKLog REF saved"},
+      {0.0f, "SDK_Battery_Level, 0.00 | SDKLog REF saved"},
+      {0.125f, "SDK_Battery_Level, 12.50 | SDKLog REF saved"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    battery->setLevel(c.level);
+    sensor.batteryUpdate();
+    EXPECT_THAT(log->take(), ElementsAre(c.line));
+    EXPECT_DOUBLE_EQ(sensor.charge(), c.level);
+  }
+}
+
+TEST_F(QLUIKitBatterySensorTest, StartedSensorReportsEachNewLevelUntilStopped) {
+  battery->setLevel(0.8f);
+  sensor.startSensor();
+  sensor.startSensor();  // once is enough
+  EXPECT_THAT(tick(0), ElementsAre("SDK_Battery_Level, 80.00 | SDKLog REF saved"));
+  EXPECT_THAT(tick(QLUIKitBatterySensor::kPollIntervalSeconds), IsEmpty());  // unchanged
+  battery->setLevel(0.75f);
+  EXPECT_THAT(tick(QLUIKitBatterySensor::kPollIntervalSeconds),
+              ElementsAre("SDK_Battery_Level, 75.00 | SDKLog REF saved"));
+
+  battery->setLevel(0.7f);
+  timers.advance(QLUIKitBatterySensor::kPollIntervalSeconds);  // a tick is queued...
+  sensor.stopSensor();                                         // ...and the sensor stops
+  EXPECT_THAT(tick(0), IsEmpty());
+  EXPECT_FALSE(sensor.enabled());
+  EXPECT_DOUBLE_EQ(sensor.charge(), 0.75);
+}
+
+}  // namespace
+}  // namespace zanthe
