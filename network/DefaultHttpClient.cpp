@@ -43,7 +43,8 @@ HttpClientResult DefaultHttpClient::classify(HttpExchange exchange) {
     return HttpClientSuccess{std::move(*exchange.response), std::move(exchange.body)};
   }
   return HttpClientFailure{
-      Error{kStatusErrorDomain, kStatusErrorCode, kStatusErrorPrefix + std::to_string(status)}};
+      Error{kStatusErrorDomain, kStatusErrorCode, kStatusErrorPrefix + std::to_string(status)},
+      status};
 }
 
 void DefaultHttpClient::perform(const HttpRequest& request,

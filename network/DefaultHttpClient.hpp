@@ -12,7 +12,8 @@
 // Outcome: a transport error is a failure with that error, an answer with neither body nor error
 // the failure HttpClientError::noData; a non-HTTP answer the
 // failure "Non HTTP Response!"; 200-299 a success with the body; any other status the status error
-// (domain kStatusErrorDomain, code 400, "Access Denied: Error <status>"), its body dropped.
+// (domain kStatusErrorDomain, code 400, "Access Denied: Error <status>"), its body dropped and
+// the real status kept beside the error.
 // Nothing is logged. Stateless apart from the session it holds; safe from any thread.
 #pragma once
 

@@ -21,6 +21,9 @@ struct HttpClientSuccess {
 
 struct HttpClientFailure {
   Error error;
+  // The status of the answer when the failure is an HTTP answer outside 200-299: callers that
+  // must tell statuses apart read it here, the error gives them all one code.
+  std::optional<int> statusCode = std::nullopt;
 };
 
 using HttpClientResult = std::variant<HttpClientSuccess, HttpClientFailure>;

@@ -4,6 +4,7 @@
 //   auto reply = json::decode<TelemetryResponse>(R"({"status":"ok"})");
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/Json.hpp"
@@ -20,6 +21,15 @@ struct TelemetryResponse {
   json::Value encode() const;
 
   bool operator==(const TelemetryResponse&) const = default;
+};
+
+// What the telemetry endpoint answered, whatever the status: the status, and the reply record
+// when the answer was a 2xx whose body is one.
+struct TelemetryAnswer {
+  int statusCode = 0;
+  std::optional<TelemetryResponse> reply;
+
+  bool operator==(const TelemetryAnswer&) const = default;
 };
 
 }  // namespace zanthe

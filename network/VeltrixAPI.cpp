@@ -15,7 +15,7 @@ VeltrixAPI::VeltrixAPI(Url endpoint, VeltrixAPIEnvironment environment)
   if (!environment_.session) environment_.session = HttpSession::shared();
   if (!environment_.mainQueue) environment_.mainQueue = MainQueue::shared();
   if (!environment_.reachability) {
-    environment_.reachability = [] { return NetworkReachability::create(); };
+    environment_.reachability = [](std::string_view) { return NetworkReachability::create(); };
   }
 }
 
@@ -61,7 +61,7 @@ Promise<void> VeltrixAPI::remove(std::shared_ptr<const Envelope> envelope) const
 }
 
 Promise<void> VeltrixAPI::waitForConnection() const {
-  auto monitor = environment_.reachability();
+  auto monitor = environment_.reachability({});
   if (!monitor) return Promise<void>::rejected(monitor.error());
   return observeReachability(*monitor);
 }

@@ -16,6 +16,34 @@ Promise<TelemetryResponse> ZantheAPI::sendTelemetryEnvelope(const json::Value& e
                                  envelope);
 }
 
+Promise<TelemetryAnswer> ZantheAPI::postTelemetryEnvelope(const json::Value& envelope,
+                                                          const Url& endpoint) const {
+  HttpRequest request{endpoint, "POST"};
+  try {
+    request.body = json::encodeText(envelope);
+  } catch (...) {
+    return Promise<TelemetryAnswer>::rejected(std::current_exception());
+  }
+  auto [promise, resolver] = Promise<TelemetryAnswer>::pending();
+  client_->perform(request, [resolver](HttpClientResult result) {
+    if (auto* failure = std::get_if<HttpClientFailure>(&result)) {
+      if (failure->statusCode) {
+        resolver.fulfill(TelemetryAnswer{*failure->statusCode, std::nullopt});
+      } else {
+        resolver.reject(failure->error);
+      }
+      return;
+    }
+    auto& success = std::get<HttpClientSuccess>(result);
+    TelemetryAnswer answer{success.response.statusCode, std::nullopt};
+    if (success.body) {
+      if (auto reply = json::decode<TelemetryResponse>(*success.body)) answer.reply = *reply;
+    }
+    resolver.fulfill(std::move(answer));
+  });
+  return promise;
+}
+
 Promise<Page> ZantheAPI::fetchPage(const PageRequest& request, const Url& pageUrl) {
   json::Value body;
   try {

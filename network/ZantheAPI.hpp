@@ -47,6 +47,11 @@ class ZantheAPI final : public PageFetcher {
   // POSTs the encoded telemetry envelope to the running configuration's telemetry endpoint,
   // read afresh at each call.
   Promise<TelemetryResponse> sendTelemetryEnvelope(const json::Value& envelope) const;
+  // POSTs the encoded telemetry envelope to `endpoint` and fulfils with every HTTP answer,
+  // whatever its status, so that the caller can tell apart what to send again. Rejects only when
+  // no HTTP answer came: the envelope cannot be written, a transport error, a non-HTTP answer.
+  Promise<TelemetryAnswer> postTelemetryEnvelope(const json::Value& envelope,
+                                                 const Url& endpoint) const;
 
   // POSTs the page request to `pageUrl`.
   Promise<Page> fetchPage(const PageRequest& request, const Url& pageUrl) override;

@@ -1,9 +1,12 @@
 #include "telemetry/PageRequestTelemetry.hpp"
 
+#include <utility>
+
 #include "core/context/OperatingSystemInfo.hpp"
 #include "core/context/ProductInfo.hpp"
 #include "core/context/QuillonInfo.hpp"
 #include "core/context/TelemetryDeviceInfo.hpp"
+#include "network/ZantheAPI.hpp"
 #include "telemetry/Events.hpp"
 
 namespace zanthe {
@@ -19,6 +22,13 @@ PageRequestSources telemetryPageRequestSources(PageRequestSources sources) {
   sources.rulesDownloadBegin = [] { Events::rulesDownloadBegin(); };
   sources.rulesDownloadEnd = [] { Events::rulesDownloadEnd(); };
   return sources;
+}
+
+PaginationEnvironment productPaginationEnvironment() {
+  PaginationEnvironment environment = PaginationEnvironment::system();
+  environment.api = ZantheAPI::shared();
+  environment.requestSources = telemetryPageRequestSources(std::move(environment.requestSources));
+  return environment;
 }
 
 json::Value pageRequestDeviceInfo() {

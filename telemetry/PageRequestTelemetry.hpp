@@ -3,6 +3,7 @@
 //
 //   PaginationEnvironment environment = PaginationEnvironment::system();
 //   environment.requestSources = telemetryPageRequestSources(environment.requestSources);
+//   auto pagination = Pagination::create(productPaginationEnvironment());  // all of it wired
 //
 // The device record is {"deviceType": model code, "os": system name, "osVersion": version}; the
 // application record {"customerApplicationId": host bundle identifier, "appBuildVersion": host
@@ -15,6 +16,7 @@
 
 #include "platform/Json.hpp"
 #include "zones/pagination/PageRequest.hpp"
+#include "zones/pagination/Pagination.hpp"
 
 namespace zanthe {
 
@@ -30,6 +32,12 @@ struct PageRequestRecordKeys {
 
 // `sources` with the device and application records and the three download steps replaced.
 PageRequestSources telemetryPageRequestSources(PageRequestSources sources);
+
+// The paginator environment of the running framework: PaginationEnvironment::system() with the
+// shared product API client as its page fetcher and its request sources wired to telemetry.
+// The zones layer cannot give it (it comes before network and telemetry): whoever builds the
+// framework's paginator takes it from here.
+PaginationEnvironment productPaginationEnvironment();
 
 json::Value pageRequestDeviceInfo();
 json::Value pageRequestAppInfo(const std::map<std::string, std::string>& customEventMetaData);

@@ -13,8 +13,10 @@
 #include "core/logging/LogFactory.hpp"
 #include "platform/GlobalQueue.hpp"
 #include "platform/MainQueue.hpp"
+#include "platform/Timer.hpp"
 #include "platform/Url.hpp"
 #include "telemetry/EventCoding.hpp"
+#include "telemetry/ProductApiTelemetryUploader.hpp"
 
 namespace zanthe {
 
@@ -63,9 +65,11 @@ std::string hostOf(const std::string& url) {
 
 TelemetryEnvironment TelemetryEnvironment::system() {
   TelemetryEnvironment environment;
+  environment.uploader = std::make_shared<ProductApiTelemetryUploader>();
   environment.collators = CollatorEnvironment::system();
   environment.reachability = [](std::string_view host) {
-    return Reachability::forHostName(host, MainQueue::shared());
+    return NetworkReachability::create(host, Telemetry::kReachabilityPollSeconds,
+                                       TimerService::system(), MainQueue::shared());
   };
   environment.context = [] { return EventContext(); };
   environment.configuration = [] { return ZantheSDKContext::shared()->configuration(); };
@@ -129,7 +133,7 @@ Telemetry::Telemetry(TelemetryEnvironment environment)
 }
 
 Telemetry::~Telemetry() {
-  std::shared_ptr<Reachability> monitor;
+  std::shared_ptr<NetworkReachability> monitor;
   {
     std::lock_guard lock(mutex_);
     monitor = std::move(reachability_);
@@ -139,10 +143,8 @@ Telemetry::~Telemetry() {
 void Telemetry::attach() {
   normal_->setDelegate(std::make_shared<Bridge>(weak_from_this(), kNormalPriorityName));
   high_->setDelegate(std::make_shared<Bridge>(weak_from_this(), kHighPriorityName));
-  std::shared_ptr<Reachability> monitor =
-      environment_.reachability
-          ? environment_.reachability(ZantheSDKConstants::defaultTelemetryEndpointHostName())
-          : nullptr;
+  std::shared_ptr<NetworkReachability> monitor =
+      monitorFor(ZantheSDKConstants::defaultTelemetryEndpointHostName());
   {
     std::lock_guard lock(mutex_);
     reachability_ = monitor;
@@ -327,8 +329,8 @@ void Telemetry::answer(const std::function<void(bool)>& completion, bool deliver
 }
 
 void Telemetry::setTelemetryUrl(const std::string& url) {
-  std::shared_ptr<Reachability> previous;
-  std::shared_ptr<Reachability> monitor;
+  std::shared_ptr<NetworkReachability> previous;
+  std::shared_ptr<NetworkReachability> monitor;
   {
     std::lock_guard lock(mutex_);
     if (url == telemetryUrl_) return;
@@ -336,25 +338,31 @@ void Telemetry::setTelemetryUrl(const std::string& url) {
     const std::string host = hostOf(url);
     if (host.empty()) return;  // the current monitor stays
     // Replaced whenever the text changes and has a host, even the same host as before.
-    if (environment_.reachability) monitor = environment_.reachability(host);
+    monitor = monitorFor(host);
     previous = std::exchange(reachability_, monitor);
   }
   previous.reset();  // stops the old monitor, outside the lock
   if (monitor) refreshMonitorTelemetryNetwork(*monitor);
 }
 
-void Telemetry::refreshMonitorTelemetryNetwork(Reachability& monitor) {
+std::shared_ptr<NetworkReachability> Telemetry::monitorFor(std::string_view host) const {
+  if (!environment_.reachability) return nullptr;
+  auto monitor = environment_.reachability(host);
+  return monitor ? std::move(*monitor) : nullptr;
+}
+
+void Telemetry::refreshMonitorTelemetryNetwork(NetworkReachability& monitor) {
   const std::weak_ptr<Telemetry> weak = weak_from_this();
-  monitor.setReachable([weak] {
+  monitor.setWhenReachable([weak] {
     if (auto self = weak.lock()) {
       self->logger_->debug(kNetworkAvailableLine);
       self->flushAll();
     }
   });
-  monitor.setUnreachable([weak] {
+  monitor.setWhenUnreachable([weak] {
     if (auto self = weak.lock()) self->logger_->debug(kNetworkUnavailableLine);
   });
-  if (!monitor.start()) logger_->debug(kMonitorStartFailedLine);
+  if (!monitor.startNotifier()) logger_->debug(kMonitorStartFailedLine);
 }
 
 }  // namespace zanthe

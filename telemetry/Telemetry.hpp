@@ -1,9 +1,9 @@
 // Telemetry: the process-wide service that takes telemetry events from every layer, batches them
 // by priority and uploads each batch as one envelope.
 //
-//   Telemetry::shared()->setUploader(productApiUploader);   // once, when the API client exists
 //   Telemetry::start();                                      // enabled; queued batches flushed
 //   Telemetry::event("sdkInit", std::nullopt, Event::Priority::normal);
+//   Telemetry::shared()->setUploader(other);   // the default posts through the product API
 //
 // Events are dropped silently while the service is disabled (it starts disabled) and when their
 // type is in the configuration's blacklist (exact text match). A normal-priority event first sets
@@ -36,27 +36,29 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/context/Configuration.hpp"
-#include "core/scheduling/Collator.hpp"
-#include "core/scheduling/CollatorEnvironment.hpp"
 #include "core/event_bus/Event.hpp"
 #include "core/logging/Logger.hpp"
+#include "core/scheduling/Collator.hpp"
+#include "core/scheduling/CollatorEnvironment.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Executor.hpp"
-#include "platform/Reachability.hpp"
+#include "platform/NetworkReachability.hpp"
 #include "telemetry/CodableDictionary.hpp"
 #include "telemetry/EventContext.hpp"
 #include "telemetry/TelemetryUploader.hpp"
 
 namespace zanthe {
 
-// What the service works with. `system()` gives the real ones, without an uploader.
+// What the service works with. `system()` gives the real ones: the product API uploader posting
+// to the configuration's telemetry endpoint, the Linux monitor of the telemetry host.
 struct TelemetryEnvironment {
   std::shared_ptr<TelemetryUploader> uploader;
   CollatorEnvironment collators;
-  Reachability::Factory reachability;
+  NetworkReachabilityFactory reachability;
   std::function<EventContext()> context;
   std::function<Configuration()> configuration;
   // Where upload answers are taken. REQUIRES: not the main queue when the host may not pump it
@@ -78,6 +80,8 @@ class Telemetry : public std::enable_shared_from_this<Telemetry> {
   static constexpr const char* kMonitorStartFailedLine = "Unable to start network monitor";
   // A batch answered 2xx without "status" this many flushes in a row is dropped.
   static constexpr int kMaxRepliesWithoutStatus = 3;
+  // How often the Linux monitor of the telemetry host looks at the routing tables.
+  static constexpr double kReachabilityPollSeconds = 5.0;
 
   // The process-wide service, made on first use (also under concurrent first uses) with the
   // system environment and installed as EventBus::shared(). Never destroyed.
@@ -143,7 +147,9 @@ class Telemetry : public std::enable_shared_from_this<Telemetry> {
   void setTelemetryUrl(const std::string& url);
   // Installs the callbacks and starts the monitor. REQUIRES: mutex_ is not held (a monitor may
   // call back at once).
-  void refreshMonitorTelemetryNetwork(Reachability& monitor);
+  // A monitor of `host` from the environment; nullptr when none can be made.
+  std::shared_ptr<NetworkReachability> monitorFor(std::string_view host) const;
+  void refreshMonitorTelemetryNetwork(NetworkReachability& monitor);
 
   const TelemetryEnvironment environment_;
   const std::shared_ptr<Logger> logger_;
@@ -154,7 +160,7 @@ class Telemetry : public std::enable_shared_from_this<Telemetry> {
   std::condition_variable answered_;
   bool enabled_ = false;
   std::string telemetryUrl_;
-  std::shared_ptr<Reachability> reachability_;
+  std::shared_ptr<NetworkReachability> reachability_;
   std::shared_ptr<TelemetryUploader> uploader_;
   // Per collator: the first event of the batch answered 2xx without "status", and how many
   // flushes in a row it was.

@@ -9,11 +9,18 @@ class FakeNetwork::Monitor final : public NetworkReachability,
  public:
   explicit Monitor(std::shared_ptr<FakeNetwork> network) : network_(std::move(network)) {}
 
+  ~Monitor() override { forget(); }
+
   ReachabilityConnection connection() const override { return network_->connection(); }
 
   void setWhenReachable(std::function<void()> callback) override {
     std::lock_guard lock(mutex_);
-    callback_ = std::move(callback);
+    reachable_ = std::move(callback);
+  }
+
+  void setWhenUnreachable(std::function<void()> callback) override {
+    std::lock_guard lock(mutex_);
+    unreachable_ = std::move(callback);
   }
 
   std::expected<void, Error> startNotifier() override {
@@ -24,36 +31,36 @@ class FakeNetwork::Monitor final : public NetworkReachability,
       if (network_->startFails_) {
         return std::unexpected(Error{"FakeNetwork", 2, "The notifier cannot start."});
       }
-      network_->started_.push_back(weak_from_this());
+      network_->started_.push_back(this);
       hook = network_->onStart_;
       report = network_->reportsOnStart_;
     }
     if (hook) hook();
-    if (report && connection() != ReachabilityConnection::none) fire();
+    if (report) fire(connection() != ReachabilityConnection::none);
     return {};
   }
 
-  void stopNotifier() override {
-    std::lock_guard lock(network_->mutex_);
-    std::erase_if(network_->started_, [this](const std::weak_ptr<Monitor>& m) {
-      auto locked = m.lock();
-      return !locked || locked.get() == this;
-    });
-  }
+  void stopNotifier() override { forget(); }
 
-  void fire() {
+  void fire(bool reachable) {
     std::function<void()> callback;
     {
       std::lock_guard lock(mutex_);
-      callback = callback_;
+      callback = reachable ? reachable_ : unreachable_;
     }
     if (callback) callback();
   }
 
  private:
+  void forget() {
+    std::lock_guard lock(network_->mutex_);
+    std::erase(network_->started_, this);
+  }
+
   const std::shared_ptr<FakeNetwork> network_;
-  std::mutex mutex_;  // guards callback_
-  std::function<void()> callback_;
+  std::mutex mutex_;  // guards the callbacks
+  std::function<void()> reachable_;
+  std::function<void()> unreachable_;
 };
 
 std::shared_ptr<FakeNetwork> FakeNetwork::create(ReachabilityConnection connection) {
@@ -77,12 +84,12 @@ void FakeNetwork::setConnection(ReachabilityConnection connection) {
   {
     std::lock_guard lock(mutex_);
     connection_ = connection;
-    if (connection == ReachabilityConnection::none) return;
-    for (auto& weak : started_) {
-      if (auto monitor = weak.lock()) notify.push_back(std::move(monitor));
+    // A monitor in the list is alive or waiting in its destructor for this lock.
+    for (Monitor* started : started_) {
+      if (auto monitor = started->weak_from_this().lock()) notify.push_back(std::move(monitor));
     }
   }
-  for (auto& monitor : notify) monitor->fire();
+  for (auto& monitor : notify) monitor->fire(connection != ReachabilityConnection::none);
 }
 
 void FakeNetwork::setCreationFails(bool fails) {
@@ -104,25 +111,48 @@ void FakeNetwork::setOnStart(std::function<void()> hook) {
 
 NetworkReachabilityFactory FakeNetwork::factory() {
   return
-      [self = shared_from_this()]() -> std::expected<std::shared_ptr<NetworkReachability>, Error> {
+      [self = shared_from_this()](
+          std::string_view hostName) -> std::expected<std::shared_ptr<NetworkReachability>, Error> {
+        if (!hostName.empty() && !NetworkReachability::isHostName(hostName)) {
+          return std::unexpected(Error{"FakeNetwork", 4, "No host name to watch."});
+        }
         std::lock_guard lock(self->mutex_);
         if (self->creationFails_) {
           return std::unexpected(Error{"FakeNetwork", 1, "No monitor can be created."});
         }
-        ++self->created_;
-        return std::make_shared<Monitor>(self);
+        auto monitor = std::make_shared<Monitor>(self);
+        self->hosts_.emplace_back(hostName);
+        self->made_.push_back(monitor);
+        return monitor;
       };
 }
 
 std::size_t FakeNetwork::createdCount() const {
   std::lock_guard lock(mutex_);
-  return created_;
+  return made_.size();
 }
 
 std::size_t FakeNetwork::startedCount() const {
   std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(std::ranges::count_if(
-      started_, [](const std::weak_ptr<Monitor>& m) { return !m.expired(); }));
+  return started_.size();
+}
+
+std::vector<std::string> FakeNetwork::hosts() const {
+  std::lock_guard lock(mutex_);
+  return hosts_;
+}
+
+bool FakeNetwork::isStarted(std::size_t index) const {
+  std::shared_ptr<Monitor> monitor;  // released after the lock: its destructor takes it
+  std::lock_guard lock(mutex_);
+  if (index >= made_.size()) return false;
+  monitor = made_[index].lock();
+  return monitor && std::ranges::find(started_, monitor.get()) != started_.end();
+}
+
+bool FakeNetwork::isReleased(std::size_t index) const {
+  std::lock_guard lock(mutex_);
+  return index < made_.size() && made_[index].expired();
 }
 
 }  // namespace zanthe

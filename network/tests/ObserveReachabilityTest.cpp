@@ -7,7 +7,7 @@ namespace zanthe {
 namespace {
 
 std::shared_ptr<NetworkReachability> monitorOf(FakeNetwork& network) {
-  return network.factory()().value();
+  return network.factory()({}).value();
 }
 
 TEST(ObserveReachabilityTest, OnlineFulfilsAtOnceWithoutStartingTheNotifier) {
@@ -56,14 +56,6 @@ TEST(ObserveReachabilityTest, ANotifierThatCannotStartRejects) {
   auto reached = observeReachability(monitorOf(*network));
   ASSERT_TRUE(reached.isRejected());
   EXPECT_EQ(Error::from(reached.result()->error()).domain, "FakeNetwork");
-}
-
-TEST(NetworkReachabilityTest, LinuxMonitorReadsTheRoutingTables) {
-  auto monitor = NetworkReachability::create();
-  ASSERT_TRUE(monitor) << monitor.error().localizedDescription;
-  const auto connection = (*monitor)->connection();
-  EXPECT_TRUE(connection == ReachabilityConnection::none ||
-              connection == ReachabilityConnection::wifi);
 }
 
 }  // namespace

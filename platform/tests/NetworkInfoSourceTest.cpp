@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/Reachability.hpp"
 #include "testing/TemporaryDirectory.hpp"
 
 namespace zanthe {
@@ -33,26 +32,6 @@ TEST(LinuxNetworkInfoSourceTest, AnInterfaceTheDriverDoesNotDescribeGivesNothing
   const LinuxNetworkInfoSource source;
   for (const char* name : {"", "lo", "no-such-interface", "a-name-longer-than-ifnamsiz"}) {
     EXPECT_FALSE(source.currentNetworkInfo(name).has_value()) << name;
-  }
-}
-
-TEST(ReachabilityTest, RefusesTextThatIsNoHostName) {
-  const struct {
-    std::string host;
-    bool accepted;
-  } cases[] = {
-      {"telemetry.example.com", true},
-      {"localhost", true},
-      {"", false},
-      {"host/path", false},
-      {"two words", false},
-      {std::string(254, 'a'), false},
-      {std::string(253, 'a'), true},
-      {std::string("a\0b", 3), false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Reachability::isHostName(c.host), c.accepted) << c.host;
-    EXPECT_EQ(Reachability::forHostName(c.host) != nullptr, c.accepted) << c.host;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/scheduling/DefaultScheduler.hpp"
 #include "geometry/GeoCircle.hpp"
+#include "network/ZantheAPI.hpp"
 #include "telemetry/Telemetry.hpp"
 #include "telemetry/tests/TelemetryFixtures.hpp"
 #include "zones/pagination/Pagination.hpp"
@@ -66,6 +67,15 @@ TEST_F(PageRequestTelemetryTest, RequestsCarryTheDeviceAndApplicationRecords) {
   EXPECT_EQ(json::encodeText(request.at("appInfo")),
             R"({"customerApplicationId":"com.example.host","appBuildVersion":"3.1",)"
             R"("sdkVersion":"","customEventMetaData":{"campaign":"spring"}})");
+}
+
+TEST_F(PageRequestTelemetryTest, TheFrameworksPaginatorFetchesThroughTheProductApiWithTheRecords) {
+  const auto environment = productPaginationEnvironment();
+  EXPECT_EQ(environment.api, ZantheAPI::shared());
+  const Location fix{.coordinate = {50.0, 10.0}, .horizontalAccuracy = 10};
+  const auto request = PageRequest::make(PageRequestType::paging, fix, environment.requestSources);
+  EXPECT_EQ(json::encodeText(request.encode().at("deviceInfo")),
+            R"({"deviceType":"Model9,1","os":"TestOS","osVersion":"17.2"})");
 }
 
 TEST_F(PageRequestTelemetryTest, TheDownloadStepsReachTelemetryAsCatalogueEvents) {

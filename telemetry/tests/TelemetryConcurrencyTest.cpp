@@ -24,7 +24,7 @@ class TelemetryConcurrencyTest : public ::testing::Test {
     environment.uploader = uploader;
     environment.collators = CollatorEnvironment::system();
     environment.collators.applicationState = [] { return SDKApplicationState::foreground; };
-    environment.reachability = monitors->factory();
+    environment.reachability = network->factory();
     environment.context = [] { return EventContext(); };
     environment.configuration = [this] {
       std::lock_guard lock(mutex);
@@ -48,7 +48,7 @@ class TelemetryConcurrencyTest : public ::testing::Test {
 
   SharedFakes fakes;
   std::shared_ptr<FakeTelemetryUploader> uploader = std::make_shared<FakeTelemetryUploader>();
-  std::shared_ptr<FakeReachabilityFactory> monitors = std::make_shared<FakeReachabilityFactory>();
+  std::shared_ptr<FakeNetwork> network = FakeNetwork::create(ReachabilityConnection::wifi);
   std::mutex mutex;  // guards configuration
   Configuration configuration = [] {
     Configuration c = Configuration::defaultConfiguration();

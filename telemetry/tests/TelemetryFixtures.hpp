@@ -14,7 +14,7 @@
 #include "testing/FakeBattery.hpp"
 #include "testing/FakeDevice.hpp"
 #include "testing/FakeNetworkInfoSource.hpp"
-#include "testing/FakeReachability.hpp"
+#include "testing/FakeNetworkReachability.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/FakeTelemetryUploader.hpp"
 #include "testing/ImmediateExecutor.hpp"

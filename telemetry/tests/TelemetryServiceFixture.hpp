@@ -28,7 +28,7 @@ class TelemetryServiceFixture : public ::testing::Test {
         std::make_shared<DefaultScheduler>(DispatchTimerContext{&timers, immediate, immediate});
     environment.collators.applicationState = [] { return SDKApplicationState::foreground; };
     environment.collators.battery = battery;
-    environment.reachability = monitors->factory();
+    environment.reachability = network->factory();
     environment.context = [] { return EventContext(); };
     environment.configuration = [this] {
       std::lock_guard lock(mutex_);
@@ -68,7 +68,7 @@ class TelemetryServiceFixture : public ::testing::Test {
   std::shared_ptr<ImmediateExecutor> immediate = std::make_shared<ImmediateExecutor>();
   std::shared_ptr<FakeBattery> battery = std::make_shared<FakeBattery>(BatteryState::unplugged);
   std::shared_ptr<FakeTelemetryUploader> uploader = std::make_shared<FakeTelemetryUploader>();
-  std::shared_ptr<FakeReachabilityFactory> monitors = std::make_shared<FakeReachabilityFactory>();
+  std::shared_ptr<FakeNetwork> network = FakeNetwork::create(ReachabilityConnection::wifi);
 
  private:
   std::mutex mutex_;  // guards configuration_

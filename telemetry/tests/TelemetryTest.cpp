@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/context/ZantheSDKConstants.hpp"
-#include "core/logging/CrashHandlers.hpp"
 #include "core/event_bus/EventBus.hpp"
+#include "core/logging/CrashHandlers.hpp"
 #include "telemetry/tests/TelemetryServiceFixture.hpp"
 #include "testing/CapturingLogListener.hpp"
 
@@ -247,10 +247,9 @@ TEST_F(TelemetryTest, EnvelopesCarryAContextBuiltAtFlushTime) {
 
 TEST_F(TelemetryTest, TheMonitorFollowsTheHostOfTheConfiguredUrl) {
   auto telemetry = makeEnabled();
-  ASSERT_EQ(monitors->monitors().size(), 1u);
-  const auto initial = monitors->latest();
-  EXPECT_EQ(initial->host(), ZantheSDKConstants::defaultTelemetryEndpointHostName());
-  EXPECT_TRUE(initial->started());
+  ASSERT_EQ(network->hosts().size(), 1u);
+  EXPECT_EQ(network->hosts()[0], ZantheSDKConstants::defaultTelemetryEndpointHostName());
+  EXPECT_TRUE(network->isStarted(0));
 
   const struct {
     const char* url;
@@ -265,12 +264,13 @@ TEST_F(TelemetryTest, TheMonitorFollowsTheHostOfTheConfiguredUrl) {
   for (const auto& step : steps) {
     configure([&](Configuration& c) { c.telemetryEndpoint = Url::parse(step.url).value(); });
     telemetry->enqueueEvent(event());
-    EXPECT_EQ(monitors->monitors().size(), step.monitorsAfter) << step.url;
-    EXPECT_EQ(monitors->latest()->host(), step.watchedHost) << step.url;
-    EXPECT_TRUE(monitors->latest()->started()) << step.url;
+    const auto hosts = network->hosts();
+    ASSERT_EQ(hosts.size(), step.monitorsAfter) << step.url;
+    EXPECT_EQ(hosts.back(), step.watchedHost) << step.url;
+    EXPECT_TRUE(network->isStarted(hosts.size() - 1)) << step.url;
   }
-  for (std::size_t i = 0; i + 1 < monitors->monitors().size(); ++i) {
-    EXPECT_TRUE(monitors->monitors()[i]->released());
+  for (std::size_t i = 0; i + 1 < network->hosts().size(); ++i) {
+    EXPECT_TRUE(network->isReleased(i));
   }
 }
 
@@ -285,8 +285,8 @@ TEST_F(TelemetryTest, TheNetworkComingBackFlushesBothQueues) {
   ASSERT_EQ(telemetry->highPriorityCollator()->count(), 1);
 
   uploader->setDefault(UploadOutcome::ok());
-  monitors->latest()->becomeUnreachable();
-  monitors->latest()->becomeReachable();
+  network->setConnection(ReachabilityConnection::none);
+  network->setConnection(ReachabilityConnection::wifi);
   EXPECT_EQ(telemetry->normalPriorityCollator()->count(), 0);
   EXPECT_EQ(telemetry->highPriorityCollator()->count(), 0);
   EXPECT_THAT(capture.messages("Telemetry"),
@@ -295,7 +295,7 @@ TEST_F(TelemetryTest, TheNetworkComingBackFlushesBothQueues) {
 
 TEST_F(TelemetryTest, AMonitorThatCannotStartIsLoggedOnce) {
   LogCapture capture;
-  monitors->setStartSucceeds(false);
+  network->setStartFails(true);
   auto telemetry = make();
   EXPECT_THAT(capture.messages("Telemetry"), ElementsAre("Unable to start network monitor"));
 }
