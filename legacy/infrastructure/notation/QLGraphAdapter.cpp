@@ -97,6 +97,7 @@ class QLGraphAdapter::Walk {
     graph_.createdObjects_.clear();
     graph_.valueMaps_.clear();
     graph_.creationOrder_.clear();
+    graph_.written_.clear();
     graph_.walker_.store(std::thread::id{});
   }
 
@@ -283,6 +284,7 @@ std::expected<json::Value, Error> QLGraphAdapter::writePart(const QLAny& value,
   auto* nodeAdapter = dynamic_cast<QLPNodeTypeAdapter*>(*adapter);
   if (node == nullptr || nodeAdapter == nullptr) return (*adapter)->notationForObject(object, type);
 
+  written_.push_back(node);
   std::string identifier = referencingDelegate_->referenceForObject(*node);
   if (referencingDelegate_->shouldWriteObjectAsReference(*node)) {
     json::Value reference = notationStructureFactory_->createMap();

@@ -149,6 +149,10 @@ class QLGraphAdapter : public QLPTypeAdapter {
   // Maps of value classes, read whole by their adapter in phase 2.
   std::unordered_map<const json::Value*, const QLRuntimeClass*> valueMaps_;
   std::vector<QLObjectPtr> creationOrder_;
+  // The objects written so far, alive until the walk ends: the referencing delegate knows them by
+  // address, and a property may hand out an object made just for writing (a value it keeps
+  // inline), whose address a later one could otherwise take over.
+  std::vector<QLObjectPtr> written_;
 };
 
 // Clears every object-valued property and every collection reachable from `root` (iteratively,

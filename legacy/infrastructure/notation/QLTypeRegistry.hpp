@@ -176,6 +176,38 @@ struct QLPropertyTraits<std::weak_ptr<U>> {
   }
 };
 
+// A list of objects of one class, written as a list (an NSMutableArray); every element read
+// back must be of that class.
+template <std::derived_from<QLObject> U>
+struct QLPropertyTraits<std::vector<std::shared_ptr<U>>> {
+  static const QLTypeDescriptor* type(const QLTypeRegistry& r) {
+    return objectDescriptor<QLArray>(r);
+  }
+  static QLAny toAny(const std::vector<std::shared_ptr<U>>& v) {
+    auto list = std::make_shared<QLArray>();
+    for (const auto& element : v)
+      list->items().push_back(element ? QLObjectPtr(element) : QLNull::null());
+    return QLObjectPtr(std::move(list));
+  }
+  static bool fromAny(const QLAny& a, std::vector<std::shared_ptr<U>>& out) {
+    if (isNil(a)) return out.clear(), true;
+    auto list = std::dynamic_pointer_cast<QLArray>(objectOf(a));
+    if (list == nullptr) return false;
+    std::vector<std::shared_ptr<U>> elements;
+    for (const auto& item : list->items()) {
+      if (dynamic_cast<const QLNull*>(item.get()) != nullptr) {
+        elements.push_back(nullptr);
+        continue;
+      }
+      auto typed = std::dynamic_pointer_cast<U>(item);
+      if (typed == nullptr) return false;
+      elements.push_back(std::move(typed));
+    }
+    out = std::move(elements);
+    return true;
+  }
+};
+
 // A struct held by value (QLIndexRange, QLCoordinate2D): declared by its struct name, boxed as an
 // object of its class while the serializer handles it.
 template <class M>
@@ -225,6 +257,12 @@ class QLTypeRegistry {
     requires std::derived_from<T, Base> && std::default_initializable<T> ClassBuilder<T> addClass(
         std::string name) {
       return add<T, Base>(std::move(name), [] { return std::make_shared<T>(); });
+    }
+
+    // A class whose empty instances `factory` makes (for classes without a default constructor).
+    template <std::derived_from<QLObject> T, class Base = QLObject, std::invocable F>
+    requires std::derived_from<T, Base> ClassBuilder<T> addClass(std::string name, F factory) {
+      return add<T, Base>(std::move(name), [factory] { return QLObjectPtr(factory()); });
     }
 
     // A class that can be declared and met as a base but is never created from notation.
@@ -296,25 +334,31 @@ class QLTypeRegistry {
       return *this;
     }
 
-    // Registers the property `name` read by `getter` and written by `setter`; its declared type
+    // Registers the property `name` read by `getter` (a const member function, or a callable
+    // taking `const T&`) and written by `setter` (a member function, or a callable taking `T&`
+    // and the value; one that returns false refuses the value as not fitting). Its declared type
     // follows from the getter's result type.
-    template <class C, class G, class S>
-    requires std::derived_from<T, C> ClassBuilder& property(std::string name,
-                                                            G (C::*getter)() const,
-                                                            void (C::*setter)(S)) {
-      using M = std::remove_cvref_t<G>;
+    template <class G, class S>
+    requires std::invocable<const G&, const T&> ClassBuilder& property(std::string name, G getter,
+                                                                       S setter) {
+      using M = std::remove_cvref_t<std::invoke_result_t<const G&, const T&>>;
       using Traits = internal::QLPropertyTraits<M>;
       Pending& p = owner_->classes_[index_].properties.emplace_back();
       p.name = name;
       p.type = [](const QLTypeRegistry& r) { return Traits::type(r); };
       p.get = [getter](const QLObject& object) {
-        return Traits::toAny((static_cast<const T&>(object).*getter)());
+        return Traits::toAny(std::invoke(getter, static_cast<const T&>(object)));
       };
       p.setInto = [setter](QLObject& object, const QLAny& value) {
         M decoded{};
         if (!Traits::fromAny(value, decoded)) return false;
-        (static_cast<T&>(object).*setter)(std::move(decoded));
-        return true;
+        auto& target = static_cast<T&>(object);
+        if constexpr (std::is_same_v<std::invoke_result_t<const S&, T&, M>, bool>) {
+          return std::invoke(setter, target, std::move(decoded));
+        } else {
+          std::invoke(setter, target, std::move(decoded));
+          return true;
+        }
       };
       return *this;
     }
