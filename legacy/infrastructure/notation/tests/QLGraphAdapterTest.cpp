@@ -163,6 +163,45 @@ TEST_F(QLGraphAdapterTest, EveryPropertyKindRoundTrips) {
   EXPECT_EQ(copy->next->note, std::nullopt);
 }
 
+// A class that keeps its shapes inline and hands out a new object for each on every read.
+struct InlineShapes : QLObject {
+  double first = 0;
+  double second = 0;
+};
+
+TEST(QLGraphAdapterWritingTest, ObjectsMadeForWritingAreNotMistakenForEachOther) {
+  auto b = QLTypeRegistry::builder();
+  b.addAbstractClass<Shape>("TestShape").property("label", &Shape::label);
+  b.addClass<Circle, Shape>("TestCircle").property("radius", &Circle::radius);
+  const auto inlineCircle = [](double InlineShapes::*member) {
+    return std::pair{[member](const InlineShapes& s) { return circle("", s.*member); },
+                     [member](InlineShapes& s, std::shared_ptr<Circle> c) {
+                       s.*member = c != nullptr ? c->radius : 0;
+                     }};
+  };
+  auto [getFirst, setFirst] = inlineCircle(&InlineShapes::first);
+  auto [getSecond, setSecond] = inlineCircle(&InlineShapes::second);
+  b.addClass<InlineShapes>("TestInlineShapes")
+      .property("first", getFirst, setFirst)
+      .property("second", getSecond, setSecond);
+  QLKorvaneStringConfiguration configuration(b.build());
+
+  auto shapes = std::make_shared<InlineShapes>();
+  shapes->first = 1;
+  shapes->second = 2;
+  // The first circle is gone before the second is made, which may take its address; each is still
+  // written in full rather than as a reference to the other.
+  auto text = configuration.notationStringForObject(QLObjectPtr(shapes));
+  ASSERT_TRUE(text) << text.error().localizedDescription;
+  EXPECT_EQ(text->find("@ref"), std::string::npos) << *text;
+  auto copy = configuration.objectForNotationString(*text);
+  ASSERT_TRUE(copy) << copy.error().localizedDescription;
+  auto read = as<InlineShapes>(*copy);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->first, 1);
+  EXPECT_EQ(read->second, 2);
+}
+
 TEST_F(QLGraphAdapterTest, OneEntryPerPropertyAndReferencesForObjectsMetAgain) {
   auto node = std::make_shared<Node>();
   node->name = "n";
