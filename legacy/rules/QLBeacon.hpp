@@ -17,8 +17,9 @@
 
 namespace zanthe {
 
-class QLBeacon final : public QLPSpatialObject, public QLPValidatable {
+class QLBeacon final : public QLClass<QLBeacon>, public QLPSpatialObject, public QLPValidatable {
  public:
+  static constexpr std::string_view kClassName = "QLBeacon";
   static constexpr std::array<std::string_view, 5> kProperties{"ID", "name", "uuid", "major",
                                                                "minor"};
 
@@ -39,6 +40,7 @@ class QLBeacon final : public QLPSpatialObject, public QLPValidatable {
   // A UUID in its 8-4-4-4-12 hexadecimal text, and major and minor numbers of 0 to 65535.
   bool valid() const override;
 
+  friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
   std::string id_;
   std::string name_;

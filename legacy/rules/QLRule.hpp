@@ -48,6 +48,7 @@ class QLRule final : public QLClass<QLRule>, public QLPValidatable, public QLPDe
   // A copy with its own action list; filter and actions are shared.
   std::shared_ptr<QLRule> copy() const;
 
+  friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
   QLFilterPtr filter_;
   std::shared_ptr<QLArray> actions_;

@@ -20,12 +20,14 @@
 #include "legacy/interfaces/QLFence.hpp"
 #include "legacy/rules/QLPSpatialObject.hpp"
 #include "legacy/rules/geometry/QLGeometry.hpp"
+#include "legacy/rules/objects/QLObject.hpp"
 #include "platform/Location.hpp"
 
 namespace zanthe {
 
-class QLRuleFence final : public QLFence, public QLPSpatialObject {
+class QLRuleFence final : public QLClass<QLRuleFence>, public QLFence, public QLPSpatialObject {
  public:
+  static constexpr std::string_view kClassName = "QLFence";  // the notation name
   static constexpr std::array<std::string_view, 4> kProperties{"ID", "name", "accuracy",
                                                                "geometry"};
 
@@ -47,6 +49,7 @@ class QLRuleFence final : public QLFence, public QLPSpatialObject {
     triggerLocation_ = std::move(location);
   }
 
+  friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
   std::string id_;
   std::string name_;

@@ -79,6 +79,7 @@ class QLRuleSet : public QLClass<QLRuleSet, QLManagedObject>,
   // Removes rules that are null or whose filter is missing or not valid.
   bool removeRulesWithInvalidFilters();
 
+  friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
   Rules rules_;
   std::shared_ptr<QLArray> setupActions_ = std::make_shared<QLArray>();

@@ -33,10 +33,10 @@ std::expected<void, Error> readElements(QLGraphAdapter& graph, const json::Value
 }
 
 std::expected<json::Value, Error> writeElements(QLGraphAdapter& graph,
-                                                const std::vector<QLAny>& elements) {
+                                                const std::vector<QLObjectPtr>& elements) {
   json::Value list = graph.notationStructureFactory().createList();
   for (const auto& element : elements) {
-    auto notation = graph.notationForObject(element, nullptr);
+    auto notation = graph.notationForObject(QLAnyFromObject(element), nullptr);
     if (!notation) return std::unexpected(notation.error());
     list.push_back(std::move(*notation));
   }
@@ -58,32 +58,34 @@ std::int64_t QLCollectionTypeAdapterBase::rankingToAdaptType(const QLTypeDescrip
   return QLClassInheritanceStepCount(klass_, type->describedClass());
 }
 
-const QLClass& QLCollectionTypeAdapterBase::wrapperClassForClass(const QLClass& cls) const {
+const QLRuntimeClass& QLCollectionTypeAdapterBase::wrapperClassForClass(
+    const QLRuntimeClass& cls) const {
   // A subclass of the collection is its own stand-in; an immutable name is an alias of klass_.
   return cls.isSubclassOf(*klass_) ? cls : *klass_;
 }
 
 std::expected<void, Error> QLCollectionTypeAdapter::notationObjectForClassObject(
-    const QLObject& object, const QLClass&, json::Value& map) {
-  auto items = writeElements(*graphAdapter(), dynamic_cast<const QLArray&>(object).items);
+    const QLObject& object, const QLRuntimeClass&, json::Value& map) {
+  auto items = writeElements(*graphAdapter(), dynamic_cast<const QLArray&>(object).items());
   if (!items) return std::unexpected(items.error());
   map[std::string(kItemsKey)] = std::move(*items);
   return {};
 }
 
 std::expected<void, Error> QLCollectionTypeAdapter::completeInitialClassObject(
-    QLObject& object, const json::Value& notation, const QLClass&) {
+    QLObject& object, const json::Value& notation, const QLRuntimeClass&) {
   auto& array = dynamic_cast<QLArray&>(object);
-  return readElements(*graphAdapter(), notation, kItemsKey,
-                      [&](QLAny item) { array.items.push_back(std::move(item)); });
+  return readElements(*graphAdapter(), notation, kItemsKey, [&](QLAny item) {
+    array.items().push_back(QLElementFromAny(std::move(item)));
+  });
 }
 
 std::expected<void, Error> QLSubstitutingTypeAdapterB::notationObjectForClassObject(
-    const QLObject& object, const QLClass&, json::Value& map) {
+    const QLObject& object, const QLRuntimeClass&, json::Value& map) {
   const auto& dictionary = dynamic_cast<const QLDictionary&>(object);
   json::Value entries = graphAdapter()->notationStructureFactory().createMap();
-  for (const auto& [key, value] : dictionary.entries) {
-    auto notation = graphAdapter()->notationForObject(value, nullptr);
+  for (const auto& [key, value] : dictionary.entries()) {
+    auto notation = graphAdapter()->notationForObject(QLAnyFromObject(value), nullptr);
     if (!notation) return std::unexpected(notation.error());
     entries[key] = std::move(*notation);
   }
@@ -92,7 +94,7 @@ std::expected<void, Error> QLSubstitutingTypeAdapterB::notationObjectForClassObj
 }
 
 std::expected<void, Error> QLSubstitutingTypeAdapterB::completeInitialClassObject(
-    QLObject& object, const json::Value& notation, const QLClass&) {
+    QLObject& object, const json::Value& notation, const QLRuntimeClass&) {
   auto& dictionary = dynamic_cast<QLDictionary&>(object);
   auto it = notation.find(kEntriesKey);
   if (it == notation.end()) return {};
@@ -100,24 +102,24 @@ std::expected<void, Error> QLSubstitutingTypeAdapterB::completeInitialClassObjec
   for (const auto& [key, element] : it->items()) {
     auto value = graphAdapter()->objectForNotation(element, nullptr);
     if (!value) return std::unexpected(value.error());
-    dictionary.set(key, std::move(*value));
+    dictionary.set(key, QLElementFromAny(std::move(*value)));
   }
   return {};
 }
 
 std::expected<void, Error> QLSetTypeAdapterBase::notationObjectForClassObject(
-    const QLObject& object, const QLClass&, json::Value& map) {
-  auto members = writeElements(*graphAdapter(), dynamic_cast<const QLSetBase&>(object).members);
+    const QLObject& object, const QLRuntimeClass&, json::Value& map) {
+  auto members = writeElements(*graphAdapter(), dynamic_cast<const QLSetBase&>(object).members());
   if (!members) return std::unexpected(members.error());
   map[std::string(kMembersKey)] = std::move(*members);
   return {};
 }
 
 std::expected<void, Error> QLSetTypeAdapterBase::completeInitialClassObject(
-    QLObject& object, const json::Value& notation, const QLClass&) {
+    QLObject& object, const json::Value& notation, const QLRuntimeClass&) {
   auto& set = dynamic_cast<QLSetBase&>(object);
   return readElements(*graphAdapter(), notation, kMembersKey,
-                      [&](QLAny member) { set.add(std::move(member)); });
+                      [&](QLAny member) { set.add(QLElementFromAny(std::move(member))); });
 }
 
 }  // namespace zanthe

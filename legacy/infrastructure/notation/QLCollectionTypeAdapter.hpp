@@ -26,16 +26,16 @@ class QLCollectionTypeAdapterBase : public QLPNodeTypeAdapter,
                                     public QLPClassSubstitutingTypeAdapter {
  public:
   std::int64_t rankingToAdaptType(const QLTypeDescriptor* type) const override;
-  const QLClass& wrapperClassForClass(const QLClass& cls) const override;
+  const QLRuntimeClass& wrapperClassForClass(const QLRuntimeClass& cls) const override;
 
  protected:
   QLCollectionTypeAdapterBase(std::shared_ptr<const QLTypeRegistry> registry,
                               std::string_view className);
-  const QLClass& klass() const { return *klass_; }
+  const QLRuntimeClass& klass() const { return *klass_; }
 
  private:
   std::shared_ptr<const QLTypeRegistry> registry_;
-  const QLClass* klass_;
+  const QLRuntimeClass* klass_;
 };
 
 class QLCollectionTypeAdapter : public QLCollectionTypeAdapterBase {
@@ -48,11 +48,11 @@ class QLCollectionTypeAdapter : public QLCollectionTypeAdapterBase {
       : QLCollectionTypeAdapterBase(std::move(registry), "NSMutableArray") {}
 
   std::expected<void, Error> notationObjectForClassObject(const QLObject& object,
-                                                          const QLClass& cls,
+                                                          const QLRuntimeClass& cls,
                                                           json::Value& map) override;
   std::expected<void, Error> completeInitialClassObject(QLObject& object,
                                                         const json::Value& notation,
-                                                        const QLClass& cls) override;
+                                                        const QLRuntimeClass& cls) override;
 };
 
 class QLSubstitutingTypeAdapterB : public QLCollectionTypeAdapterBase {
@@ -63,11 +63,11 @@ class QLSubstitutingTypeAdapterB : public QLCollectionTypeAdapterBase {
       : QLCollectionTypeAdapterBase(std::move(registry), "NSMutableDictionary") {}
 
   std::expected<void, Error> notationObjectForClassObject(const QLObject& object,
-                                                          const QLClass& cls,
+                                                          const QLRuntimeClass& cls,
                                                           json::Value& map) override;
   std::expected<void, Error> completeInitialClassObject(QLObject& object,
                                                         const json::Value& notation,
-                                                        const QLClass& cls) override;
+                                                        const QLRuntimeClass& cls) override;
 };
 
 // Sets and ordered sets: the members in order under "members".
@@ -76,11 +76,11 @@ class QLSetTypeAdapterBase : public QLCollectionTypeAdapterBase {
   static constexpr std::string_view kMembersKey = "members";
 
   std::expected<void, Error> notationObjectForClassObject(const QLObject& object,
-                                                          const QLClass& cls,
+                                                          const QLRuntimeClass& cls,
                                                           json::Value& map) override;
   std::expected<void, Error> completeInitialClassObject(QLObject& object,
                                                         const json::Value& notation,
-                                                        const QLClass& cls) override;
+                                                        const QLRuntimeClass& cls) override;
 
  protected:
   using QLCollectionTypeAdapterBase::QLCollectionTypeAdapterBase;

@@ -21,7 +21,7 @@ std::unexpected<Error> tooDeep() {
 }
 
 bool isObjectValued(const QLProperty& property, const QLTypeRegistry& registry) {
-  const QLClass* cls = property.type->describedClass();
+  const QLRuntimeClass* cls = property.type->describedClass();
   if (cls == nullptr) return property.type == &QLIdTypeDescriptor::shared();
   return cls != &registry.stringClass() && cls != &registry.numberClass();
 }
@@ -32,14 +32,14 @@ void forEachLinkedObject(QLObject& object, const QLTypeRegistry& registry, Visit
     if (auto child = objectOf(value)) visit(std::move(child));
   };
   if (auto* array = dynamic_cast<QLArray*>(&object)) {
-    for (const auto& item : array->items) visitValue(item);
+    for (const auto& item : array->items()) visitValue(item);
   } else if (auto* dictionary = dynamic_cast<QLDictionary*>(&object)) {
-    for (const auto& entry : dictionary->entries) visitValue(entry.second);
+    for (const auto& entry : dictionary->entries()) visitValue(entry.second);
   } else if (auto* map = dynamic_cast<QLIndexPathMap*>(&object)) {
     for (const auto& entry : map->objects) visitValue(entry.second);
   } else if (auto* set = dynamic_cast<QLSetBase*>(&object)) {
-    for (const auto& member : set->members) visitValue(member);
-  } else if (const QLClass* cls = registry.classOf(object)) {
+    for (const auto& member : set->members()) visitValue(member);
+  } else if (const QLRuntimeClass* cls = registry.classOf(object)) {
     for (const QLProperty* property : QLRuntime::propertiesFor(*cls)) {
       if (isObjectValued(*property, registry)) visitValue(property->get(object));
     }
@@ -48,14 +48,14 @@ void forEachLinkedObject(QLObject& object, const QLTypeRegistry& registry, Visit
 
 void unlinkObject(QLObject& object, const QLTypeRegistry& registry) {
   if (auto* array = dynamic_cast<QLArray*>(&object)) {
-    array->items.clear();
+    array->items().clear();
   } else if (auto* dictionary = dynamic_cast<QLDictionary*>(&object)) {
-    dictionary->entries.clear();
+    dictionary->entries().clear();
   } else if (auto* map = dynamic_cast<QLIndexPathMap*>(&object)) {
     map->objects.clear();
   } else if (auto* set = dynamic_cast<QLSetBase*>(&object)) {
-    set->members.clear();
-  } else if (const QLClass* cls = registry.classOf(object)) {
+    set->removeAll();
+  } else if (const QLRuntimeClass* cls = registry.classOf(object)) {
     for (const QLProperty* property : QLRuntime::propertiesFor(*cls)) {
       if (isObjectValued(*property, registry)) (void)property->set(object, QLAny{});
     }
@@ -97,6 +97,7 @@ class QLGraphAdapter::Walk {
     graph_.createdObjects_.clear();
     graph_.valueMaps_.clear();
     graph_.creationOrder_.clear();
+    graph_.written_.clear();
     graph_.walker_.store(std::thread::id{});
   }
 
@@ -158,14 +159,14 @@ std::string QLGraphAdapter::createReferenceForObjectInGraph(const QLObject& obje
 }
 
 QLObjectPtr QLGraphAdapter::objectInGraphForReference(std::string_view reference) const {
-  const QLClass* cls = nullptr;
+  const QLRuntimeClass* cls = nullptr;
   std::string identifier;
   QLDecodeReference(reference, *registry_, cls, identifier);
   return referencingDelegate_->objectForReference(cls, identifier);
 }
 
 bool QLGraphAdapter::setObjectInGraphForReference(QLObjectPtr object, std::string_view reference) {
-  const QLClass* cls = nullptr;
+  const QLRuntimeClass* cls = nullptr;
   std::string identifier;
   QLDecodeReference(reference, *registry_, cls, identifier);
   return referencingDelegate_->didCreateObject(std::move(object), identifier);
@@ -200,7 +201,7 @@ std::expected<QLPTypeAdapter*, Error> QLGraphAdapter::typeAdapterForDescriptor(
   return chosen;
 }
 
-std::expected<const QLClass*, Error> QLGraphAdapter::nativeClassForPlatformClassName(
+std::expected<const QLRuntimeClass*, Error> QLGraphAdapter::nativeClassForPlatformClassName(
     std::string_view platform, std::string_view className) const {
   std::string native(className);
   if (platform != kNativePlatform) {
@@ -212,7 +213,7 @@ std::expected<const QLClass*, Error> QLGraphAdapter::nativeClassForPlatformClass
     if (!mapped) return std::unexpected(mapped.error());
     native = std::move(*mapped);
   }
-  const QLClass* cls = registry_->classNamed(native);
+  const QLRuntimeClass* cls = registry_->classNamed(native);
   if (cls == nullptr) {
     return failure(QLNotationErrorCode::unknownClass,
                    noNativeClassMappingMessage(platform, className));
@@ -246,17 +247,20 @@ std::expected<void, Error> QLGraphAdapter::enter() {
   return {};
 }
 
-std::expected<json::Value, Error> QLGraphAdapter::writePart(const QLAny& object,
+std::expected<json::Value, Error> QLGraphAdapter::writePart(const QLAny& value,
                                                             const QLTypeDescriptor*) {
   DepthGuard guard(depth_);
   if (auto entered = enter(); !entered) return std::unexpected(entered.error());
+  // Numbers, texts and the null placeholder are written as the scalars they stand for.
+  const auto* held = std::get_if<QLObjectPtr>(&value);
+  const QLAny object = held != nullptr ? QLAnyFromObject(*held) : value;
   if (isNil(object)) return json::Value(nullptr);
 
   // The type that is written is the value's own: its registered class, or its scalar kind. The
   // declared type only says what a reader may expect.
   const QLTypeDescriptor* type = nullptr;
   QLObjectPtr node = objectOf(object);
-  const QLClass* cls = nullptr;
+  const QLRuntimeClass* cls = nullptr;
   if (node != nullptr) {
     cls = registry_->classOf(*node);
     if (cls == nullptr) {
@@ -280,6 +284,7 @@ std::expected<json::Value, Error> QLGraphAdapter::writePart(const QLAny& object,
   auto* nodeAdapter = dynamic_cast<QLPNodeTypeAdapter*>(*adapter);
   if (node == nullptr || nodeAdapter == nullptr) return (*adapter)->notationForObject(object, type);
 
+  written_.push_back(node);
   std::string identifier = referencingDelegate_->referenceForObject(*node);
   if (referencingDelegate_->shouldWriteObjectAsReference(*node)) {
     json::Value reference = notationStructureFactory_->createMap();
@@ -363,15 +368,15 @@ std::expected<void, Error> QLGraphAdapter::defineObjects(const json::Value& nota
       valueMaps_.emplace(&notation, *cls);
       return {};
     }
-    const QLClass* created = *cls;
+    const QLRuntimeClass* created = *cls;
     if (const auto* substituting = dynamic_cast<const QLPClassSubstitutingTypeAdapter*>(*adapter)) {
-      const QLClass& wrapper = substituting->wrapperClassForClass(**cls);
+      const QLRuntimeClass& wrapper = substituting->wrapperClassForClass(**cls);
       if (wrapper.isSubclassOf(**cls) && wrapper.isInstantiable()) created = &wrapper;
     }
     auto initial = dynamic_cast<QLPNodeTypeAdapter*>(*adapter)->initialClassObjectForNotationObject(
         notation, *created);
     QLObjectPtr object = std::move(initial.object);
-    const QLClass* actual = object != nullptr ? registry_->classOf(*object) : nullptr;
+    const QLRuntimeClass* actual = object != nullptr ? registry_->classOf(*object) : nullptr;
     if (actual == nullptr || !actual->isSubclassOf(**cls)) {
       return failure(QLNotationErrorCode::invalidNotation,
                      "No object of class " + (*cls)->name() + " could be made");
@@ -401,7 +406,7 @@ std::expected<QLAny, Error> QLGraphAdapter::resolveReference(const json::Value& 
     return failure(QLNotationErrorCode::invalidNotation, "\"@ref\" is not a reference text");
   }
   const auto& text = reference.get_ref<const std::string&>();
-  const QLClass* cls = nullptr;
+  const QLRuntimeClass* cls = nullptr;
   std::string identifier;
   QLDecodeReference(text, *registry_, cls, identifier);
   // A class that this framework does not know names an object it cannot hold.
@@ -411,7 +416,7 @@ std::expected<QLAny, Error> QLGraphAdapter::resolveReference(const json::Value& 
     return failure(QLNotationErrorCode::unresolvedReference,
                    "The reference \"" + text + "\" names no object");
   }
-  const QLClass* actual = registry_->classOf(*object);
+  const QLRuntimeClass* actual = registry_->classOf(*object);
   if (cls != nullptr && (actual == nullptr || !actual->isSubclassOf(*cls))) {
     return failure(QLNotationErrorCode::unresolvedReference,
                    "The reference \"" + text + "\" names an object of another class");
@@ -431,7 +436,7 @@ std::expected<QLAny, Error> QLGraphAdapter::readPart(const json::Value& notation
       for (const auto& element : notation) {
         auto item = readPart(element, nullptr);
         if (!item) return item;
-        array->items.push_back(std::move(*item));
+        array->items().push_back(QLElementFromAny(std::move(*item)));
       }
       return QLAny{QLObjectPtr(std::move(array))};
     }
@@ -451,12 +456,12 @@ std::expected<QLAny, Error> QLGraphAdapter::readPart(const json::Value& notation
           if (key == kPlatformKey || key == kIdKey) continue;
           auto entry = readPart(value, nullptr);
           if (!entry) return entry;
-          dictionary->set(key, std::move(*entry));
+          dictionary->set(key, QLElementFromAny(std::move(*entry)));
         }
         return QLAny{QLObjectPtr(std::move(dictionary))};
       }
       QLObjectPtr object = created->second;
-      const QLClass& cls = *registry_->classOf(*object);
+      const QLRuntimeClass& cls = *registry_->classOf(*object);
       auto adapter = typeAdapterForDescriptor(&cls.descriptor());
       if (!adapter) return std::unexpected(adapter.error());
       auto* node = dynamic_cast<QLPNodeTypeAdapter*>(*adapter);

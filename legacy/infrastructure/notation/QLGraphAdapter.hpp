@@ -90,7 +90,7 @@ class QLGraphAdapter : public QLPTypeAdapter {
   // registered to handle: <type>".
   std::expected<QLPTypeAdapter*, Error> typeAdapterForDescriptor(const QLTypeDescriptor* type);
   // The native name for a class name of the platform the current part of the notation is in.
-  std::expected<const QLClass*, Error> nativeClassForPlatformClassName(
+  std::expected<const QLRuntimeClass*, Error> nativeClassForPlatformClassName(
       std::string_view platform, std::string_view className) const;
 
   // The graph of the walk in progress, for adapters and observers during a walk (outside one
@@ -147,8 +147,12 @@ class QLGraphAdapter : public QLPTypeAdapter {
   std::size_t depth_ = 0;
   std::unordered_map<const json::Value*, QLObjectPtr> createdObjects_;
   // Maps of value classes, read whole by their adapter in phase 2.
-  std::unordered_map<const json::Value*, const QLClass*> valueMaps_;
+  std::unordered_map<const json::Value*, const QLRuntimeClass*> valueMaps_;
   std::vector<QLObjectPtr> creationOrder_;
+  // The objects written so far, alive until the walk ends: the referencing delegate knows them by
+  // address, and a property may hand out an object made just for writing (a value it keeps
+  // inline), whose address a later one could otherwise take over.
+  std::vector<QLObjectPtr> written_;
 };
 
 // Clears every object-valued property and every collection reachable from `root` (iteratively,

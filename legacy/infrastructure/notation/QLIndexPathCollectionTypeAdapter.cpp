@@ -40,7 +40,7 @@ std::int64_t QLIndexPathCollectionTypeAdapter::rankingToAdaptType(
 }
 
 std::expected<void, Error> QLIndexPathCollectionTypeAdapter::notationObjectForClassObject(
-    const QLObject& object, const QLClass&, json::Value& root) {
+    const QLObject& object, const QLRuntimeClass&, json::Value& root) {
   return enumerateIndexPathCollection(
       object, [&](const QLIndexPath& path, const QLAny& stored) -> std::expected<void, Error> {
         json::Value* node = &root;
@@ -65,7 +65,7 @@ std::expected<void, Error> QLIndexPathCollectionTypeAdapter::notationObjectForCl
 }
 
 std::expected<void, Error> QLIndexPathCollectionTypeAdapter::completeInitialClassObject(
-    QLObject& object, const json::Value& notation, const QLClass&) {
+    QLObject& object, const json::Value& notation, const QLRuntimeClass&) {
   QLIndexPath path;
   return buildIndexPathCollection(object, notation, path);
 }

@@ -28,11 +28,11 @@ class QLIndexPathCollectionTypeAdapter : public QLPNodeTypeAdapter {
 
   std::int64_t rankingToAdaptType(const QLTypeDescriptor* type) const override;
   std::expected<void, Error> notationObjectForClassObject(const QLObject& object,
-                                                          const QLClass& cls,
+                                                          const QLRuntimeClass& cls,
                                                           json::Value& map) override;
   std::expected<void, Error> completeInitialClassObject(QLObject& object,
                                                         const json::Value& notation,
-                                                        const QLClass& cls) override;
+                                                        const QLRuntimeClass& cls) override;
 
   // The decimal text of an index as notation writes it; null for an index it cannot write.
   static std::optional<std::string> keyForIndex(std::uint32_t index);
@@ -40,7 +40,7 @@ class QLIndexPathCollectionTypeAdapter : public QLPNodeTypeAdapter {
   static std::optional<std::uint32_t> indexForKey(std::string_view key);
 
  protected:
-  explicit QLIndexPathCollectionTypeAdapter(const QLClass& klass) : klass_(klass) {}
+  explicit QLIndexPathCollectionTypeAdapter(const QLRuntimeClass& klass) : klass_(klass) {}
 
   using Handler = std::function<std::expected<void, Error>(const QLIndexPath&, const QLAny&)>;
   virtual std::expected<void, Error> enumerateIndexPathCollection(const QLObject& collection,
@@ -50,7 +50,7 @@ class QLIndexPathCollectionTypeAdapter : public QLPNodeTypeAdapter {
  private:
   std::expected<void, Error> buildIndexPathCollection(QLObject& collection, const json::Value& node,
                                                       QLIndexPath& path);
-  const QLClass& klass_;
+  const QLRuntimeClass& klass_;
 };
 
 class QLIndexPathSetTypeAdapter : public QLIndexPathCollectionTypeAdapter {

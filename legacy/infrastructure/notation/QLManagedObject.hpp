@@ -1,26 +1,37 @@
-// QLManagedObject: the base of the older layer's model objects that live in a managed-object
-// cache (rule sets, actions, fences, beacons, devices), known there by class and identifier.
+// QLManagedObject: the base of the older layer's stored model objects (actions, rule sets,
+// fences, beacons, devices): an identifier and the time it was made. A managed-object cache knows
+// them by class and identifier; the registry's built-in class "QLManagedObject" carries the
+// properties "ID" and "creationTime" (seconds since 1970), so every subclass writes and reads them.
 //
-//   struct QLBeacon : QLManagedObject { std::string name; };
-//   builder.addClass<QLBeacon, QLManagedObject>("QLBeacon").property("name", &QLBeacon::name);
-//
-// The registry's built-in class "QLManagedObject" carries the properties "ID" and
-// "creationTime" (seconds since 1970), so every subclass writes and reads them.
+//   class QLMyAction : public QLClass<QLMyAction, QLAction> { ... };
+//   action->ID();  // "5C1B..."
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 
 #include "legacy/infrastructure/notation/QLObject.hpp"
+#include "platform/Date.hpp"
 
 namespace zanthe {
 
-class QLManagedObject : public QLObject {
+class QLManagedObject : public QLClass<QLManagedObject> {
  public:
-  std::string ID;
-  double creationTime = 0;
+  static constexpr std::string_view kClassName = "QLManagedObject";
+  static constexpr std::array<std::string_view, 2> kProperties{"ID", "creationTime"};
 
- protected:
   QLManagedObject() = default;
+  explicit QLManagedObject(std::optional<std::string> id) : id_(std::move(id)) {}
+
+  const std::optional<std::string>& ID() const { return id_; }
+  void setID(std::optional<std::string> id) { id_ = std::move(id); }
+  const std::optional<Date>& creationTime() const { return creationTime_; }
+  void setCreationTime(std::optional<Date> time) { creationTime_ = time; }
+
+ private:
+  std::optional<std::string> id_;
+  std::optional<Date> creationTime_;
 };
 
 }  // namespace zanthe

@@ -11,9 +11,8 @@ std::int64_t QLObjectTypeAdapter::rankingToAdaptType(const QLTypeDescriptor* typ
   return QLClassInheritanceStepCount(klass_, type->describedClass());
 }
 
-std::expected<void, Error> QLObjectTypeAdapter::notationObjectForClassObject(const QLObject& object,
-                                                                             const QLClass& cls,
-                                                                             json::Value& map) {
+std::expected<void, Error> QLObjectTypeAdapter::notationObjectForClassObject(
+    const QLObject& object, const QLRuntimeClass& cls, json::Value& map) {
   for (const QLProperty* property : QLRuntime::propertiesFor(cls)) {
     auto notation = graphAdapter()->notationForObject(property->get(object), property->type);
     if (!notation) return std::unexpected(notation.error());
@@ -23,7 +22,7 @@ std::expected<void, Error> QLObjectTypeAdapter::notationObjectForClassObject(con
 }
 
 std::expected<void, Error> QLObjectTypeAdapter::completeInitialClassObject(
-    QLObject& object, const json::Value& notation, const QLClass& cls) {
+    QLObject& object, const json::Value& notation, const QLRuntimeClass& cls) {
   for (const QLProperty* property : QLRuntime::propertiesFor(cls)) {
     auto it = notation.find(property->name);
     if (it == notation.end()) continue;
@@ -41,7 +40,7 @@ QLManagedObjectTypeAdapter::QLManagedObjectTypeAdapter(
       objectCache_(std::move(objectCache)) {}
 
 QLPNodeTypeAdapter::InitialObject QLManagedObjectTypeAdapter::initialClassObjectForNotationObject(
-    const json::Value& notation, const QLClass& cls) {
+    const json::Value& notation, const QLRuntimeClass& cls) {
   auto id = notation.find(kIdentifierKey);
   if (id != notation.end() && id->is_string()) {
     if (auto cached = objectCache_->objectForClass(cls, id->get_ref<const std::string&>())) {

@@ -28,21 +28,21 @@ class QLObjectTypeAdapter : public QLPNodeTypeAdapter {
  public:
   // REQUIRES: `klass`, when given, is a class of `registry`.
   explicit QLObjectTypeAdapter(std::shared_ptr<const QLTypeRegistry> registry,
-                               const QLClass* klass = nullptr)
+                               const QLRuntimeClass* klass = nullptr)
       : registry_(std::move(registry)),
         klass_(klass != nullptr ? klass : &registry_->rootClass()) {}
 
   std::int64_t rankingToAdaptType(const QLTypeDescriptor* type) const override;
   std::expected<void, Error> notationObjectForClassObject(const QLObject& object,
-                                                          const QLClass& cls,
+                                                          const QLRuntimeClass& cls,
                                                           json::Value& map) override;
   std::expected<void, Error> completeInitialClassObject(QLObject& object,
                                                         const json::Value& notation,
-                                                        const QLClass& cls) override;
+                                                        const QLRuntimeClass& cls) override;
 
  private:
   std::shared_ptr<const QLTypeRegistry> registry_;
-  const QLClass* klass_;
+  const QLRuntimeClass* klass_;
 };
 
 class QLPlainObjectTypeAdapter : public QLObjectTypeAdapter {
@@ -60,7 +60,7 @@ class QLManagedObjectTypeAdapter : public QLObjectTypeAdapter {
                              std::shared_ptr<QLPManagedObjectCache> objectCache);
 
   InitialObject initialClassObjectForNotationObject(const json::Value& notation,
-                                                    const QLClass& cls) override;
+                                                    const QLRuntimeClass& cls) override;
   const std::shared_ptr<QLPManagedObjectCache>& objectCache() const { return objectCache_; }
 
  private:

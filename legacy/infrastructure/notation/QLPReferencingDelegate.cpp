@@ -8,7 +8,7 @@ std::string QLGraphReferenceEncoder::referenceForObject(const QLObject& object) 
   return it->second;
 }
 
-QLObjectPtr QLGraphReferenceEncoder::objectForReference(const QLClass* cls,
+QLObjectPtr QLGraphReferenceEncoder::objectForReference(const QLRuntimeClass* cls,
                                                         std::string_view identifier) {
   auto it = created_.find(identifier);
   if (it != created_.end()) return it->second;

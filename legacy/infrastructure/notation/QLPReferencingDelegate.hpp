@@ -21,8 +21,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "legacy/infrastructure/notation/QLClass.hpp"
 #include "legacy/infrastructure/notation/QLPGraphAdaptationObserver.hpp"
+#include "legacy/infrastructure/notation/QLRuntimeClass.hpp"
 
 namespace zanthe {
 
@@ -31,7 +31,7 @@ namespace zanthe {
 class QLPManagedObjectCache {
  public:
   virtual ~QLPManagedObjectCache() = default;
-  virtual QLObjectPtr objectForClass(const QLClass& cls, std::string_view identifier) = 0;
+  virtual QLObjectPtr objectForClass(const QLRuntimeClass& cls, std::string_view identifier) = 0;
 };
 
 class QLPReferencingDelegate {
@@ -43,7 +43,8 @@ class QLPReferencingDelegate {
   virtual bool hasReferenceForObject(const QLObject& object) const = 0;
   // The object that the walk created for `identifier` (or the cache knows for class and
   // identifier); null when there is none. `cls` may be null for a bare identifier.
-  virtual QLObjectPtr objectForReference(const QLClass* cls, std::string_view identifier) = 0;
+  virtual QLObjectPtr objectForReference(const QLRuntimeClass* cls,
+                                         std::string_view identifier) = 0;
   // Whether `object` was already written in full in the current walk; marks it written.
   virtual bool shouldWriteObjectAsReference(const QLObject& object) = 0;
   // Reading created `object` for `identifier`; returns false when the identifier is already
@@ -62,7 +63,7 @@ class QLGraphReferenceEncoder : public QLPReferencingDelegate, public QLPGraphAd
   bool hasReferenceForObject(const QLObject& object) const override {
     return identifiers_.contains(&object);
   }
-  QLObjectPtr objectForReference(const QLClass* cls, std::string_view identifier) override;
+  QLObjectPtr objectForReference(const QLRuntimeClass* cls, std::string_view identifier) override;
   bool shouldWriteObjectAsReference(const QLObject& object) override;
   bool didCreateObject(QLObjectPtr object, const std::string& identifier) override;
   void willBeginGraphAdaptation() override;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <expected>
 
-#include "legacy/infrastructure/notation/QLClass.hpp"
+#include "legacy/infrastructure/notation/QLRuntimeClass.hpp"
 #include "platform/Error.hpp"
 #include "platform/json/Decoder.hpp"
 
@@ -51,17 +51,17 @@ class QLPNodeTypeAdapter : public QLPTypeAdapter {
     bool existing = false;
   };
   virtual InitialObject initialClassObjectForNotationObject(const json::Value& notation,
-                                                            const QLClass& cls) {
+                                                            const QLRuntimeClass& cls) {
     (void)notation;
     return {cls.createInstance(), false};
   }
 
   virtual std::expected<void, Error> notationObjectForClassObject(const QLObject& object,
-                                                                  const QLClass& cls,
+                                                                  const QLRuntimeClass& cls,
                                                                   json::Value& map) = 0;
   virtual std::expected<void, Error> completeInitialClassObject(QLObject& object,
                                                                 const json::Value& notation,
-                                                                const QLClass& cls) = 0;
+                                                                const QLRuntimeClass& cls) = 0;
 
   // Node adapters are reached through the graph adapter's walk; these forward to it.
   std::expected<QLAny, Error> objectForNotation(const json::Value& notation,
@@ -80,7 +80,7 @@ class QLPNodeTypeAdapter : public QLPTypeAdapter {
 class QLPClassSubstitutingTypeAdapter {
  public:
   virtual ~QLPClassSubstitutingTypeAdapter() = default;
-  virtual const QLClass& wrapperClassForClass(const QLClass& cls) const = 0;
+  virtual const QLRuntimeClass& wrapperClassForClass(const QLRuntimeClass& cls) const = 0;
 };
 
 }  // namespace zanthe

@@ -4,7 +4,7 @@
 
 namespace zanthe {
 
-std::string QLEncodeReference(const QLClass* cls, std::string_view identifier) {
+std::string QLEncodeReference(const QLRuntimeClass* cls, std::string_view identifier) {
   if (cls == nullptr) return std::string(identifier);
   std::string text = cls->name();
   text += kQLReferenceSeparator;
@@ -13,7 +13,7 @@ std::string QLEncodeReference(const QLClass* cls, std::string_view identifier) {
 }
 
 void QLDecodeReference(std::string_view reference, const QLTypeRegistry& registry,
-                       const QLClass*& cls, std::string& identifier) {
+                       const QLRuntimeClass*& cls, std::string& identifier) {
   auto position = reference.find(kQLReferenceSeparator);
   if (position == std::string_view::npos) {
     identifier = std::string(reference);
@@ -27,10 +27,11 @@ bool QLContainsReferenceSeparator(std::string_view text) {
   return text.find(kQLReferenceSeparator) != std::string_view::npos;
 }
 
-std::int64_t QLClassInheritanceStepCount(const QLClass* ancestor, const QLClass* cls) {
+std::int64_t QLClassInheritanceStepCount(const QLRuntimeClass* ancestor,
+                                         const QLRuntimeClass* cls) {
   if (ancestor == nullptr) return -1;
   std::int64_t count = 0;
-  for (const QLClass* c = cls; c != nullptr; c = c->superclass(), ++count) {
+  for (const QLRuntimeClass* c = cls; c != nullptr; c = c->superclass(), ++count) {
     if (c == ancestor) return count;
   }
   return -1;

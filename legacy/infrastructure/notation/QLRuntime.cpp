@@ -4,7 +4,7 @@
 
 namespace zanthe {
 
-QLRuntime::PropertyTable QLRuntime::propertiesFor(const QLClass& cls, bool inherit) {
+QLRuntime::PropertyTable QLRuntime::propertiesFor(const QLRuntimeClass& cls, bool inherit) {
   if (!inherit) {
     PropertyTable table;
     for (const auto& p : cls.ownProperties()) table.push_back(&p);
@@ -13,9 +13,10 @@ QLRuntime::PropertyTable QLRuntime::propertiesFor(const QLClass& cls, bool inher
   return propertiesFor(cls, nullptr);
 }
 
-QLRuntime::PropertyTable QLRuntime::propertiesFor(const QLClass& cls, const QLClass* ancestor) {
-  std::vector<const QLClass*> chain;
-  for (const QLClass* c = &cls; c != nullptr && c != ancestor; c = c->superclass()) {
+QLRuntime::PropertyTable QLRuntime::propertiesFor(const QLRuntimeClass& cls,
+                                                  const QLRuntimeClass* ancestor) {
+  std::vector<const QLRuntimeClass*> chain;
+  for (const QLRuntimeClass* c = &cls; c != nullptr && c != ancestor; c = c->superclass()) {
     chain.push_back(c);
   }
   PropertyTable table;

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "legacy/infrastructure/notation/QLClass.hpp"
+#include "legacy/infrastructure/notation/QLRuntimeClass.hpp"
 
 namespace zanthe {
 
@@ -18,10 +18,10 @@ class QLRuntime {
  public:
   using PropertyTable = std::vector<const QLProperty*>;
 
-  static PropertyTable propertiesFor(const QLClass& cls, bool inherit = true);
+  static PropertyTable propertiesFor(const QLRuntimeClass& cls, bool inherit = true);
   // The properties of `cls` and of its bases below `ancestor` (the ancestor's own excluded); all of
   // them when `ancestor` is not a base of `cls`.
-  static PropertyTable propertiesFor(const QLClass& cls, const QLClass* ancestor);
+  static PropertyTable propertiesFor(const QLRuntimeClass& cls, const QLRuntimeClass* ancestor);
 };
 
 }  // namespace zanthe

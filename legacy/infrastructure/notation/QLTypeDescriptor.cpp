@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "legacy/infrastructure/notation/QLClass.hpp"
+#include "legacy/infrastructure/notation/QLRuntimeClass.hpp"
 
 namespace zanthe {
 
@@ -89,7 +89,7 @@ std::string QLStructTypeDescriptor::description() const {
   return "<QLStructTypeDescriptor: " + name_ + ">";
 }
 
-const QLTypeDescriptor* QLTypeDescriptorFromClass(const QLClass& cls) {
+const QLTypeDescriptor* QLTypeDescriptorFromClass(const QLRuntimeClass& cls) {
   return &cls.descriptor();
 }
 

@@ -19,7 +19,7 @@
 
 namespace zanthe {
 
-class QLClass;
+class QLRuntimeClass;
 
 class QLTypeDescriptor {
  public:
@@ -28,7 +28,7 @@ class QLTypeDescriptor {
   QLTypeDescriptor& operator=(const QLTypeDescriptor&) = delete;
 
   // The class a value of this type has, or null for the untyped, primitive and struct kinds.
-  virtual const QLClass* describedClass() const { return nullptr; }
+  virtual const QLRuntimeClass* describedClass() const { return nullptr; }
   virtual std::string name() const = 0;
   // "<kind: name>", as error texts show a type.
   virtual std::string description() const = 0;
@@ -42,14 +42,14 @@ class QLTypeDescriptor {
 class QLClassTypeDescriptor final : public QLTypeDescriptor {
  public:
   // Made only by the class record that owns it.
-  explicit QLClassTypeDescriptor(const QLClass& klass) : klass_(klass) {}
-  const QLClass* describedClass() const override { return &klass_; }
-  const QLClass& klass() const { return klass_; }
+  explicit QLClassTypeDescriptor(const QLRuntimeClass& klass) : klass_(klass) {}
+  const QLRuntimeClass* describedClass() const override { return &klass_; }
+  const QLRuntimeClass& klass() const { return klass_; }
   std::string name() const override;
   std::string description() const override;
 
  private:
-  const QLClass& klass_;
+  const QLRuntimeClass& klass_;
 };
 
 class QLIdTypeDescriptor final : public QLTypeDescriptor {
@@ -93,6 +93,6 @@ class QLStructTypeDescriptor final : public QLTypeDescriptor {
 };
 
 // The descriptor of `cls`: the same object on every call for the same class record.
-const QLTypeDescriptor* QLTypeDescriptorFromClass(const QLClass& cls);
+const QLTypeDescriptor* QLTypeDescriptorFromClass(const QLRuntimeClass& cls);
 
 }  // namespace zanthe

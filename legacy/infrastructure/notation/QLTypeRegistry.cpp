@@ -9,7 +9,7 @@ const QLTypeDescriptor* stringDescriptor(const QLTypeRegistry& registry) {
 }
 
 const QLTypeDescriptor* classDescriptor(const QLTypeRegistry& registry, std::type_index type) {
-  const QLClass* cls = registry.classFor(type);
+  const QLRuntimeClass* cls = registry.classFor(type);
   if (cls == nullptr) {
     throw std::logic_error(std::string("a property is declared with an unregistered class: ") +
                            type.name());
@@ -25,8 +25,8 @@ QLTypeRegistry::Builder QLTypeRegistry::builder() {
   root.name = "NSObject";
   root.type = std::type_index(typeid(QLObject));
   b.classes_.push_back(std::move(root));
-  b.addValueClass("NSString");
-  b.addValueClass("NSNumber");
+  b.addValueClass("NSString", typeid(QLString));
+  b.addValueClass("NSNumber", typeid(QLNumber));
   b.addClass<QLArray>("NSMutableArray");
   b.addAlias("NSArray", "NSMutableArray");
   b.addClass<QLDictionary>("NSMutableDictionary");
@@ -41,17 +41,18 @@ QLTypeRegistry::Builder QLTypeRegistry::builder() {
   b.addClass<QLDate>("NSDate");
   b.addClass<QLIndexPathValue>("NSIndexPath");
   b.addClass<QLImage>("UIImage");
-  b.addClass<QLRange>(std::string(QLRange::kStructName));
+  b.addClass<QLIndexRange>(std::string(QLIndexRange::kStructName));
   b.addClass<QLCoordinate2D>(std::string(QLCoordinate2D::kStructName));
   b.addAbstractClass<QLManagedObject>("QLManagedObject")
-      .property("ID", &QLManagedObject::ID)
-      .property("creationTime", &QLManagedObject::creationTime);
+      .property("ID", &QLManagedObject::ID, &QLManagedObject::setID)
+      .property("creationTime", &QLManagedObject::creationTime, &QLManagedObject::setCreationTime);
   return b;
 }
 
-void QLTypeRegistry::Builder::addValueClass(std::string name) {
+void QLTypeRegistry::Builder::addValueClass(std::string name, std::type_index type) {
   PendingClass c;
   c.name = std::move(name);
+  c.type = type;
   c.base = std::type_index(typeid(QLObject));
   classes_.push_back(std::move(c));
 }
@@ -65,7 +66,7 @@ std::shared_ptr<const QLTypeRegistry> QLTypeRegistry::Builder::build() {
   std::shared_ptr<QLTypeRegistry> registry(new QLTypeRegistry());
   auto& r = *registry;
   for (auto& pending : classes_) {
-    const QLClass* base = nullptr;
+    const QLRuntimeClass* base = nullptr;
     if (pending.base) {
       base = r.classFor(*pending.base);
       if (base == nullptr) {
@@ -75,7 +76,7 @@ std::shared_ptr<const QLTypeRegistry> QLTypeRegistry::Builder::build() {
     if (r.byName_.contains(pending.name)) {
       throw std::logic_error("class name registered twice: " + pending.name);
     }
-    auto cls = std::make_unique<QLClass>(pending.name, base, pending.factory);
+    auto cls = std::make_unique<QLRuntimeClass>(pending.name, base, pending.factory);
     if (pending.type) {
       if (!r.byType_.emplace(*pending.type, cls.get()).second) {
         throw std::logic_error("C++ type registered twice: " + pending.name);
@@ -85,7 +86,7 @@ std::shared_ptr<const QLTypeRegistry> QLTypeRegistry::Builder::build() {
     r.classes_.push_back(std::move(cls));
   }
   for (auto& [alias, name] : aliases_) {
-    const QLClass* cls = r.classNamed(name);
+    const QLRuntimeClass* cls = r.classNamed(name);
     if (cls == nullptr || !r.byName_.emplace(alias, cls).second) {
       throw std::logic_error("alias " + alias + " for an unknown class or a name already used");
     }
@@ -100,7 +101,7 @@ std::shared_ptr<const QLTypeRegistry> QLTypeRegistry::Builder::build() {
   // Property types are resolved once every class is known, so a property may name a class that
   // is registered after its own.
   for (std::size_t i = 0; i < classes_.size(); ++i) {
-    QLClass& cls = *r.classes_[i];
+    QLRuntimeClass& cls = *r.classes_[i];
     for (auto& pending : classes_[i].properties) {
       QLProperty property;
       property.name = pending.name;
@@ -121,12 +122,12 @@ std::shared_ptr<const QLTypeRegistry> QLTypeRegistry::Builder::build() {
   return registry;
 }
 
-const QLClass* QLTypeRegistry::classNamed(std::string_view name) const {
+const QLRuntimeClass* QLTypeRegistry::classNamed(std::string_view name) const {
   auto it = byName_.find(name);
   return it != byName_.end() ? it->second : nullptr;
 }
 
-const QLClass* QLTypeRegistry::classFor(std::type_index type) const {
+const QLRuntimeClass* QLTypeRegistry::classFor(std::type_index type) const {
   auto it = byType_.find(type);
   return it != byType_.end() ? it->second : nullptr;
 }

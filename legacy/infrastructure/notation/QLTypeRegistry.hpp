@@ -12,9 +12,12 @@
 // twice, a base or a property's class that is not registered) throws std::logic_error from
 // `build`.
 //
-// Property members may be bool, an integer type, a floating type, std::string, std::optional of
-// those, std::shared_ptr or std::weak_ptr of a registered class (or of QLObject, the untyped
-// object) and QLAny (untyped). Use std::weak_ptr for back edges of a graph so that a cycle does
+// Property members may be bool, an integer type, a floating type, std::string, Date (seconds
+// since 1970), std::optional of those, std::shared_ptr or std::weak_ptr of a registered class (or
+// of QLObject, the untyped object) and QLAny (untyped). A class whose state is private registers
+// a getter and setter pair instead of a member. A QLNumber or QLString object in an untyped place
+// is written as the number or text it holds, and a number or text read into an object property
+// becomes one. Use std::weak_ptr for back edges of a graph so that a cycle does
 // not keep itself alive.
 #pragma once
 
@@ -33,12 +36,14 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/infrastructure/notation/QLClass.hpp"
 #include "legacy/infrastructure/notation/QLCollection.hpp"
 #include "legacy/infrastructure/notation/QLIndexPathCollection.hpp"
 #include "legacy/infrastructure/notation/QLManagedObject.hpp"
 #include "legacy/infrastructure/notation/QLNotationError.hpp"
+#include "legacy/infrastructure/notation/QLRuntimeClass.hpp"
 #include "legacy/infrastructure/notation/QLValueObjects.hpp"
+#include "legacy/infrastructure/notation/QLValues.hpp"
+#include "platform/Date.hpp"
 
 namespace zanthe {
 
@@ -101,6 +106,20 @@ struct QLPropertyTraits<std::string> {
   }
 };
 
+template <>
+struct QLPropertyTraits<Date> {
+  static const QLTypeDescriptor* type(const QLTypeRegistry&) {
+    return &QLPrimitiveTypeDescriptor::forType(QLPrimitiveType::floating);
+  }
+  static QLAny toAny(const Date& v) { return v.unixTime(); }
+  static bool fromAny(const QLAny& a, Date& out) {
+    double seconds = 0;
+    if (!QLPropertyTraits<double>::fromAny(a, seconds)) return false;
+    out = Date::fromUnixTime(seconds);
+    return true;
+  }
+};
+
 template <class M>
 struct QLPropertyTraits<std::optional<M>> {
   static const QLTypeDescriptor* type(const QLTypeRegistry& r) {
@@ -130,7 +149,7 @@ const QLTypeDescriptor* objectDescriptor(const QLTypeRegistry& r) {
 template <std::derived_from<QLObject> U>
 bool castObject(const QLAny& a, std::shared_ptr<U>& out) {
   if (isNil(a)) return out.reset(), true;
-  auto object = objectOf(a);
+  auto object = QLObjectFromAny(a);
   if (object == nullptr) return false;
   auto typed = std::dynamic_pointer_cast<U>(object);
   if (typed == nullptr) return false;
@@ -141,14 +160,14 @@ bool castObject(const QLAny& a, std::shared_ptr<U>& out) {
 template <std::derived_from<QLObject> U>
 struct QLPropertyTraits<std::shared_ptr<U>> {
   static const QLTypeDescriptor* type(const QLTypeRegistry& r) { return objectDescriptor<U>(r); }
-  static QLAny toAny(const std::shared_ptr<U>& v) { return QLObjectPtr(v); }
+  static QLAny toAny(const std::shared_ptr<U>& v) { return QLAnyFromObject(v); }
   static bool fromAny(const QLAny& a, std::shared_ptr<U>& out) { return castObject(a, out); }
 };
 
 template <std::derived_from<QLObject> U>
 struct QLPropertyTraits<std::weak_ptr<U>> {
   static const QLTypeDescriptor* type(const QLTypeRegistry& r) { return objectDescriptor<U>(r); }
-  static QLAny toAny(const std::weak_ptr<U>& v) { return QLObjectPtr(v.lock()); }
+  static QLAny toAny(const std::weak_ptr<U>& v) { return QLAnyFromObject(v.lock()); }
   static bool fromAny(const QLAny& a, std::weak_ptr<U>& out) {
     std::shared_ptr<U> strong;
     if (!castObject(a, strong)) return false;
@@ -157,7 +176,39 @@ struct QLPropertyTraits<std::weak_ptr<U>> {
   }
 };
 
-// A struct held by value (QLRange, QLCoordinate2D): declared by its struct name, boxed as an
+// A list of objects of one class, written as a list (an NSMutableArray); every element read
+// back must be of that class.
+template <std::derived_from<QLObject> U>
+struct QLPropertyTraits<std::vector<std::shared_ptr<U>>> {
+  static const QLTypeDescriptor* type(const QLTypeRegistry& r) {
+    return objectDescriptor<QLArray>(r);
+  }
+  static QLAny toAny(const std::vector<std::shared_ptr<U>>& v) {
+    auto list = std::make_shared<QLArray>();
+    for (const auto& element : v)
+      list->items().push_back(element ? QLObjectPtr(element) : QLNull::null());
+    return QLObjectPtr(std::move(list));
+  }
+  static bool fromAny(const QLAny& a, std::vector<std::shared_ptr<U>>& out) {
+    if (isNil(a)) return out.clear(), true;
+    auto list = std::dynamic_pointer_cast<QLArray>(objectOf(a));
+    if (list == nullptr) return false;
+    std::vector<std::shared_ptr<U>> elements;
+    for (const auto& item : list->items()) {
+      if (dynamic_cast<const QLNull*>(item.get()) != nullptr) {
+        elements.push_back(nullptr);
+        continue;
+      }
+      auto typed = std::dynamic_pointer_cast<U>(item);
+      if (typed == nullptr) return false;
+      elements.push_back(std::move(typed));
+    }
+    out = std::move(elements);
+    return true;
+  }
+};
+
+// A struct held by value (QLIndexRange, QLCoordinate2D): declared by its struct name, boxed as an
 // object of its class while the serializer handles it.
 template <class M>
 concept QLStructValue = std::derived_from<M, QLObject> && std::copyable<M> && requires {
@@ -183,7 +234,10 @@ struct QLPropertyTraits<QLAny> {
   static const QLTypeDescriptor* type(const QLTypeRegistry&) {
     return &QLIdTypeDescriptor::shared();
   }
-  static QLAny toAny(const QLAny& v) { return v; }
+  static QLAny toAny(const QLAny& v) {
+    const auto* object = std::get_if<QLObjectPtr>(&v);
+    return object != nullptr ? QLAnyFromObject(*object) : v;
+  }
   static bool fromAny(const QLAny& a, QLAny& out) { return out = a, true; }
 };
 
@@ -203,6 +257,12 @@ class QLTypeRegistry {
     requires std::derived_from<T, Base> && std::default_initializable<T> ClassBuilder<T> addClass(
         std::string name) {
       return add<T, Base>(std::move(name), [] { return std::make_shared<T>(); });
+    }
+
+    // A class whose empty instances `factory` makes (for classes without a default constructor).
+    template <std::derived_from<QLObject> T, class Base = QLObject, std::invocable F>
+    requires std::derived_from<T, Base> ClassBuilder<T> addClass(std::string name, F factory) {
+      return add<T, Base>(std::move(name), [factory] { return QLObjectPtr(factory()); });
     }
 
     // A class that can be declared and met as a base but is never created from notation.
@@ -232,12 +292,12 @@ class QLTypeRegistry {
       std::optional<std::type_index> type;
       std::optional<std::type_index> base;
       std::string baseName;
-      QLClass::Factory factory;
+      QLRuntimeClass::Factory factory;
       std::vector<PendingProperty> properties;
     };
 
     template <class T, class Base>
-    ClassBuilder<T> add(std::string name, QLClass::Factory factory) {
+    ClassBuilder<T> add(std::string name, QLRuntimeClass::Factory factory) {
       PendingClass c;
       c.name = std::move(name);
       c.type = std::type_index(typeid(T));
@@ -246,8 +306,9 @@ class QLTypeRegistry {
       classes_.push_back(std::move(c));
       return ClassBuilder<T>(*this, classes_.size() - 1);
     }
-    // A class met only as a declared type (text, number), with no C++ type of its own.
-    void addValueClass(std::string name);
+    // A class met only as a declared type (text, number): its objects are written as scalars and
+    // never created from notation.
+    void addValueClass(std::string name, std::type_index type);
 
     std::vector<PendingClass> classes_;
     std::vector<std::pair<std::string, std::string>> aliases_;
@@ -273,6 +334,35 @@ class QLTypeRegistry {
       return *this;
     }
 
+    // Registers the property `name` read by `getter` (a const member function, or a callable
+    // taking `const T&`) and written by `setter` (a member function, or a callable taking `T&`
+    // and the value; one that returns false refuses the value as not fitting). Its declared type
+    // follows from the getter's result type.
+    template <class G, class S>
+    requires std::invocable<const G&, const T&> ClassBuilder& property(std::string name, G getter,
+                                                                       S setter) {
+      using M = std::remove_cvref_t<std::invoke_result_t<const G&, const T&>>;
+      using Traits = internal::QLPropertyTraits<M>;
+      Pending& p = owner_->classes_[index_].properties.emplace_back();
+      p.name = name;
+      p.type = [](const QLTypeRegistry& r) { return Traits::type(r); };
+      p.get = [getter](const QLObject& object) {
+        return Traits::toAny(std::invoke(getter, static_cast<const T&>(object)));
+      };
+      p.setInto = [setter](QLObject& object, const QLAny& value) {
+        M decoded{};
+        if (!Traits::fromAny(value, decoded)) return false;
+        auto& target = static_cast<T&>(object);
+        if constexpr (std::is_same_v<std::invoke_result_t<const S&, T&, M>, bool>) {
+          return std::invoke(setter, target, std::move(decoded));
+        } else {
+          std::invoke(setter, target, std::move(decoded));
+          return true;
+        }
+      };
+      return *this;
+    }
+
    private:
     friend class Builder;
     ClassBuilder(Builder& owner, std::size_t index) : owner_(&owner), index_(index) {}
@@ -289,34 +379,34 @@ class QLTypeRegistry {
   // "QLCoordinate2D", and the abstract "QLManagedObject".
   static Builder builder();
 
-  const QLClass* classNamed(std::string_view name) const;
-  const QLClass* classFor(std::type_index type) const;
+  const QLRuntimeClass* classNamed(std::string_view name) const;
+  const QLRuntimeClass* classFor(std::type_index type) const;
   // The registered class of the object's dynamic type, or null when that type is not registered.
-  const QLClass* classOf(const QLObject& object) const { return classFor(typeid(object)); }
+  const QLRuntimeClass* classOf(const QLObject& object) const { return classFor(typeid(object)); }
 
-  const QLClass& rootClass() const { return *root_; }
-  const QLClass& stringClass() const { return *string_; }
-  const QLClass& numberClass() const { return *number_; }
-  const QLClass& arrayClass() const { return *array_; }
-  const QLClass& dictionaryClass() const { return *dictionary_; }
-  const QLClass& indexPathSetClass() const { return *indexPathSet_; }
-  const QLClass& indexPathMapClass() const { return *indexPathMap_; }
+  const QLRuntimeClass& rootClass() const { return *root_; }
+  const QLRuntimeClass& stringClass() const { return *string_; }
+  const QLRuntimeClass& numberClass() const { return *number_; }
+  const QLRuntimeClass& arrayClass() const { return *array_; }
+  const QLRuntimeClass& dictionaryClass() const { return *dictionary_; }
+  const QLRuntimeClass& indexPathSetClass() const { return *indexPathSet_; }
+  const QLRuntimeClass& indexPathMapClass() const { return *indexPathMap_; }
 
   QLTypeRegistry(const QLTypeRegistry&) = delete;
   QLTypeRegistry& operator=(const QLTypeRegistry&) = delete;
 
  private:
   QLTypeRegistry() = default;
-  std::vector<std::unique_ptr<QLClass>> classes_;
-  std::map<std::string, const QLClass*, std::less<>> byName_;
-  std::map<std::type_index, const QLClass*> byType_;
-  const QLClass* root_ = nullptr;
-  const QLClass* string_ = nullptr;
-  const QLClass* number_ = nullptr;
-  const QLClass* array_ = nullptr;
-  const QLClass* dictionary_ = nullptr;
-  const QLClass* indexPathSet_ = nullptr;
-  const QLClass* indexPathMap_ = nullptr;
+  std::vector<std::unique_ptr<QLRuntimeClass>> classes_;
+  std::map<std::string, const QLRuntimeClass*, std::less<>> byName_;
+  std::map<std::type_index, const QLRuntimeClass*> byType_;
+  const QLRuntimeClass* root_ = nullptr;
+  const QLRuntimeClass* string_ = nullptr;
+  const QLRuntimeClass* number_ = nullptr;
+  const QLRuntimeClass* array_ = nullptr;
+  const QLRuntimeClass* dictionary_ = nullptr;
+  const QLRuntimeClass* indexPathSet_ = nullptr;
+  const QLRuntimeClass* indexPathMap_ = nullptr;
 };
 
 }  // namespace zanthe

@@ -15,7 +15,8 @@ std::unexpected<Error> mismatch(std::string message) {
   return std::unexpected(makeNotationError(QLNotationErrorCode::typeMismatch, std::move(message)));
 }
 
-std::unexpected<Error> badField(const QLClass& cls, std::string_view key, std::string_view what) {
+std::unexpected<Error> badField(const QLRuntimeClass& cls, std::string_view key,
+                                std::string_view what) {
   std::string message = "\"";
   message += key;
   message += "\" of ";
@@ -140,12 +141,12 @@ std::expected<json::Value, Error> QLValueClassTypeAdapter::notationForObject(
 std::expected<QLObjectPtr, Error> QLValueTypeAdapterA::readValue(const json::Value& map) const {
   auto seconds = readNumber(map, kTimeKey);
   if (!seconds) return badField(klass(), kTimeKey, "a number");
-  return std::make_shared<QLDate>(*seconds);
+  return std::make_shared<QLDate>(Date::fromUnixTime(*seconds));
 }
 
 std::expected<void, Error> QLValueTypeAdapterA::writeValue(const QLObject& value,
                                                            json::Value& map) const {
-  double seconds = dynamic_cast<const QLDate&>(value).secondsSince1970;
+  double seconds = dynamic_cast<const QLDate&>(value).value().unixTime();
   if (!std::isfinite(seconds)) return mismatch("A date that is not a finite time");
   map[std::string(kTimeKey)] = seconds;
   return {};
@@ -184,12 +185,12 @@ std::expected<QLObjectPtr, Error> QLValueTypeAdapterC::readValue(const json::Val
     if (!read) return badField(klass(), kKeys[i], "a non-negative integer");
     fields[i] = *read;
   }
-  return std::make_shared<QLRange>(fields[0], fields[1]);
+  return std::make_shared<QLIndexRange>(fields[0], fields[1]);
 }
 
 std::expected<void, Error> QLValueTypeAdapterC::writeValue(const QLObject& value,
                                                            json::Value& map) const {
-  const auto& range = dynamic_cast<const QLRange&>(value);
+  const auto& range = dynamic_cast<const QLIndexRange&>(value);
   map["location"] = range.location;
   map["length"] = range.length;
   return {};

@@ -48,7 +48,7 @@ class QLValueClassTypeAdapter : public QLPTypeAdapter, public QLPNotationStructu
                                                 const QLTypeDescriptor* type) final;
   std::expected<json::Value, Error> notationForObject(const QLAny& object,
                                                       const QLTypeDescriptor* type) final;
-  const QLClass& klass() const { return *klass_; }
+  const QLRuntimeClass& klass() const { return *klass_; }
 
  protected:
   // Throws std::logic_error when the registry lacks the class.
@@ -60,7 +60,7 @@ class QLValueClassTypeAdapter : public QLPTypeAdapter, public QLPNotationStructu
 
  private:
   std::shared_ptr<const QLTypeRegistry> registry_;
-  const QLClass* klass_;
+  const QLRuntimeClass* klass_;
 };
 
 class QLValueTypeAdapterA : public QLValueClassTypeAdapter {
@@ -88,8 +88,8 @@ class QLValueTypeAdapterB : public QLValueClassTypeAdapter {
 class QLValueTypeAdapterC : public QLValueClassTypeAdapter {
  public:
   explicit QLValueTypeAdapterC(std::shared_ptr<const QLTypeRegistry> registry)
-      : QLValueTypeAdapterC(std::move(registry), QLRange::kStructName) {}
-  virtual std::string_view structName() const { return QLRange::kStructName; }
+      : QLValueTypeAdapterC(std::move(registry), QLIndexRange::kStructName) {}
+  virtual std::string_view structName() const { return QLIndexRange::kStructName; }
   std::int64_t rankingToAdaptType(const QLTypeDescriptor* type) const override;
 
  protected:
@@ -117,7 +117,9 @@ class QLValueTypeAdapterD : public QLValueClassTypeAdapter, public QLPClassSubst
   static constexpr std::string_view kIndexesKey = "indexes";
   explicit QLValueTypeAdapterD(std::shared_ptr<const QLTypeRegistry> registry)
       : QLValueClassTypeAdapter(std::move(registry), "NSIndexPath") {}
-  const QLClass& wrapperClassForClass(const QLClass&) const override { return klass(); }
+  const QLRuntimeClass& wrapperClassForClass(const QLRuntimeClass&) const override {
+    return klass();
+  }
 
  protected:
   std::expected<QLObjectPtr, Error> readValue(const json::Value& map) const override;

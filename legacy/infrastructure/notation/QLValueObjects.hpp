@@ -1,11 +1,10 @@
-// The value classes of an object graph: a date, an index path, an image and the two structs a
-// model may hold (a range and a coordinate). Each is written as one small map of its own, never
-// shared by reference: two equal values are two values.
+// The value classes of an object graph beside those of QLValues.hpp: an index path, an image and
+// the two structs a model may hold (a range and a coordinate). Each is written as one small map of
+// its own, never shared by reference: two equal values are two values.
 //
-//   auto when = std::make_shared<QLDate>(QLDate{1'700'000'000.5});
-//   struct QLFilter : QLObject { std::shared_ptr<QLDate> start; QLRange window; };
+//   struct QLSchedule : QLObject { std::shared_ptr<QLImage> icon; QLIndexRange window; };
 //
-// The structs (QLRange, QLCoordinate2D) may be held by value in a model class: such a property
+// The structs (QLIndexRange, QLCoordinate2D) may be held by value in a model class: such a property
 // has a struct type descriptor named after `kStructName`; in an untyped place (a list, a QLAny)
 // the value is boxed as an object of that struct's class.
 #pragma once
@@ -16,16 +15,9 @@
 
 #include "legacy/infrastructure/notation/QLIndexPathCollection.hpp"
 #include "legacy/infrastructure/notation/QLObject.hpp"
+#include "legacy/infrastructure/notation/QLValues.hpp"
 
 namespace zanthe {
-
-// A point in time as seconds since 1970-01-01 00:00 UTC.
-class QLDate : public QLObject {
- public:
-  QLDate() = default;
-  explicit QLDate(double seconds) : secondsSince1970(seconds) {}
-  double secondsSince1970 = 0;
-};
 
 class QLIndexPathValue : public QLObject {
  public:
@@ -42,14 +34,14 @@ class QLImage : public QLObject {
   std::vector<std::uint8_t> data;
 };
 
-class QLRange : public QLObject {
+class QLIndexRange : public QLObject {
  public:
   static constexpr std::string_view kStructName = "_NSRange";
-  QLRange() = default;
-  QLRange(std::uint64_t start, std::uint64_t count) : location(start), length(count) {}
-  QLRange(const QLRange&) = default;
-  QLRange& operator=(const QLRange&) = default;
-  bool operator==(const QLRange& other) const {
+  QLIndexRange() = default;
+  QLIndexRange(std::uint64_t start, std::uint64_t count) : location(start), length(count) {}
+  QLIndexRange(const QLIndexRange&) = default;
+  QLIndexRange& operator=(const QLIndexRange&) = default;
+  bool operator==(const QLIndexRange& other) const {
     return location == other.location && length == other.length;
   }
   std::uint64_t location = 0;

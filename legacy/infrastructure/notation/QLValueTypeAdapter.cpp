@@ -8,7 +8,7 @@ namespace zanthe {
 std::int64_t QLValueTypeAdapter::rankingToAdaptType(const QLTypeDescriptor* type) const {
   if (type == nullptr) return -1;
   if (dynamic_cast<const QLPrimitiveTypeDescriptor*>(type) != nullptr) return 0;
-  const QLClass* cls = type->describedClass();
+  const QLRuntimeClass* cls = type->describedClass();
   if (cls == &registry_->stringClass() || cls == &registry_->numberClass()) return 0;
   return -1;
 }

@@ -61,6 +61,7 @@ class QLCountableFilter : public QLClass<QLCountableFilter, QLFilter>, public QL
   void clearCrossed() { crossedFilters_.clear(); }
   bool valid() const override;
 
+  friend struct QLRuleModelNotation;  // reads and writes the notation properties
  protected:
   std::vector<QLFilterPtr> filters_;
   double percentage_ = 100;
@@ -104,6 +105,7 @@ class QLFenceFilter final : public QLClass<QLFenceFilter, QLCriterionFilter>,
   // Fences of the same identifier (or both absent).
   bool isDeepEqual(const QLObject& other) const override;
 
+  friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
   std::shared_ptr<QLRuleFence> fence_;
 };
@@ -123,6 +125,7 @@ class QLBeaconFilter final : public QLClass<QLBeaconFilter, QLCriterionFilter>,
   bool valid() const override { return beacon_ != nullptr; }
   bool isDeepEqual(const QLObject& other) const override;
 
+  friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
   std::shared_ptr<QLBeacon> beacon_;
   std::int64_t proximity_;
@@ -144,6 +147,7 @@ class QLRangeSetFilter : public QLClass<QLRangeSetFilter, QLFilter>, public QLPD
  protected:
   explicit QLRangeSetFilter(QLRangeSet ranges) : ranges_(std::move(ranges)) {}
 
+  friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
   QLRangeSet ranges_;
 };

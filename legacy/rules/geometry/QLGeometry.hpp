@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "legacy/rules/objects/QLObject.hpp"
+
 namespace zanthe {
 
 class QLBoundingBox;
@@ -25,7 +27,7 @@ class QLPolygonal;
 
 enum class QLGeometryKind { point, circle, box, polygonal };
 
-class QLGeometry {
+class QLGeometry : public QLObject {
  public:
   virtual ~QLGeometry() = default;
 

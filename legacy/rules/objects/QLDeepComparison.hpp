@@ -12,7 +12,7 @@
 // threads run one after the other.
 #pragma once
 
-#include "legacy/rules/objects/QLValues.hpp"
+#include "legacy/infrastructure/notation/QLValues.hpp"
 
 namespace zanthe {
 

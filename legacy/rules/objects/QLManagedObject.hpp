@@ -1,35 +1,4 @@
-// QLManagedObject: the base of the older layer's stored model objects (actions, rule sets): an
-// identifier and the time it was made.
-//
-//   class QLMyAction : public QLClass<QLMyAction, QLAction> { ... };
-//   action->ID();  // "5C1B..."
+// Forwarding header: the managed-object base lives with the object-graph notation.
 #pragma once
 
-#include <array>
-#include <optional>
-#include <string>
-
-#include "legacy/rules/objects/QLObject.hpp"
-#include "platform/Date.hpp"
-
-namespace zanthe {
-
-class QLManagedObject : public QLClass<QLManagedObject> {
- public:
-  static constexpr std::string_view kClassName = "QLManagedObject";
-  static constexpr std::array<std::string_view, 2> kProperties{"ID", "creationTime"};
-
-  QLManagedObject() = default;
-  explicit QLManagedObject(std::optional<std::string> id) : id_(std::move(id)) {}
-
-  const std::optional<std::string>& ID() const { return id_; }
-  void setID(std::optional<std::string> id) { id_ = std::move(id); }
-  const std::optional<Date>& creationTime() const { return creationTime_; }
-  void setCreationTime(std::optional<Date> time) { creationTime_ = time; }
-
- private:
-  std::optional<std::string> id_;
-  std::optional<Date> creationTime_;
-};
-
-}  // namespace zanthe
+#include "legacy/infrastructure/notation/QLManagedObject.hpp"

@@ -84,6 +84,7 @@ class QLRange : public QLClass<QLRange>, public QLPDeepComparison {
   // Copies share the start value, which is never changed in place.
   QLRange(const QLRange&) = default;
 
+  friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
   QLObjectPtr start_;
   double interval_;

@@ -121,6 +121,7 @@ class QLRangeSet : public QLClass<QLRangeSet> {
   QLRangeSet copy() const;
   std::string description() const;
 
+  friend struct QLRuleModelNotation;  // reads and writes the notation properties
  protected:
   std::vector<QLRangePtr> ranges_;
 };

@@ -54,6 +54,7 @@ class QLTimeOfDay final : public QLClass<QLTimeOfDay>, public QLPComparableValue
   double doubleValue() const override { return secondsPastEpoch(); }
   std::string description() const;
 
+  friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
   std::uint64_t hour_;
   std::uint64_t minute_;
@@ -100,6 +101,7 @@ class QLCalendarDate final : public QLClass<QLCalendarDate>, public QLPComparabl
   double doubleValue() const override { return static_cast<double>(dayNumber()); }
   std::string description() const;
 
+  friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
   std::int64_t day_;
   std::int64_t month_;

@@ -10,20 +10,6 @@ namespace {
 
 using namespace testing_rules;
 
-std::vector<std::string> idsOf(const QLArray& actions) {
-  std::vector<std::string> ids;
-  for (const QLObjectPtr& a : actions.items()) {
-    if (const auto* action = dynamic_cast<const QLAction*>(a.get())) {
-      ids.push_back(action->ID().value_or("?"));
-    } else if (const auto* s = dynamic_cast<const QLString*>(a.get())) {
-      ids.push_back("string " + s->value());
-    } else if (const auto* n = dynamic_cast<const QLNumber*>(a.get())) {
-      ids.push_back("number " + std::to_string(static_cast<int>(n->value())));
-    }
-  }
-  return ids;
-}
-
 TEST(QLRemovableIterationTest, VisitsBackwardsAndRemoves) {
   std::vector<int> empty;
   int calls = 0;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
@@ -16,12 +18,15 @@ class CheckedAction final : public QLClass<CheckedAction, QLAction>,
                             public QLPDeepComparison {
  public:
   static constexpr std::string_view kClassName = "CheckedAction";
+  CheckedAction() = default;
   CheckedAction(std::string id, bool usable) : QLClass(std::move(id)), usable_(usable) {}
   bool valid() const override { return usable_; }
+  bool usable() const { return usable_; }
+  void setUsable(bool usable) { usable_ = usable; }
   bool isDeepEqual(const QLObject& other) const override { return QLAction::isDeepEqual(other); }
 
  private:
-  bool usable_;
+  bool usable_ = true;
 };
 
 // An action kind without a validity test.
@@ -47,6 +52,24 @@ inline std::shared_ptr<QLRuleFence> fence(const char* id, double lon = 10, doubl
 inline std::shared_ptr<QLBeacon> beacon(const char* id, bool valid = true) {
   return std::make_shared<QLBeacon>(id, id, valid ? "F7826DA6-4FA2-4E98-8024-BC5B71E0893E" : "x", 1,
                                     2);
+}
+
+// What a list of actions holds, as the cleaning tests read it: an action's identifier, a text or
+// a number marked as such, "other" for anything else.
+inline std::vector<std::string> idsOf(const QLArray& actions) {
+  std::vector<std::string> ids;
+  for (const QLObjectPtr& a : actions.items()) {
+    if (const auto* action = dynamic_cast<const QLAction*>(a.get())) {
+      ids.push_back(action->ID().value_or("?"));
+    } else if (const auto* s = dynamic_cast<const QLString*>(a.get())) {
+      ids.push_back("string " + s->value());
+    } else if (const auto* n = dynamic_cast<const QLNumber*>(a.get())) {
+      ids.push_back("number " + std::to_string(static_cast<int>(n->value())));
+    } else {
+      ids.push_back("other");
+    }
+  }
+  return ids;
 }
 
 // One rule per kind of filter, under a composite, a sequence and a percentage filter.

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "legacy/infrastructure/notation/QLTypeRegistry.hpp"
 
@@ -44,7 +46,7 @@ struct RuleSet : QLObject {
 // Every value class in a typed property, the structs held by value.
 struct Schedule : QLObject {
   std::shared_ptr<QLDate> start;
-  QLRange window;
+  QLIndexRange window;
   QLCoordinate2D position;
   std::shared_ptr<QLImage> icon;
   std::shared_ptr<QLIndexPathValue> path;
@@ -101,6 +103,35 @@ inline std::shared_ptr<Circle> circle(std::string label, double radius) {
   c->label = std::move(label);
   c->radius = radius;
   return c;
+}
+
+// The collections hold objects; these give and take their elements in the serializer's QLAny form.
+inline std::shared_ptr<QLArray> listOf(std::vector<QLAny> values) {
+  auto list = std::make_shared<QLArray>();
+  for (auto& value : values) list->items().push_back(QLElementFromAny(std::move(value)));
+  return list;
+}
+
+inline std::vector<QLAny> anyOf(const std::vector<QLObjectPtr>& objects) {
+  std::vector<QLAny> values;
+  for (const auto& object : objects) values.push_back(QLAnyFromObject(object));
+  return values;
+}
+
+inline std::vector<QLAny> anyItems(const QLArray& list) {
+  return anyOf(list.items());
+}
+inline std::vector<QLAny> anyMembers(const QLSetBase& set) {
+  return anyOf(set.members());
+}
+
+inline QLAny anyEntry(const QLDictionary& dictionary, const std::string& key) {
+  auto it = dictionary.entries().find(key);
+  return it != dictionary.entries().end() ? QLAnyFromObject(it->second) : QLAny{};
+}
+
+inline std::shared_ptr<QLDate> dateAt(double secondsSince1970) {
+  return std::make_shared<QLDate>(Date::fromUnixTime(secondsSince1970));
 }
 
 template <class T>

@@ -52,10 +52,10 @@ std::shared_ptr<RuleSet> sharedAndCyclicGraph() {
   auto shared = circle("shared", 2.5);
   root->first = shared;
   root->second = shared;
-  auto inner = std::make_shared<QLArray>(std::vector<QLAny>{std::string("nested")});
-  root->values = std::make_shared<QLArray>(
-      std::vector<QLAny>{std::int64_t{1}, std::string("two"), 2.5, true, QLAny{},
-                         QLObjectPtr(shared), QLObjectPtr(inner), QLObjectPtr(inner)});
+  auto inner = listOf(std::vector<QLAny>{std::string("nested")});
+  root->values =
+      listOf(std::vector<QLAny>{std::int64_t{1}, std::string("two"), 2.5, true, QLAny{},
+                                QLObjectPtr(shared), QLObjectPtr(inner), QLObjectPtr(inner)});
   root->enabled = std::make_shared<QLIndexPathSet>();
   root->enabled->add({0});
   root->enabled->add({2, 1});
@@ -111,14 +111,14 @@ TEST_F(QLGraphAdapterTest, SharedObjectsAndCyclesSurviveEveryForm) {
     // Sharing kept: one circle behind both properties and the list element.
     ASSERT_NE(root->first, nullptr);
     EXPECT_EQ(root->first, root->second);
-    EXPECT_EQ(objectOf(root->values->items.at(5)), root->first);
-    EXPECT_EQ(objectOf(root->values->items.at(6)), objectOf(root->values->items.at(7)));
+    EXPECT_EQ(objectOf(anyItems(*root->values).at(5)), root->first);
+    EXPECT_EQ(objectOf(anyItems(*root->values).at(6)), objectOf(anyItems(*root->values).at(7)));
     EXPECT_EQ(objectOf(*root->rules->find({})), root->first);
     // The cycle kept.
     ASSERT_NE(root->child, nullptr);
     EXPECT_EQ(root->child->child, root);
     // Mixed values keep their kinds.
-    const auto& items = root->values->items;
+    const auto& items = anyItems(*root->values);
     EXPECT_EQ(items[0], QLAny{std::int64_t{1}});
     EXPECT_EQ(items[1], QLAny{std::string("two")});
     EXPECT_EQ(items[2], QLAny{2.5});
@@ -161,6 +161,45 @@ TEST_F(QLGraphAdapterTest, EveryPropertyKindRoundTrips) {
   EXPECT_EQ(copy->next->weight, 25.0);
   EXPECT_EQ(copy->next->payload, QLAny{3.0});  // an integral double stays a double
   EXPECT_EQ(copy->next->note, std::nullopt);
+}
+
+// A class that keeps its shapes inline and hands out a new object for each on every read.
+struct InlineShapes : QLObject {
+  double first = 0;
+  double second = 0;
+};
+
+TEST(QLGraphAdapterWritingTest, ObjectsMadeForWritingAreNotMistakenForEachOther) {
+  auto b = QLTypeRegistry::builder();
+  b.addAbstractClass<Shape>("TestShape").property("label", &Shape::label);
+  b.addClass<Circle, Shape>("TestCircle").property("radius", &Circle::radius);
+  const auto inlineCircle = [](double InlineShapes::*member) {
+    return std::pair{[member](const InlineShapes& s) { return circle("", s.*member); },
+                     [member](InlineShapes& s, std::shared_ptr<Circle> c) {
+                       s.*member = c != nullptr ? c->radius : 0;
+                     }};
+  };
+  auto [getFirst, setFirst] = inlineCircle(&InlineShapes::first);
+  auto [getSecond, setSecond] = inlineCircle(&InlineShapes::second);
+  b.addClass<InlineShapes>("TestInlineShapes")
+      .property("first", getFirst, setFirst)
+      .property("second", getSecond, setSecond);
+  QLKorvaneStringConfiguration configuration(b.build());
+
+  auto shapes = std::make_shared<InlineShapes>();
+  shapes->first = 1;
+  shapes->second = 2;
+  // The first circle is gone before the second is made, which may take its address; each is still
+  // written in full rather than as a reference to the other.
+  auto text = configuration.notationStringForObject(QLObjectPtr(shapes));
+  ASSERT_TRUE(text) << text.error().localizedDescription;
+  EXPECT_EQ(text->find("@ref"), std::string::npos) << *text;
+  auto copy = configuration.objectForNotationString(*text);
+  ASSERT_TRUE(copy) << copy.error().localizedDescription;
+  auto read = as<InlineShapes>(*copy);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->first, 1);
+  EXPECT_EQ(read->second, 2);
 }
 
 TEST_F(QLGraphAdapterTest, OneEntryPerPropertyAndReferencesForObjectsMetAgain) {
@@ -253,13 +292,13 @@ TEST_F(QLGraphAdapterTest, ReadsPeerNamesForwardReferencesAndPlainCollections) {
   EXPECT_EQ(root->first, root->second);
   EXPECT_EQ(std::dynamic_pointer_cast<Circle>(root->first)->radius, 3.0);
   ASSERT_NE(root->values, nullptr);
-  ASSERT_EQ(root->values->items.size(), 3u);
-  auto plain = as<QLArray>(root->values->items[1]);
+  ASSERT_EQ(anyItems(*root->values).size(), 3u);
+  auto plain = as<QLArray>(anyItems(*root->values)[1]);
   ASSERT_NE(plain, nullptr);
-  auto dictionary = as<QLDictionary>(plain->items.at(1));
+  auto dictionary = as<QLDictionary>(anyItems(*plain).at(1));
   ASSERT_NE(dictionary, nullptr);
-  EXPECT_EQ(*dictionary->find("k"), QLAny{std::string("v")});
-  EXPECT_EQ(objectOf(root->values->items[2]), root->first);  // a bare identifier
+  EXPECT_EQ(anyEntry(*dictionary, "k"), QLAny{std::string("v")});
+  EXPECT_EQ(objectOf(anyItems(*root->values)[2]), root->first);  // a bare identifier
   EXPECT_EQ(root->child, nullptr);  // a reference to a class this side does not know
 }
 
@@ -284,11 +323,11 @@ TEST_F(QLGraphAdapterTest, ChildAdaptersAreChosenByRankingAndReportedWhenMissing
 class FixedCache : public QLPManagedObjectCache {
  public:
   FixedCache() {
-    beacon->ID = "b1";
+    beacon->setID("b1");
     beacon->name = "cached";
     beacon->shape = circle("kept", 1);
   }
-  QLObjectPtr objectForClass(const QLClass& cls, std::string_view identifier) override {
+  QLObjectPtr objectForClass(const QLRuntimeClass& cls, std::string_view identifier) override {
     if (cls.name() == "TestCircle" && identifier == "m7") return cached;
     if (cls.name() == "TestBeacon" && identifier == "b1") return beacon;
     return nullptr;
@@ -329,13 +368,13 @@ TEST_F(QLGraphAdapterTest, ManagedObjectsTheCacheKnowsAreRefreshedInPlace) {
   ASSERT_TRUE(known) << known.error().localizedDescription;
   EXPECT_EQ(as<Beacon>(*known), cache->beacon);
   EXPECT_EQ(cache->beacon->name, "fresh");
-  EXPECT_EQ(cache->beacon->creationTime, 5);
+  EXPECT_EQ(cache->beacon->creationTime()->unixTime(), 5);
   EXPECT_NE(cache->beacon->shape, nullptr);  // a key the notation lacks keeps its value
 
   auto unknown = cached.objectForNotationString(R"({"@class":"TestBeacon","@id":"1","ID":"b2"})");
   ASSERT_TRUE(unknown);
   EXPECT_NE(as<Beacon>(*unknown), cache->beacon);
-  EXPECT_EQ(as<Beacon>(*unknown)->ID, "b2");
+  EXPECT_EQ(as<Beacon>(*unknown)->ID(), "b2");
 
   // A failed read does not unlink the cached object it was refreshing.
   auto failed = cached.objectForNotationString(

@@ -1,6 +1,7 @@
 #include "legacy/infrastructure/notation/QLReference.hpp"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "legacy/infrastructure/notation/QLRuntime.hpp"
 #include "legacy/infrastructure/notation/tests/NotationTestModel.hpp"
@@ -13,9 +14,9 @@ using namespace notation_test;
 class QLReferenceTest : public ::testing::Test {
  protected:
   std::shared_ptr<const QLTypeRegistry> registry = makeRegistry();
-  const QLClass* ruleSet = registry->classNamed("QLRuleSet");
-  const QLClass* shape = registry->classNamed("TestShape");
-  const QLClass* circle = registry->classNamed("TestCircle");
+  const QLRuntimeClass* ruleSet = registry->classNamed("QLRuleSet");
+  const QLRuntimeClass* shape = registry->classNamed("TestShape");
+  const QLRuntimeClass* circle = registry->classNamed("TestCircle");
 };
 
 TEST_F(QLReferenceTest, EncodesWithAndWithoutClass) {
@@ -24,10 +25,10 @@ TEST_F(QLReferenceTest, EncodesWithAndWithoutClass) {
 }
 
 TEST_F(QLReferenceTest, DecodesAtTheFirstSeparator) {
-  const QLClass* untouched = circle;
+  const QLRuntimeClass* untouched = circle;
   struct Case {
     const char* reference;
-    const QLClass* cls;
+    const QLRuntimeClass* cls;
     const char* identifier;
   } cases[] = {
       {"QLRuleSet:42", ruleSet, "42"},
@@ -39,7 +40,7 @@ TEST_F(QLReferenceTest, DecodesAtTheFirstSeparator) {
       {"QLRuleSet:4:2", ruleSet, "4:2"},
   };
   for (const auto& c : cases) {
-    const QLClass* cls = untouched;
+    const QLRuntimeClass* cls = untouched;
     std::string identifier = "before";
     QLDecodeReference(c.reference, *registry, cls, identifier);
     EXPECT_EQ(cls, c.cls) << c.reference;
@@ -48,10 +49,10 @@ TEST_F(QLReferenceTest, DecodesAtTheFirstSeparator) {
 }
 
 TEST_F(QLReferenceTest, InheritanceStepCounts) {
-  const QLClass* root = &registry->rootClass();
+  const QLRuntimeClass* root = &registry->rootClass();
   struct Case {
-    const QLClass* ancestor;
-    const QLClass* cls;
+    const QLRuntimeClass* ancestor;
+    const QLRuntimeClass* cls;
     std::int64_t steps;
   } cases[] = {
       {shape, shape, 0},     {shape, circle, 1},   {root, circle, 2},    {circle, shape, -1},

@@ -24,14 +24,14 @@ bool sameValue(const QLAny& a, const QLAny& b) {
   auto y = objectOf(b);
   if (x == nullptr || y == nullptr) return a == b;
   if (typeid(*x) != typeid(*y)) return false;
-  if (auto d = as<QLDate>(a)) return d->secondsSince1970 == as<QLDate>(b)->secondsSince1970;
+  if (auto d = as<QLDate>(a)) return d->value().unixTime() == as<QLDate>(b)->value().unixTime();
   if (auto i = as<QLImage>(a)) return i->data == as<QLImage>(b)->data;
-  if (auto r = as<QLRange>(a)) return *r == *as<QLRange>(b);
+  if (auto r = as<QLIndexRange>(a)) return *r == *as<QLIndexRange>(b);
   if (auto c = as<QLCoordinate2D>(a)) return *c == *as<QLCoordinate2D>(b);
   if (auto p = as<QLIndexPathValue>(a)) return p->indexes == as<QLIndexPathValue>(b)->indexes;
   if (auto s = as<QLSetBase>(a)) {
-    const auto& other = as<QLSetBase>(b)->members;
-    return std::ranges::equal(s->members, other, sameValue);
+    const auto other = anyMembers(*as<QLSetBase>(b));
+    return std::ranges::equal(anyMembers(*s), other, sameValue);
   }
   return false;
 }
@@ -41,7 +41,7 @@ QLAny boxed(std::shared_ptr<QLObject> object) {
 }
 
 std::shared_ptr<QLSetBase> setOf(std::shared_ptr<QLSetBase> set, std::vector<QLAny> members) {
-  for (auto& member : members) set->add(std::move(member));
+  for (auto& member : members) set->add(QLElementFromAny(std::move(member)));
   return set;
 }
 
@@ -59,10 +59,8 @@ TEST_F(QLValueAdaptersTest, ValuesRoundTripInUntypedPlaces) {
     const char* notation;  // without the "@id" of sets
   };
   const Case cases[] = {
-      {"date", boxed(std::make_shared<QLDate>(1'700'000'000.25)),
-       R"({"@class":"NSDate","time":1700000000.25})"},
-      {"date before 1970", boxed(std::make_shared<QLDate>(-86400.0)),
-       R"({"@class":"NSDate","time":-86400.0})"},
+      {"date", boxed(dateAt(1'700'000'000.25)), R"({"@class":"NSDate","time":1700000000.25})"},
+      {"date before 1970", boxed(dateAt(-86400.0)), R"({"@class":"NSDate","time":-86400.0})"},
       {"empty image", boxed(std::make_shared<QLImage>()), R"({"@class":"UIImage","data":""})"},
       {"image of one byte", boxed(std::make_shared<QLImage>(std::vector<std::uint8_t>{0xff})),
        R"({"@class":"UIImage","data":"/w=="})"},
@@ -71,10 +69,10 @@ TEST_F(QLValueAdaptersTest, ValuesRoundTripInUntypedPlaces) {
       {"image of four bytes",
        boxed(std::make_shared<QLImage>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'})),
        R"({"@class":"UIImage","data":"iVBORw=="})"},
-      {"range", boxed(std::make_shared<QLRange>(2, 5)),
+      {"range", boxed(std::make_shared<QLIndexRange>(2, 5)),
        R"({"@class":"_NSRange","location":2,"length":5})"},
       {"range beyond 63 bits",
-       boxed(std::make_shared<QLRange>(std::numeric_limits<std::uint64_t>::max(), 0)),
+       boxed(std::make_shared<QLIndexRange>(std::numeric_limits<std::uint64_t>::max(), 0)),
        R"({"@class":"_NSRange","location":18446744073709551615,"length":0})"},
       {"coordinate", boxed(std::make_shared<QLCoordinate2D>(47.375, -8.5)),
        R"({"@class":"QLCoordinate2D","latitude":47.375,"longitude":-8.5})"},
@@ -86,12 +84,12 @@ TEST_F(QLValueAdaptersTest, ValuesRoundTripInUntypedPlaces) {
        R"({"@class":"NSMutableSet","members":["a",1]})"},
       {"ordered set with a date",
        boxed(setOf(std::make_shared<QLOrderedSet>(),
-                   {std::int64_t{3}, boxed(std::make_shared<QLDate>(1.5)), std::int64_t{1}})),
+                   {std::int64_t{3}, boxed(dateAt(1.5)), std::int64_t{1}})),
        R"({"@class":"NSMutableOrderedSet","members":[3,{"@class":"NSDate","time":1.5},1]})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto list = std::make_shared<QLArray>(std::vector<QLAny>{c.value});
+    auto list = listOf(std::vector<QLAny>{c.value});
     auto text = configuration.notationStringForObject(QLObjectPtr(list));
     ASSERT_TRUE(text) << text.error().localizedDescription;
     json::Value item = json::parse(*text).value()["items"][0];
@@ -101,15 +99,15 @@ TEST_F(QLValueAdaptersTest, ValuesRoundTripInUntypedPlaces) {
     ASSERT_TRUE(read) << read.error().localizedDescription;
     auto copy = as<QLArray>(*read);
     ASSERT_NE(copy, nullptr);
-    ASSERT_EQ(copy->items.size(), 1u);
-    EXPECT_TRUE(sameValue(copy->items[0], c.value));
+    ASSERT_EQ(anyItems(*copy).size(), 1u);
+    EXPECT_TRUE(sameValue(anyItems(*copy)[0], c.value));
   }
 }
 
 TEST_F(QLValueAdaptersTest, TypedPropertiesAndStructsHeldByValueRoundTrip) {
   auto schedule = std::make_shared<Schedule>();
-  schedule->start = std::make_shared<QLDate>(12.5);
-  schedule->window = QLRange(7, 3);
+  schedule->start = dateAt(12.5);
+  schedule->window = QLIndexRange(7, 3);
   schedule->position = QLCoordinate2D(-33.9, 151.2);
   schedule->icon = std::make_shared<QLImage>(std::vector<std::uint8_t>{1, 2, 3});
   schedule->path = std::make_shared<QLIndexPathValue>(QLIndexPath{1, 4});
@@ -119,7 +117,7 @@ TEST_F(QLValueAdaptersTest, TypedPropertiesAndStructsHeldByValueRoundTrip) {
   schedule->order = std::static_pointer_cast<QLOrderedSet>(
       setOf(std::make_shared<QLOrderedSet>(), {QLObjectPtr(shared), true}));
   schedule->entries = std::make_shared<QLDictionary>();
-  schedule->entries->set("when", boxed(std::make_shared<QLDate>(3)));
+  schedule->entries->set("when", dateAt(3));
 
   auto data = configuration.dataForObject(QLObjectPtr(schedule));
   ASSERT_TRUE(data) << data.error().localizedDescription;
@@ -127,21 +125,21 @@ TEST_F(QLValueAdaptersTest, TypedPropertiesAndStructsHeldByValueRoundTrip) {
   ASSERT_TRUE(read) << read.error().localizedDescription;
   auto copy = as<Schedule>(*read);
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->start->secondsSince1970, 12.5);
-  EXPECT_EQ(copy->window, QLRange(7, 3));
+  EXPECT_EQ(copy->start->value().unixTime(), 12.5);
+  EXPECT_EQ(copy->window, QLIndexRange(7, 3));
   EXPECT_EQ(copy->position, QLCoordinate2D(-33.9, 151.2));
   EXPECT_EQ(copy->icon->data, (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(copy->path->indexes, (QLIndexPath{1, 4}));
   ASSERT_EQ(copy->tags->count(), 2u);
   ASSERT_EQ(copy->order->count(), 2u);
   // The circle in both sets is still one object.
-  EXPECT_NE(objectOf(copy->tags->members[0]), nullptr);
-  EXPECT_EQ(objectOf(copy->tags->members[0]), objectOf(copy->order->members[0]));
-  EXPECT_EQ(copy->order->members[1], QLAny{true});
-  EXPECT_TRUE(sameValue(*copy->entries->find("when"), boxed(std::make_shared<QLDate>(3))));
+  EXPECT_NE(objectOf(anyMembers(*copy->tags)[0]), nullptr);
+  EXPECT_EQ(objectOf(anyMembers(*copy->tags)[0]), objectOf(anyMembers(*copy->order)[0]));
+  EXPECT_EQ(anyMembers(*copy->order)[1], QLAny{true});
+  EXPECT_TRUE(sameValue(anyEntry(*copy->entries, "when"), boxed(dateAt(3))));
 
   // The struct properties are declared by their struct names.
-  const QLClass& cls = *registry->classNamed("TestSchedule");
+  const QLRuntimeClass& cls = *registry->classNamed("TestSchedule");
   EXPECT_EQ(cls.ownProperties()[1].type, &QLStructTypeDescriptor::named("_NSRange"));
   EXPECT_EQ(cls.ownProperties()[2].type, &QLStructTypeDescriptor::named("QLCoordinate2D"));
 }
@@ -185,10 +183,10 @@ TEST_F(QLValueAdaptersTest, SetsKeepEachMemberOnceAndOrderedSetsTheirOrder) {
   auto set = as<QLOrderedSet>(*read);
   ASSERT_NE(set, nullptr);
   ASSERT_EQ(set->count(), 4u);
-  EXPECT_EQ(set->members[0], QLAny{std::int64_t{3}});
-  EXPECT_EQ(set->members[1], QLAny{std::int64_t{1}});
-  EXPECT_EQ(set->members[2], QLAny{std::string("3")});
-  EXPECT_EQ(objectOf(set->members[3]), set);  // the set holding itself, once
+  EXPECT_EQ(anyMembers(*set)[0], QLAny{std::int64_t{3}});
+  EXPECT_EQ(anyMembers(*set)[1], QLAny{std::int64_t{1}});
+  EXPECT_EQ(anyMembers(*set)[2], QLAny{std::string("3")});
+  EXPECT_EQ(objectOf(anyMembers(*set)[3]), set);  // the set holding itself, once
   QLUnlinkObjectGraph(*read, *registry);
   EXPECT_EQ(set->count(), 0u);
 }
@@ -239,13 +237,13 @@ TEST_F(QLValueAdaptersTest, BadValueNotationFailsWithATypedError) {
 TEST_F(QLValueAdaptersTest, ValuesWithoutANotationFailToWrite) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   const QLAny cases[] = {
-      boxed(std::make_shared<QLDate>(nan)),
-      boxed(std::make_shared<QLDate>(std::numeric_limits<double>::infinity())),
+      boxed(dateAt(nan)),
+      boxed(dateAt(std::numeric_limits<double>::infinity())),
       boxed(std::make_shared<QLCoordinate2D>(0, nan)),
       boxed(std::make_shared<QLIndexPathValue>(QLIndexPath{1, 2147483648u})),
   };
   for (const auto& value : cases) {
-    auto list = std::make_shared<QLArray>(std::vector<QLAny>{value});
+    auto list = listOf(std::vector<QLAny>{value});
     auto written = configuration.notationStringForObject(QLObjectPtr(list));
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().code, int(QLNotationErrorCode::typeMismatch));
@@ -265,7 +263,7 @@ TEST_F(QLValueAdaptersTest, AdaptersRankOnlyTheirOwnTypes) {
   EXPECT_EQ(paths.rankingToAdaptType(&registry->classNamed("NSDate")->descriptor()), -1);
   EXPECT_EQ(paths.rankingToAdaptType(nullptr), -1);
   // Handed an object of another class, an adapter refuses it.
-  auto wrong = ranges.notationForObject(boxed(std::make_shared<QLDate>(1)), nullptr);
+  auto wrong = ranges.notationForObject(boxed(dateAt(1)), nullptr);
   ASSERT_FALSE(wrong);
   EXPECT_EQ(wrong.error().code, int(QLNotationErrorCode::typeMismatch));
 
@@ -311,8 +309,7 @@ TEST_F(QLValueAdaptersTest, ObserversAreToldOfWalksAndOfEachObject) {
   auto& graph = configuration.graphAdapter();
   graph.addObserver(recorder);
   auto root = std::make_shared<RuleSet>();
-  root->values = std::make_shared<QLArray>(
-      std::vector<QLAny>{boxed(std::make_shared<QLDate>(1)), std::int64_t{2}});
+  root->values = listOf(std::vector<QLAny>{boxed(dateAt(1)), std::int64_t{2}});
   auto text = configuration.notationStringForObject(QLObjectPtr(root));
   ASSERT_TRUE(text);
   // The date is a value: it is not handed to a node adapter.
@@ -425,7 +422,7 @@ TEST_F(QLValueAdaptersTest, TheConfigurationsStructureFactoryMakesTheNotation) {
   EXPECT_EQ(counting.notationStructureFactory(), counting.factory);
   EXPECT_EQ(configuration.notationStructureFactory()->createMap(), json::Value::object());
   auto schedule = std::make_shared<Schedule>();
-  schedule->start = std::make_shared<QLDate>(1);
+  schedule->start = dateAt(1);
   schedule->path = std::make_shared<QLIndexPathValue>(QLIndexPath{1});
   schedule->tags = std::make_shared<QLSet>();
   auto notation = counting.notationForObject(QLObjectPtr(schedule));

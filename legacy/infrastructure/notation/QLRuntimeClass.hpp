@@ -1,8 +1,8 @@
-// QLClass and QLProperty: the record a QLTypeRegistry keeps of one class, standing in for the
-// class metadata C++ does not have at run time: its notation name, its base, how to create an
+// QLRuntimeClass and QLProperty: the record a QLTypeRegistry keeps of one class, standing in for
+// the class metadata C++ does not have at run time: its notation name, its base, how to create an
 // empty instance and its own properties (name, declared type, getter, setter).
 //
-//   const QLClass* cls = registry->classNamed("QLRuleSet");
+//   const QLRuntimeClass* cls = registry->classNamed("QLRuleSet");
 //   QLObjectPtr empty = cls->createInstance();
 //   for (const QLProperty* p : QLRuntime::propertiesFor(*cls)) p->get(*empty);
 //
@@ -31,21 +31,21 @@ struct QLProperty {
   std::function<std::expected<void, Error>(QLObject&, QLAny)> set;
 };
 
-class QLClass {
+class QLRuntimeClass {
  public:
   using Factory = std::function<QLObjectPtr()>;
 
-  QLClass(std::string name, const QLClass* superclass, Factory factory)
+  QLRuntimeClass(std::string name, const QLRuntimeClass* superclass, Factory factory)
       : name_(std::move(name)),
         superclass_(superclass),
         factory_(std::move(factory)),
         descriptor_(*this) {}
-  QLClass(const QLClass&) = delete;
-  QLClass& operator=(const QLClass&) = delete;
+  QLRuntimeClass(const QLRuntimeClass&) = delete;
+  QLRuntimeClass& operator=(const QLRuntimeClass&) = delete;
 
   // The native class name, as references and written notation carry it.
   const std::string& name() const { return name_; }
-  const QLClass* superclass() const { return superclass_; }
+  const QLRuntimeClass* superclass() const { return superclass_; }
   const QLClassTypeDescriptor& descriptor() const { return descriptor_; }
   // The properties this class declares itself, in registration order (see QLRuntime for the
   // inherited table).
@@ -53,8 +53,8 @@ class QLClass {
   // An abstract class (the root, a value class such as NSString) has no factory.
   bool isInstantiable() const { return static_cast<bool>(factory_); }
   QLObjectPtr createInstance() const { return factory_ ? factory_() : nullptr; }
-  bool isSubclassOf(const QLClass& ancestor) const {
-    for (const QLClass* c = this; c != nullptr; c = c->superclass_) {
+  bool isSubclassOf(const QLRuntimeClass& ancestor) const {
+    for (const QLRuntimeClass* c = this; c != nullptr; c = c->superclass_) {
       if (c == &ancestor) return true;
     }
     return false;
@@ -63,7 +63,7 @@ class QLClass {
  private:
   friend class QLTypeRegistry;
   std::string name_;
-  const QLClass* superclass_;
+  const QLRuntimeClass* superclass_;
   Factory factory_;
   QLClassTypeDescriptor descriptor_;
   std::vector<QLProperty> properties_;
