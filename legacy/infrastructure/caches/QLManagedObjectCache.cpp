@@ -62,7 +62,7 @@ void QLManagedObjectCache::beginGetByType(const QLManagedObjectType& type, const
           if (auto next = self->nextCache()) {
             result = next->getByType(type, id, allowPlaceholder);
           } else if (allowPlaceholder) {
-            result = self->put(QLManagedObject::createInstanceWithType(type, id));
+            result = self->put(type.create(id));
           }
         }
         if (result) {
@@ -113,7 +113,7 @@ void QLManagedObjectCache::beginRemoveByType(const QLManagedObjectType& type, co
 }
 
 bool QLManagedObjectCache::contains(const QLManagedObject& object) {
-  return containsType(object.type(), object.ID());
+  return containsType(QLManagedObjectType::ofObject(object), QLCacheKeyOf(object));
 }
 
 bool QLManagedObjectCache::containsType(const QLManagedObjectType& type, const std::string& id) {
@@ -155,7 +155,7 @@ QLManagedObjectCache::ObjectPtr QLDictionaryManagedObjectCache::putInternal(
     const ObjectPtr& object) {
   if (!object) return nullptr;
   std::lock_guard lock(mutex_);
-  auto& slot = buckets_[object->type().index()][object->ID()];
+  auto& slot = buckets_[std::type_index(typeid(*object))][QLCacheKeyOf(*object)];
   if (slot && slot != object) {
     slot->updateWith(*object);
   } else {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/infrastructure/caches/QLManagedObject.hpp"
+#include "legacy/infrastructure/caches/QLManagedObjectType.hpp"
 #include "legacy/infrastructure/observables/QLObservable.hpp"
 #include "platform/Executor.hpp"
 

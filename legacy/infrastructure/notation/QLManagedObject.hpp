@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "legacy/infrastructure/notation/QLObject.hpp"
 #include "platform/Date.hpp"
@@ -28,6 +29,16 @@ class QLManagedObject : public QLClass<QLManagedObject> {
   void setID(std::optional<std::string> id) { id_ = std::move(id); }
   const std::optional<Date>& creationTime() const { return creationTime_; }
   void setCreationTime(std::optional<Date> time) { creationTime_ = time; }
+
+  // Copies the state of `other` (an object of the same class) into this one, so a cache can
+  // refresh the instance it hands out instead of replacing it; the base copies the creation
+  // time, subclasses add their own state.
+  virtual void updateWith(const QLManagedObject& other) { creationTime_ = other.creationTime_; }
+
+  // Same class and same identifier.
+  bool isEqualToObject(const QLManagedObject& other) const {
+    return typeid(*this) == typeid(other) && id_ == other.id_;
+  }
 
  private:
   std::optional<std::string> id_;

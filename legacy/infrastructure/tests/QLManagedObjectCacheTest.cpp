@@ -16,9 +16,10 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class Device : public QLManagedObjectOf<Device> {
+class Device : public QLClass<Device, QLManagedObject> {
  public:
-  using QLManagedObjectOf::QLManagedObjectOf;
+  static constexpr std::string_view kClassName = "TestDevice";
+  using QLClass::QLClass;
   std::string name;
   void updateWith(const QLManagedObject& other) override {
     QLManagedObject::updateWith(other);
@@ -26,9 +27,10 @@ class Device : public QLManagedObjectOf<Device> {
   }
 };
 
-class Fence : public QLManagedObjectOf<Fence> {
+class Fence : public QLClass<Fence, QLManagedObject> {
  public:
-  using QLManagedObjectOf::QLManagedObjectOf;
+  static constexpr std::string_view kClassName = "TestFence";
+  using QLClass::QLClass;
 };
 
 const QLManagedObjectType& deviceType() {
@@ -40,11 +42,11 @@ class Log : public QLPManagedObjectCacheObserver {
   std::vector<std::string> events;
   void cacheDidPutObject(QLManagedObjectCache&,
                          const std::shared_ptr<QLManagedObject>& o) override {
-    events.push_back("put " + (o ? o->ID() : std::string("nil")));
+    events.push_back("put " + (o ? QLCacheKeyOf(*o) : std::string("nil")));
   }
   void cacheDidRemoveObject(QLManagedObjectCache&,
                             const std::shared_ptr<QLManagedObject>& o) override {
-    events.push_back("remove " + o->ID());
+    events.push_back("remove " + QLCacheKeyOf(*o));
   }
 };
 
