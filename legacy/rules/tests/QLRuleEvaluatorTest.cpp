@@ -26,12 +26,13 @@ class ZoneAction final : public QLClass<ZoneAction, QLAction> {
   using QLClass::QLClass;
 };
 
-// A fence filter that also reads criterion values, as the criteria filters do.
-class WatchingFenceFilter final : public QLClass<WatchingFenceFilter, QLCriterionFilter>,
-                                  public QLPCriteriaFilter {
+// A criteria filter that records its bindings and, under `label`, each evaluation of it.
+class WatchingFenceFilter final : public QLClass<WatchingFenceFilter, QLCriterionFilter> {
  public:
   static constexpr std::string_view kClassName = "WatchingFenceFilter";
-  explicit WatchingFenceFilter(std::vector<QLCriterionKey> keys) : keys_(std::move(keys)) {}
+  WatchingFenceFilter(std::vector<QLCriterionKey> keys, std::string label,
+                      std::vector<std::string>& log)
+      : keys_(std::move(keys)), label_(std::move(label)), log_(log) {}
   std::vector<QLCriterionKey> requiredCriterionKeys() const override { return keys_; }
   void setCriterionProvider(std::shared_ptr<QLPCriterionProvider> provider, QLCriterionKey key,
                             const std::string& valueKey) override {
@@ -39,8 +40,16 @@ class WatchingFenceFilter final : public QLClass<WatchingFenceFilter, QLCriterio
   }
   std::map<QLCriterionKey, std::pair<std::shared_ptr<QLPCriterionProvider>, std::string>> bound;
 
+ protected:
+  bool evaluateInternal(const QLFilterEvaluationContext&) override {
+    log_.push_back(label_);
+    return false;
+  }
+
  private:
   std::vector<QLCriterionKey> keys_;
+  std::string label_;
+  std::vector<std::string>& log_;
 };
 
 class FakeProvider final : public QLPCriterionProvider {
@@ -112,9 +121,6 @@ class QLRuleEvaluatorTest : public ::testing::Test {
     engine.zones[kDepotZone] = {depotRule};
     engine.zones[kGateZone] = {gateRule};
     evaluator.setDependencyProvider(deps);
-    evaluator.setRuleHandler([this](const QLRuleSet::Rules& rules) {
-      for (const auto& r : rules) evaluated.push_back(r->name());
-    });
     evaluator.setRuleSet(set);
     evaluator.setEnabled(true);
   }
@@ -124,6 +130,7 @@ class QLRuleEvaluatorTest : public ::testing::Test {
     return rule;
   }
 
+  std::vector<std::string> evaluated;
   ManualClock clock;
   FakeEngine engine;
   FakeStore store;
@@ -133,11 +140,12 @@ class QLRuleEvaluatorTest : public ::testing::Test {
   std::shared_ptr<FakeProvider> dates = std::make_shared<FakeProvider>();
 
   std::shared_ptr<WatchingFenceFilter> depotWatch = std::make_shared<WatchingFenceFilter>(
-      std::vector<QLCriterionKey>{QLCriterionKeyLocation, QLCriterionKeyHeading});
+      std::vector<QLCriterionKey>{QLCriterionKeyLocation, QLCriterionKeyHeading}, "depot",
+      evaluated);
   std::shared_ptr<QLFenceFilter> depotFence = std::make_shared<QLFenceFilter>(fence("depot"));
   std::shared_ptr<QLFenceFilter> gateFence = std::make_shared<QLFenceFilter>(fence("gate"));
-  std::shared_ptr<WatchingFenceFilter> timed =
-      std::make_shared<WatchingFenceFilter>(std::vector<QLCriterionKey>{QLCriterionKeyDate});
+  std::shared_ptr<WatchingFenceFilter> timed = std::make_shared<WatchingFenceFilter>(
+      std::vector<QLCriterionKey>{QLCriterionKeyDate}, "timed", evaluated);
   std::shared_ptr<QLRule> depotRule = named(
       QLRule::ruleWithFilter(
           std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{depotWatch, depotFence}),
@@ -145,18 +153,18 @@ class QLRuleEvaluatorTest : public ::testing::Test {
                          std::make_shared<ZoneAction>("second")}),
       "depot");
   std::shared_ptr<QLRule> gateRule =
-      named(QLRule::ruleWithFilter(std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{
-                                       std::make_shared<WatchingFenceFilter>(
-                                           std::vector<QLCriterionKey>{QLCriterionKeyLocation}),
-                                       gateFence}),
-                                   QLArray::Items{plain("note")}),
+      named(QLRule::ruleWithFilter(
+                std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{
+                    std::make_shared<WatchingFenceFilter>(
+                        std::vector<QLCriterionKey>{QLCriterionKeyLocation}, "gate", evaluated),
+                    gateFence}),
+                QLArray::Items{plain("note")}),
             "gate");
   std::shared_ptr<QLRule> timedRule =
       named(QLRule::ruleWithFilter(timed, QLArray::Items{}), "timed");
   std::shared_ptr<const QLRuleSet> set =
       QLRuleSet::ruleSetWithRules(QLRuleSet::Rules{depotRule, gateRule, timedRule});
   QLRuleEvaluator evaluator{engine, store, dispatcher, clock};
-  std::vector<std::string> evaluated;
 };
 
 TEST_F(QLRuleEvaluatorTest, BindsProvidedKeysOnlyAndRecordsTheFirstCheckInOutAction) {
