@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "legacy/rules/filters/QLFilters.hpp"
+#include "legacy/rules/schedule/QLTaskSchedule.hpp"
 
 namespace zanthe {
 
@@ -22,9 +23,30 @@ void QLRuleEvaluator::setDelegate(std::weak_ptr<QLPRuleEvaluationDelegate> deleg
 
 void QLRuleEvaluator::setDependencyProvider(std::shared_ptr<QLPRuleDependencyProvider> provider) {
   std::lock_guard lock(mutex_);
+  if (provider == dependencyProvider_) return;
   unbindRules();
+  const bool discarded = dependencyProvider_ && !provider;
   dependencyProvider_ = std::move(provider);
   if (enabled_) bindRules();
+  if (discarded) {
+    notifyObservers([this](QLPRuleEvaluatorObserver& o) { o.didDiscardDependencyProvider(*this); });
+  } else {
+    notifyObservers([this](QLPRuleEvaluatorObserver& o) { o.didChangeDependencyProvider(*this); });
+  }
+}
+
+void QLRuleEvaluator::addObserver(std::weak_ptr<QLPRuleEvaluatorObserver> observer) {
+  std::lock_guard lock(mutex_);
+  observers_.push_back(std::move(observer));
+}
+
+void QLRuleEvaluator::notifyObservers(
+    const std::function<void(QLPRuleEvaluatorObserver&)>& notify) {
+  std::erase_if(observers_, [](const auto& o) { return o.expired(); });
+  const auto observers = observers_;  // an observer may add another
+  for (const auto& weak : observers) {
+    if (const auto observer = weak.lock()) notify(*observer);
+  }
 }
 
 void QLRuleEvaluator::setRuleHandler(RuleHandler handler) {
@@ -186,7 +208,13 @@ void QLRuleEvaluator::assignDependenciesForRule(const std::shared_ptr<QLRule>& r
                                        dependencyProvider_->valueKeyForCriterionKey(key));
         auto& rules = criterionKeyRuleMappings_[key];
         if (std::find(rules.begin(), rules.end(), rule) == rules.end()) rules.push_back(rule);
+        notifyObservers([&](QLPRuleEvaluatorObserver& o) {
+          o.ruleEvaluatorDidAssignCriterionProviderToRule(*this, provider, rule);
+        });
       }
+    }
+    if (auto* scheduler = dynamic_cast<QLPScheduler*>(const_cast<QLFilter*>(&node))) {
+      scheduler->setSchedule(dependencyProvider_->scheduleForScheduler(*scheduler));
     }
     const bool logsZone = dynamic_cast<const QLFenceFilter*>(&node) != nullptr ||
                           dynamic_cast<const QLBeaconFilter*>(&node) != nullptr;
@@ -212,9 +240,28 @@ bool QLRuleEvaluator::shouldEvaluateRule(const QLRule& rule) const {
   return !delegate || delegate->shouldEvaluateRule(rule);
 }
 
-void QLRuleEvaluator::evaluateRules(const Rules& rules) {
+QLRuleEvaluator::Rules QLRuleEvaluator::evaluateRules(const Rules& rules) {
   std::lock_guard lock(mutex_);
-  if (ruleHandler_ && !rules.empty()) ruleHandler_(rules);
+  const QLFilterEvaluationContext context{clock_.now()};
+  Rules crossed;
+  for (const auto& rule : rules) {
+    if (!rule || !rule->filter()) continue;
+    QLFilter& root = *rule->filter();
+    const bool wasPassing = root.lastEvaluation();
+    if (root.evaluate(context) && !wasPassing) crossed.push_back(rule);
+  }
+  if (crossed.empty()) return crossed;
+  if (ruleHandler_) ruleHandler_(crossed);
+  // A countable filter that led to a crossing starts counting again, so its rule can cross anew;
+  // the handler has read which children were crossed.
+  for (const auto& rule : crossed) {
+    rule->filter()->enumerateFiltersUsingBlock([](const QLFilter& node, bool&) {
+      if (auto* countable = dynamic_cast<QLCountableFilter*>(const_cast<QLFilter*>(&node))) {
+        countable->clearCrossed();
+      }
+    });
+  }
+  return crossed;
 }
 
 QLRuleEvaluator::Rules QLRuleEvaluator::rulesForCriterionKey(QLCriterionKey key) const {

@@ -9,11 +9,13 @@
 //   evaluator.setEnabled(true);
 //   evaluator.locationDidChange();  // from the location sensor's observation
 //
-// What evaluating a rule means is the caller's `RuleHandler` (the filter tree's own evaluation and
-// the actions it fires). Threads: one recursive mutex guards the rule set, the mappings and
-// evaluation (handlers may re-enter); the records of zones just triggered have their own mutex,
-// also taken by store completions on the store's queue. Destroy the evaluator only after its
-// providers have stopped reporting changes (dropping the observations ends them).
+// Evaluating a rule evaluates its filter tree at the clock's instant; a rule crosses when its tree
+// passes after not passing. The crossed rules of one pass go to the caller's `RuleHandler`, which
+// fires their actions; afterwards their countable filters count afresh. Threads: one recursive
+// mutex guards the rule set, the mappings and evaluation (handlers may re-enter); the records of
+// zones just triggered have their own mutex, also taken by store completions on the store's queue.
+// Destroy the evaluator only after its providers have stopped reporting changes (dropping the
+// observations ends them).
 #pragma once
 
 #include <functional>
@@ -47,7 +49,8 @@ class QLRuleEvaluator {
   static constexpr std::string_view kZoneCheckInOutActionClassName = "QLZoneCheckInOutAction";
 
   using Rules = QLRuleSet::Rules;
-  using RuleHandler = std::function<void(const Rules& rules)>;
+  // Called with the rules that crossed in one evaluation, under the evaluator's mutex.
+  using RuleHandler = std::function<void(const Rules& crossedRules)>;
 
   // The collaborators must outlive the evaluator; `engine` and `store` may be shared with others.
   QLRuleEvaluator(const QLPRuleEvaluatorEngine& engine, QLPZoneRecordStore& store,
@@ -57,6 +60,8 @@ class QLRuleEvaluator {
   void setDelegate(std::weak_ptr<QLPRuleEvaluationDelegate> delegate);
   void setDependencyProvider(std::shared_ptr<QLPRuleDependencyProvider> provider);
   void setRuleHandler(RuleHandler handler);
+  // Observers are held weakly and told of bindings and dependency-provider changes.
+  void addObserver(std::weak_ptr<QLPRuleEvaluatorObserver> observer);
 
   std::shared_ptr<const QLRuleSet> ruleSet() const;
   void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
@@ -65,7 +70,9 @@ class QLRuleEvaluator {
 
   // True unless the delegate says no, or the rule is suppressed for any reason.
   bool shouldEvaluateRule(const QLRule& rule) const;
-  void evaluateRules(const Rules& rules);
+  // Evaluates each rule's filter tree and hands the crossed ones to the rule handler; returns
+  // them.
+  Rules evaluateRules(const Rules& rules);
 
   // The rule set's state, where every suppression is recorded.
   std::shared_ptr<QLRuleSetState> ruleSetState() const;
@@ -102,6 +109,7 @@ class QLRuleEvaluator {
   void assignDependenciesForRule(const std::shared_ptr<QLRule>& rule);
   void criterionDidChange(QLCriterionKey key);
   void liftOrDropExpired(std::vector<QLZoneJustTriggered> expired);
+  void notifyObservers(const std::function<void(QLPRuleEvaluatorObserver&)>& notify);
 
   const QLPRuleEvaluatorEngine& engine_;
   QLPZoneRecordStore& store_;
@@ -115,6 +123,7 @@ class QLRuleEvaluator {
   std::weak_ptr<QLPRuleEvaluationDelegate> delegate_;
   std::shared_ptr<QLPRuleDependencyProvider> dependencyProvider_;
   RuleHandler ruleHandler_;
+  std::vector<std::weak_ptr<QLPRuleEvaluatorObserver>> observers_;
   std::map<const QLFilter*, std::shared_ptr<QLObject>> fenceFilters_;
   std::map<QLCriterionKey, Rules> criterionKeyRuleMappings_;
   std::map<QLCriterionKey, std::shared_ptr<QLKVObservation>> criterionKeyObservationMap_;

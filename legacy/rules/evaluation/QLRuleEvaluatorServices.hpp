@@ -1,5 +1,6 @@
 // What the rule evaluator needs from around it, each as a small interface the engine implements:
-// criterion providers and their keys, the zone records of the store, the engine's zone lookup,
+// criterion providers and their keys (legacy/rules/filters/QLCriteria.hpp), schedules for filters
+// that plan work, the zone records of the store, the engine's zone lookup,
 // and the re-posting of stored notifications.
 //
 //   class Engine : public QLPRuleEvaluatorEngine { Rules ruleSetForZone(...) const override; };
@@ -10,37 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
+#include "legacy/rules/filters/QLCriteria.hpp"
 #include "platform/Date.hpp"
 #include "platform/Uuid.hpp"
 
 namespace zanthe {
 
-// A criterion key is the address of one of the exported key constants; keys compare by address.
-using QLCriterionKey = const char*;
-inline constexpr char QLCriterionKeyLocation[] = "location";
-inline constexpr char QLCriterionKeyDate[] = "date";
-inline constexpr char QLCriterionKeyHeading[] = "heading";
-inline constexpr char QLCriterionKeyBatteryLevel[] = "batteryLevel";
-inline constexpr char QLCriterionKeyBeacons[] = "beacons";
+class QLTaskSchedule;
 
-// A source of one criterion value. `observeValue` calls `onChange` after every change of the value
-// at `valueKey`, on whatever thread the provider changes it; dropping the token ends it.
-class QLPCriterionProvider {
+// A filter that plans work of its own on a schedule.
+class QLPScheduler {
  public:
-  virtual ~QLPCriterionProvider() = default;
-  virtual std::shared_ptr<QLKVObservation> observeValue(const std::string& valueKey,
-                                                        std::function<void()> onChange) = 0;
-};
-
-// A filter whose verdict depends on criterion values.
-class QLPCriteriaFilter {
- public:
-  virtual ~QLPCriteriaFilter() = default;
-  virtual std::vector<QLCriterionKey> requiredCriterionKeys() const = 0;
-  virtual void setCriterionProvider(std::shared_ptr<QLPCriterionProvider> provider,
-                                    QLCriterionKey key, const std::string& valueKey) = 0;
+  virtual ~QLPScheduler() = default;
+  virtual void setSchedule(std::shared_ptr<QLTaskSchedule> schedule) = 0;
 };
 
 class QLPRuleDependencyProvider {
@@ -50,6 +34,10 @@ class QLPRuleDependencyProvider {
   virtual std::shared_ptr<QLPCriterionProvider> criterionProviderForCriterionKey(
       QLCriterionKey key) = 0;
   virtual std::string valueKeyForCriterionKey(QLCriterionKey key) = 0;
+  // The schedule a scheduling filter is to use; nullptr when there is none.
+  virtual std::shared_ptr<QLTaskSchedule> scheduleForScheduler(QLPScheduler& /*scheduler*/) {
+    return nullptr;
+  }
 };
 
 class QLPRuleEvaluationDelegate {
@@ -87,6 +75,20 @@ class QLPStoredNotificationDispatcher {
  public:
   virtual ~QLPStoredNotificationDispatcher() = default;
   virtual void sendDispatchNotifications() = 0;
+};
+
+class QLRuleEvaluator;
+
+// What the evaluator's observers hear; every operation is optional.
+class QLPRuleEvaluatorObserver {
+ public:
+  virtual ~QLPRuleEvaluatorObserver() = default;
+  // A rule was bound to the provider of one of its criterion keys.
+  virtual void ruleEvaluatorDidAssignCriterionProviderToRule(
+      QLRuleEvaluator& /*evaluator*/, const std::shared_ptr<QLPCriterionProvider>& /*provider*/,
+      const std::shared_ptr<QLRule>& /*rule*/) {}
+  virtual void didDiscardDependencyProvider(QLRuleEvaluator& /*evaluator*/) {}
+  virtual void didChangeDependencyProvider(QLRuleEvaluator& /*evaluator*/) {}
 };
 
 }  // namespace zanthe

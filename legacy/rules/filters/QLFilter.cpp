@@ -31,6 +31,11 @@ void appendOnce(std::vector<T>& list, const T& item) {
 
 }  // namespace
 
+bool QLFilter::evaluate(const QLFilterEvaluationContext& context) {
+  lastEvaluation_ = evaluateInternal(context);
+  return lastEvaluation_;
+}
+
 void QLFilter::enumerateFiltersUsingBlock(
     const std::function<void(const QLFilter&, bool&)>& block) const {
   std::unordered_set<const QLFilter*> visited;

@@ -8,8 +8,9 @@
 //
 // The walk visits the receiver first, then each child's subtree in order (depth first). A tree
 // that holds itself is walked once through each node: a node met again is skipped. Filters are
-// built before the rule set is shared and not changed afterwards, except `lastEvaluation`, which
-// belongs to the evaluator's queue.
+// built before the rule set is shared and not changed afterwards, except `lastEvaluation`, the
+// crossings of countable filters and the criterion bindings, which belong to the evaluator's
+// mutex.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@
 
 #include "legacy/rules/QLBeacon.hpp"
 #include "legacy/rules/QLRuleFence.hpp"
+#include "legacy/rules/filters/QLCriteria.hpp"
 #include "legacy/rules/ranges/QLRangeSet.hpp"
 
 namespace zanthe {
@@ -42,6 +44,9 @@ class QLFilter : public QLClass<QLFilter>, public QLPValidatable {
 
   bool lastEvaluation() const { return lastEvaluation_; }
   void setLastEvaluation(bool value) { lastEvaluation_ = value; }
+
+  // Whether the filter passes for the criteria now: its own verdict, kept as `lastEvaluation`.
+  bool evaluate(const QLFilterEvaluationContext& context);
 
   // The daily times and the dates at which the filter applies; empty for filters that do not
   // restrict them. Node filters give the union of their children's.
@@ -71,6 +76,8 @@ class QLFilter : public QLClass<QLFilter>, public QLPValidatable {
 
  protected:
   QLFilter() = default;
+  // The verdict of this kind of filter. A filter of no known kind never passes.
+  virtual bool evaluateInternal(const QLFilterEvaluationContext& /*context*/) { return false; }
 
  private:
   bool lastEvaluation_ = false;

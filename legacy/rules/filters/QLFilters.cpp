@@ -1,8 +1,10 @@
 #include "legacy/rules/filters/QLFilters.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
+#include "legacy/rules/geometry/QLPoint.hpp"
 #include "legacy/rules/objects/QLDeepComparison.hpp"
 
 namespace zanthe {
@@ -122,6 +124,102 @@ std::vector<Date> QLCalendarDateRangeFilter::significantDates() const {
             .date());
   }
   return dates;
+}
+
+bool QLCompositeFilter::evaluateInternal(const QLFilterEvaluationContext& context) {
+  if (filters_.empty()) return false;
+  bool all = true;
+  for (const QLFilterPtr& f : filters_) {
+    if (!f || !f->evaluate(context)) all = false;
+  }
+  return all;
+}
+
+bool QLCountableFilter::evaluateInternal(const QLFilterEvaluationContext& context) {
+  if (timeOutSeconds_ > 0) {
+    std::erase_if(crossedFilters_, [&](const auto& crossed) {
+      return context.now.timeIntervalSince(crossed.second) > timeOutSeconds_;
+    });
+  }
+  for (std::size_t i = 0; i < filters_.size(); ++i) {
+    if (!filters_[i]) continue;
+    const bool passes = filters_[i]->evaluate(context);
+    if (passes && !crossedFilters_.contains(filters_[i].get()) && mayCross(i)) {
+      crossedFilters_[filters_[i].get()] = context.now;
+    }
+  }
+  if (filters_.empty()) return false;
+  return static_cast<double>(crossedFilters_.size()) * 100.0 >=
+         percentage_ * static_cast<double>(filters_.size());
+}
+
+bool QLSequenceFilter::mayCross(std::size_t index) const {
+  return index == 0 || (filters_[index - 1] && crossedFilters_.contains(filters_[index - 1].get()));
+}
+
+bool QLWithinProximity(std::int64_t proximity, std::int64_t required) {
+  if (required < 1 || required > 3) return true;
+  return proximity >= 1 && proximity <= required;
+}
+
+bool QLFenceFilter::evaluateInternal(const QLFilterEvaluationContext& /*context*/) {
+  if (!valid()) return false;
+  const auto value = criterionValue(QLCriterionKeyLocation);
+  const auto* location = std::get_if<QLCriterionLocation>(&value);
+  if (location == nullptr || !std::isfinite(location->coordinate.latitude) ||
+      !std::isfinite(location->coordinate.longitude)) {
+    return false;
+  }
+  return fence_->geometry()->intersects(QLPoint(location->coordinate));
+}
+
+namespace {
+bool sameUuid(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+}  // namespace
+
+bool QLBeaconFilter::evaluateInternal(const QLFilterEvaluationContext& /*context*/) {
+  if (!beacon_) return false;
+  const auto value = criterionValue(QLCriterionKeyBeacons);
+  const auto* seen = std::get_if<std::vector<QLBeaconSighting>>(&value);
+  if (seen == nullptr) return false;
+  return std::ranges::any_of(*seen, [&](const QLBeaconSighting& s) {
+    return s.major == beacon_->major() && s.minor == beacon_->minor() &&
+           sameUuid(s.uuid, beacon_->uuid()) && QLWithinProximity(s.proximity, proximity_);
+  });
+}
+
+bool QLRangeSetFilter::evaluateInternal(const QLFilterEvaluationContext& context) {
+  if (!valid()) return false;
+  if (isTemporal()) {
+    return std::ranges::any_of(ranges_, [&](const QLRangePtr& r) {
+      const auto* temporal = dynamic_cast<const QLPTemporalRange*>(r.get());
+      return temporal != nullptr && temporal->containsDate(context.now);
+    });
+  }
+  const auto measured = measure(criterionValue(criterionKey()));
+  return measured && std::isfinite(*measured) && ranges_.contains(QLNumber(*measured));
+}
+
+std::optional<double> QLRangeSetFilter::measure(const QLCriterionValue& value) const {
+  if (const auto* number = std::get_if<double>(&value)) return *number;
+  return std::nullopt;
+}
+
+std::optional<double> QLBearingFilter::measure(const QLCriterionValue& value) const {
+  const auto* location = std::get_if<QLCriterionLocation>(&value);
+  if (location == nullptr || location->course < 0) return std::nullopt;
+  return location->course;
+}
+
+std::optional<double> QLSpeedFilter::measure(const QLCriterionValue& value) const {
+  const auto* location = std::get_if<QLCriterionLocation>(&value);
+  if (location == nullptr || location->speed < 0) return std::nullopt;
+  return location->speed;
 }
 
 }  // namespace zanthe

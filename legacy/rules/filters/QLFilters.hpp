@@ -6,14 +6,20 @@
 //   auto fenceFilter = std::make_shared<QLFenceFilter>(fence);
 //   auto both = std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{fenceFilter, hours});
 //
-// The set of kinds is open to the evaluator, which adds the evaluation; these classes hold the
-// data, validity and deep equality. Each lists its notation properties in `kProperties`.
+// Each kind holds its data, validity, deep equality and its verdict (`evaluate`): a composite
+// passes when every child does; a countable filter when enough children have been crossed within
+// its time-out (a sequence: in their order); a fence filter when the device's location lies in
+// the fence; a beacon filter when its beacon is seen at least as close as its proximity; a span
+// filter when the current instant or criterion value lies in one of its ranges. Each lists its
+// notation properties in `kProperties`.
 #pragma once
 
 #include <map>
 #include <optional>
+#include <type_traits>
 
 #include "legacy/rules/filters/QLFilter.hpp"
+#include "legacy/rules/ranges/QLTemporalRanges.hpp"
 #include "legacy/rules/schedule/QLPSignificantDateProvider.hpp"
 #include "legacy/rules/schedule/QLPSignificantTimeOfDayProvider.hpp"
 
@@ -37,11 +43,17 @@ class QLCompositeFilter : public QLClass<QLCompositeFilter, QLFilter>,
   bool valid() const override;
   bool isDeepEqual(const QLObject& other) const override { return QLFilter::isDeepEqual(other); }
 
+ protected:
+  // Every child is evaluated, so each keeps its own verdict.
+  bool evaluateInternal(const QLFilterEvaluationContext& context) override;
+
  private:
   std::vector<QLFilterPtr> filters_;
 };
 
-// Counts how many of its children have been crossed, and when.
+// Counts how many of its children have been crossed, and when. A passing child counts as crossed
+// from its first pass until `timeOutSeconds` later (for ever when 0); the filter passes once at
+// least `percentage` percent of its children count.
 class QLCountableFilter : public QLClass<QLCountableFilter, QLFilter>, public QLPNodeFilter {
  public:
   static constexpr std::string_view kClassName = "QLCountableFilter";
@@ -63,6 +75,10 @@ class QLCountableFilter : public QLClass<QLCountableFilter, QLFilter>, public QL
 
   friend struct QLRuleModelNotation;  // reads and writes the notation properties
  protected:
+  bool evaluateInternal(const QLFilterEvaluationContext& context) override;
+  // Whether child `index`, passing now, may be recorded as crossed.
+  virtual bool mayCross(std::size_t /*index*/) const { return true; }
+
   std::vector<QLFilterPtr> filters_;
   double percentage_ = 100;
   double timeOutSeconds_ = 0;
@@ -76,6 +92,10 @@ class QLSequenceFilter final : public QLClass<QLSequenceFilter, QLCountableFilte
 
   // The child crossed last (of equal dates, the later child); nullptr when none is crossed.
   const QLFilter* lastCrossedFilter() const;
+
+ protected:
+  // A child is crossed only after the one before it.
+  bool mayCross(std::size_t index) const override;
 };
 
 class QLPercentageCrossedFilter final
@@ -86,10 +106,16 @@ class QLPercentageCrossedFilter final
 };
 
 // The base of filters over a spatial object.
-class QLCriterionFilter : public QLClass<QLCriterionFilter, QLFilter> {
+class QLCriterionFilter : public QLClass<QLCriterionFilter, QLFilter>,
+                          public QLBoundCriteriaFilter {
  public:
   static constexpr std::string_view kClassName = "QLCriterionFilter";
+  std::vector<QLCriterionKey> requiredCriterionKeys() const override { return {}; }
 };
+
+// Whether a beacon seen at `proximity` is close enough for `required`: 1 (immediate) accepts 1
+// only, 2 (near) 1 or 2, 3 (far) 1 to 3; any other requirement accepts every proximity.
+bool QLWithinProximity(std::int64_t proximity, std::int64_t required);
 
 class QLFenceFilter final : public QLClass<QLFenceFilter, QLCriterionFilter>,
                             public QLPDeepComparison {
@@ -104,6 +130,12 @@ class QLFenceFilter final : public QLClass<QLFenceFilter, QLCriterionFilter>,
   bool valid() const override { return fence_ != nullptr && fence_->geometry() != nullptr; }
   // Fences of the same identifier (or both absent).
   bool isDeepEqual(const QLObject& other) const override;
+  std::vector<QLCriterionKey> requiredCriterionKeys() const override {
+    return {QLCriterionKeyLocation};
+  }
+
+ protected:
+  bool evaluateInternal(const QLFilterEvaluationContext& context) override;
 
   friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
@@ -124,6 +156,13 @@ class QLBeaconFilter final : public QLClass<QLBeaconFilter, QLCriterionFilter>,
   // A beacon to look for; its own validity only decides whether it is ranged.
   bool valid() const override { return beacon_ != nullptr; }
   bool isDeepEqual(const QLObject& other) const override;
+  std::vector<QLCriterionKey> requiredCriterionKeys() const override {
+    return {QLCriterionKeyBeacons};
+  }
+
+ protected:
+  // Its beacon (UUID in any letter case, major, minor) among those in range, close enough.
+  bool evaluateInternal(const QLFilterEvaluationContext& context) override;
 
   friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
@@ -131,8 +170,12 @@ class QLBeaconFilter final : public QLClass<QLBeaconFilter, QLCriterionFilter>,
   std::int64_t proximity_;
 };
 
-// A filter over a set of ranges of one class (`kRangeClass` of the derived filter).
-class QLRangeSetFilter : public QLClass<QLRangeSetFilter, QLFilter>, public QLPDeepComparison {
+// A filter over a set of ranges of one class (`kRangeClass` of the derived filter). Temporal
+// filters judge the evaluation's instant (they require the date key so that they are evaluated
+// again as it moves); the others judge the value of their criterion key.
+class QLRangeSetFilter : public QLClass<QLRangeSetFilter, QLFilter>,
+                         public QLPDeepComparison,
+                         public QLBoundCriteriaFilter {
  public:
   static constexpr std::string_view kClassName = "QLRangeSetFilter";
   static constexpr std::array<std::string_view, 1> kProperties{"ranges"};
@@ -143,26 +186,36 @@ class QLRangeSetFilter : public QLClass<QLRangeSetFilter, QLFilter>, public QLPD
   // The same class and pairwise deep-equal ranges.
   bool isDeepEqual(const QLObject& other) const override;
   virtual std::string_view rangeClassName() const = 0;
+  virtual QLCriterionKey criterionKey() const = 0;
+  std::vector<QLCriterionKey> requiredCriterionKeys() const override { return {criterionKey()}; }
 
  protected:
   explicit QLRangeSetFilter(QLRangeSet ranges) : ranges_(std::move(ranges)) {}
+  bool evaluateInternal(const QLFilterEvaluationContext& context) override;
+  // The number the ranges are matched against; nothing when it is not known.
+  virtual std::optional<double> measure(const QLCriterionValue& value) const;
+  virtual bool isTemporal() const { return false; }
 
   friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
   QLRangeSet ranges_;
 };
 
-template <class Self, class Range>
+template <class Self, class Range, const char* Key>
 class QLRangeSetFilterOf : public QLClass<Self, QLRangeSetFilter> {
  public:
   explicit QLRangeSetFilterOf(QLRangeSet ranges)
       : QLClass<Self, QLRangeSetFilter>(std::move(ranges)) {}
   std::string_view rangeClassName() const override { return Range::kClassName; }
+  QLCriterionKey criterionKey() const override { return Key; }
+
+ protected:
+  bool isTemporal() const override { return std::is_base_of_v<QLPTemporalRange, Range>; }
 };
 
 // Significant times: the start and the end of each of its ranges.
 class QLTimeOfDayRangeFilter final
-    : public QLRangeSetFilterOf<QLTimeOfDayRangeFilter, QLTimeOfDayRange>,
+    : public QLRangeSetFilterOf<QLTimeOfDayRangeFilter, QLTimeOfDayRange, QLCriterionKeyDate>,
       public QLPSignificantTimeOfDayProvider {
  public:
   static constexpr std::string_view kClassName = "QLTimeOfDayRangeFilter";
@@ -174,8 +227,9 @@ class QLTimeOfDayRangeFilter final
 };
 
 // Significant dates: the start and the end of each of its ranges.
-class QLDateRangeFilter final : public QLRangeSetFilterOf<QLDateRangeFilter, QLDateRange>,
-                                public QLPSignificantDateProvider {
+class QLDateRangeFilter final
+    : public QLRangeSetFilterOf<QLDateRangeFilter, QLDateRange, QLCriterionKeyDate>,
+      public QLPSignificantDateProvider {
  public:
   static constexpr std::string_view kClassName = "QLDateRangeFilter";
   using QLRangeSetFilterOf::QLRangeSetFilterOf;
@@ -186,7 +240,7 @@ class QLDateRangeFilter final : public QLRangeSetFilterOf<QLDateRangeFilter, QLD
 // Significant dates: the first instant of each range's first day and of the day after its last
 // (calendar days are UTC days).
 class QLCalendarDateRangeFilter final
-    : public QLRangeSetFilterOf<QLCalendarDateRangeFilter, QLCalendarDateRange>,
+    : public QLRangeSetFilterOf<QLCalendarDateRangeFilter, QLCalendarDateRange, QLCriterionKeyDate>,
       public QLPSignificantDateProvider {
  public:
   static constexpr std::string_view kClassName = "QLCalendarDateRangeFilter";
@@ -195,28 +249,38 @@ class QLCalendarDateRangeFilter final
 };
 
 // The device's heading, compass degrees.
-class QLHeadingFilter final : public QLRangeSetFilterOf<QLHeadingFilter, QLDegreeRange> {
+class QLHeadingFilter final
+    : public QLRangeSetFilterOf<QLHeadingFilter, QLDegreeRange, QLCriterionKeyHeading> {
  public:
   static constexpr std::string_view kClassName = "QLHeadingFilter";
   using QLRangeSetFilterOf::QLRangeSetFilterOf;
 };
 
-// The bearing of travel, compass degrees.
-class QLBearingFilter final : public QLRangeSetFilterOf<QLBearingFilter, QLDegreeRange> {
+// The bearing of travel, compass degrees: the location's course.
+class QLBearingFilter final
+    : public QLRangeSetFilterOf<QLBearingFilter, QLDegreeRange, QLCriterionKeyLocation> {
  public:
   static constexpr std::string_view kClassName = "QLBearingFilter";
   using QLRangeSetFilterOf::QLRangeSetFilterOf;
+
+ protected:
+  std::optional<double> measure(const QLCriterionValue& value) const override;
 };
 
-// Metres per second.
-class QLSpeedFilter final : public QLRangeSetFilterOf<QLSpeedFilter, QLDoubleRange> {
+// Metres per second: the location's speed.
+class QLSpeedFilter final
+    : public QLRangeSetFilterOf<QLSpeedFilter, QLDoubleRange, QLCriterionKeyLocation> {
  public:
   static constexpr std::string_view kClassName = "QLSpeedFilter";
   using QLRangeSetFilterOf::QLRangeSetFilterOf;
+
+ protected:
+  std::optional<double> measure(const QLCriterionValue& value) const override;
 };
 
 // Percent.
-class QLBatteryLevelFilter final : public QLRangeSetFilterOf<QLBatteryLevelFilter, QLIntegerRange> {
+class QLBatteryLevelFilter final
+    : public QLRangeSetFilterOf<QLBatteryLevelFilter, QLIntegerRange, QLCriterionKeyBatteryLevel> {
  public:
   static constexpr std::string_view kClassName = "QLBatteryLevelFilter";
   using QLRangeSetFilterOf::QLRangeSetFilterOf;

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "legacy/rules/filters/QLFilters.hpp"
+#include "legacy/rules/schedule/QLTaskSchedule.hpp"
+#include "legacy/rules/tests/CriterionFixtures.hpp"
 #include "legacy/rules/tests/RuleModelFixtures.hpp"
 #include "testing/ManualClock.hpp"
+#include "testing/ManualExecutor.hpp"
+#include "testing/ManualTimerService.hpp"
 
 namespace zanthe {
 namespace {
@@ -26,12 +30,13 @@ class ZoneAction final : public QLClass<ZoneAction, QLAction> {
   using QLClass::QLClass;
 };
 
-// A fence filter that also reads criterion values, as the criteria filters do.
-class WatchingFenceFilter final : public QLClass<WatchingFenceFilter, QLCriterionFilter>,
-                                  public QLPCriteriaFilter {
+// A criteria filter that records its bindings and, under `label`, each evaluation of it.
+class WatchingFenceFilter final : public QLClass<WatchingFenceFilter, QLCriterionFilter> {
  public:
   static constexpr std::string_view kClassName = "WatchingFenceFilter";
-  explicit WatchingFenceFilter(std::vector<QLCriterionKey> keys) : keys_(std::move(keys)) {}
+  WatchingFenceFilter(std::vector<QLCriterionKey> keys, std::string label,
+                      std::vector<std::string>& log)
+      : keys_(std::move(keys)), label_(std::move(label)), log_(log) {}
   std::vector<QLCriterionKey> requiredCriterionKeys() const override { return keys_; }
   void setCriterionProvider(std::shared_ptr<QLPCriterionProvider> provider, QLCriterionKey key,
                             const std::string& valueKey) override {
@@ -39,8 +44,16 @@ class WatchingFenceFilter final : public QLClass<WatchingFenceFilter, QLCriterio
   }
   std::map<QLCriterionKey, std::pair<std::shared_ptr<QLPCriterionProvider>, std::string>> bound;
 
+ protected:
+  bool evaluateInternal(const QLFilterEvaluationContext&) override {
+    log_.push_back(label_);
+    return false;
+  }
+
  private:
   std::vector<QLCriterionKey> keys_;
+  std::string label_;
+  std::vector<std::string>& log_;
 };
 
 class FakeProvider final : public QLPCriterionProvider {
@@ -112,9 +125,6 @@ class QLRuleEvaluatorTest : public ::testing::Test {
     engine.zones[kDepotZone] = {depotRule};
     engine.zones[kGateZone] = {gateRule};
     evaluator.setDependencyProvider(deps);
-    evaluator.setRuleHandler([this](const QLRuleSet::Rules& rules) {
-      for (const auto& r : rules) evaluated.push_back(r->name());
-    });
     evaluator.setRuleSet(set);
     evaluator.setEnabled(true);
   }
@@ -124,6 +134,7 @@ class QLRuleEvaluatorTest : public ::testing::Test {
     return rule;
   }
 
+  std::vector<std::string> evaluated;
   ManualClock clock;
   FakeEngine engine;
   FakeStore store;
@@ -133,11 +144,12 @@ class QLRuleEvaluatorTest : public ::testing::Test {
   std::shared_ptr<FakeProvider> dates = std::make_shared<FakeProvider>();
 
   std::shared_ptr<WatchingFenceFilter> depotWatch = std::make_shared<WatchingFenceFilter>(
-      std::vector<QLCriterionKey>{QLCriterionKeyLocation, QLCriterionKeyHeading});
+      std::vector<QLCriterionKey>{QLCriterionKeyLocation, QLCriterionKeyHeading}, "depot",
+      evaluated);
   std::shared_ptr<QLFenceFilter> depotFence = std::make_shared<QLFenceFilter>(fence("depot"));
   std::shared_ptr<QLFenceFilter> gateFence = std::make_shared<QLFenceFilter>(fence("gate"));
-  std::shared_ptr<WatchingFenceFilter> timed =
-      std::make_shared<WatchingFenceFilter>(std::vector<QLCriterionKey>{QLCriterionKeyDate});
+  std::shared_ptr<WatchingFenceFilter> timed = std::make_shared<WatchingFenceFilter>(
+      std::vector<QLCriterionKey>{QLCriterionKeyDate}, "timed", evaluated);
   std::shared_ptr<QLRule> depotRule = named(
       QLRule::ruleWithFilter(
           std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{depotWatch, depotFence}),
@@ -145,18 +157,18 @@ class QLRuleEvaluatorTest : public ::testing::Test {
                          std::make_shared<ZoneAction>("second")}),
       "depot");
   std::shared_ptr<QLRule> gateRule =
-      named(QLRule::ruleWithFilter(std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{
-                                       std::make_shared<WatchingFenceFilter>(
-                                           std::vector<QLCriterionKey>{QLCriterionKeyLocation}),
-                                       gateFence}),
-                                   QLArray::Items{plain("note")}),
+      named(QLRule::ruleWithFilter(
+                std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{
+                    std::make_shared<WatchingFenceFilter>(
+                        std::vector<QLCriterionKey>{QLCriterionKeyLocation}, "gate", evaluated),
+                    gateFence}),
+                QLArray::Items{plain("note")}),
             "gate");
   std::shared_ptr<QLRule> timedRule =
       named(QLRule::ruleWithFilter(timed, QLArray::Items{}), "timed");
   std::shared_ptr<const QLRuleSet> set =
       QLRuleSet::ruleSetWithRules(QLRuleSet::Rules{depotRule, gateRule, timedRule});
   QLRuleEvaluator evaluator{engine, store, dispatcher, clock};
-  std::vector<std::string> evaluated;
 };
 
 TEST_F(QLRuleEvaluatorTest, BindsProvidedKeysOnlyAndRecordsTheFirstCheckInOutAction) {
@@ -302,6 +314,210 @@ TEST_F(QLRuleEvaluatorTest, CountableCrossingsCarryOverToTheMatchingChildrenOfAN
   EXPECT_EQ(crossed.at(renewed->childFilters()[1].get()), Date{200});
   EXPECT_EQ(crossed.at(renewed->childFilters()[2].get()), Date{100});
   EXPECT_TRUE(stranger->crossedFilters().empty());  // its children had no saved dates
+}
+
+// A filter that plans work of its own.
+class SchedulingFilter final : public QLClass<SchedulingFilter, QLFilter>, public QLPScheduler {
+ public:
+  static constexpr std::string_view kClassName = "SchedulingFilter";
+  void setSchedule(std::shared_ptr<QLTaskSchedule> s) override { schedule = std::move(s); }
+  std::shared_ptr<QLTaskSchedule> schedule;
+};
+
+class ValueDependencies final : public QLPRuleDependencyProvider {
+ public:
+  std::shared_ptr<QLPCriterionProvider> criterionProviderForCriterionKey(
+      QLCriterionKey key) override {
+    const auto it = providers.find(key);
+    return it == providers.end() ? nullptr : it->second;
+  }
+  std::string valueKeyForCriterionKey(QLCriterionKey key) override { return key; }
+  std::shared_ptr<QLTaskSchedule> scheduleForScheduler(QLPScheduler&) override { return schedule; }
+  std::map<QLCriterionKey, std::shared_ptr<testing_rules::ValueProvider>> providers;
+  std::shared_ptr<QLTaskSchedule> schedule;
+};
+
+class RecordingObserver final : public QLPRuleEvaluatorObserver {
+ public:
+  void ruleEvaluatorDidAssignCriterionProviderToRule(
+      QLRuleEvaluator&, const std::shared_ptr<QLPCriterionProvider>& provider,
+      const std::shared_ptr<QLRule>& rule) override {
+    assigned.emplace_back(provider, rule->name());
+  }
+  void didDiscardDependencyProvider(QLRuleEvaluator&) override { ++discarded; }
+  void didChangeDependencyProvider(QLRuleEvaluator&) override { ++changed; }
+  std::vector<std::pair<std::shared_ptr<QLPCriterionProvider>, std::string>> assigned;
+  int discarded = 0;
+  int changed = 0;
+};
+
+constexpr const char* kDoorZone = "0B5E6F3A-1C2D-4E5F-8A9B-0C1D2E3F4A5B";
+constexpr const char* kRouteZone = "route-zone";
+constexpr double kHour = 3600;
+
+// A rule set of a fence within daily hours, a beacon, and a sequence of two fences, fed by
+// location, sighting and date providers. The rule handler stands in for the check-in action:
+// a crossed zone is suppressed for a minute, as its retrigger period.
+class CrossingScriptTest : public ::testing::Test {
+ public:
+  using Values = testing_rules::ValueProvider;
+
+  CrossingScriptTest() {
+    deps->providers[QLCriterionKeyLocation] = location;
+    deps->providers[QLCriterionKeyBeacons] = beacons;
+    deps->providers[QLCriterionKeyDate] = dates;
+    engine.zones[kDepotZone] = {depotRule};
+    engine.zones[kDoorZone] = {doorRule};
+    engine.zones[kRouteZone] = {routeRule};
+    evaluator.addObserver(observer);
+    evaluator.setDependencyProvider(deps);
+    evaluator.setRuleHandler([this](const QLRuleSet::Rules& rules) {
+      for (const auto& rule : rules) {
+        crossed.push_back(rule->name());
+        const std::string zone = zoneOf.at(rule->name());
+        evaluator.addZoneJustTriggered(zone, clock.now().adding(60));
+        evaluator.modifySuppressionOfZone(zone, true, Reason::retrigger);
+      }
+    });
+    evaluator.setRuleSet(set);
+    evaluator.setEnabled(true);
+  }
+
+  static std::shared_ptr<QLRule> named(std::shared_ptr<QLRule> rule, const char* name) {
+    rule->setName(name);
+    return rule;
+  }
+  void setTime(double hours) {
+    clock.setNow(Date{hours * kHour});
+    dates->set(clock.now().secondsSinceReferenceDate);
+  }
+
+  ManualClock clock{Date{7 * kHour}};  // 07:00 UTC
+  FakeEngine engine;
+  FakeStore store;
+  CountingDispatcher dispatcher;
+  std::shared_ptr<ValueDependencies> deps = std::make_shared<ValueDependencies>();
+  std::shared_ptr<Values> location = std::make_shared<Values>();
+  std::shared_ptr<Values> beacons = std::make_shared<Values>();
+  std::shared_ptr<Values> dates = std::make_shared<Values>();
+  std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>();
+
+  std::shared_ptr<QLRule> depotRule = named(
+      QLRule::ruleWithFilter(
+          std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{
+              std::make_shared<QLFenceFilter>(fence("depot", 10, 50)),
+              std::make_shared<QLTimeOfDayRangeFilter>(
+                  QLRangeSet(QLTimeOfDayRange::timeOfDayRangeWithStartTime(
+                      QLTimeOfDay::timeOfDayWithHours(8), QLTimeOfDay::timeOfDayWithHours(18))))}),
+          QLArray::Items{std::make_shared<ZoneAction>("depot-in")}),
+      "depot");
+  std::shared_ptr<QLRule> doorRule = named(
+      QLRule::ruleWithFilter(std::make_shared<QLBeaconFilter>(testing_rules::beacon("door"), 2),
+                             QLArray::Items{std::make_shared<ZoneAction>("door-in")}),
+      "door");
+  std::shared_ptr<QLSequenceFilter> route = std::make_shared<QLSequenceFilter>(
+      std::vector<QLFilterPtr>{std::make_shared<QLFenceFilter>(fence("depot", 10, 50)),
+                               std::make_shared<QLFenceFilter>(fence("gate", 11, 50))},
+      100, 3 * kHour);
+  std::shared_ptr<QLRule> routeRule =
+      named(QLRule::ruleWithFilter(route, QLArray::Items{}), "route");
+  std::shared_ptr<const QLRuleSet> set =
+      QLRuleSet::ruleSetWithRules(QLRuleSet::Rules{depotRule, doorRule, routeRule});
+  std::map<std::string, std::string> zoneOf{
+      {"depot", kDepotZone}, {"door", kDoorZone}, {"route", kRouteZone}};
+  QLRuleEvaluator evaluator{engine, store, dispatcher, clock};
+  std::vector<std::string> crossed;
+};
+
+TEST_F(CrossingScriptTest, CrossesTheRightRulesForAScriptedDay) {
+  using testing_rules::at;
+  using testing_rules::seen;
+  struct Step {
+    const char* what;
+    std::function<void(CrossingScriptTest&)> act;
+    std::vector<std::string> crossed;
+  };
+  const Step script[] = {
+      {"at the depot before its hours: only the route's first leg",
+       [](auto& t) { t.location->set(at(10, 50)); },
+       {}},
+      {"its hours begin while there", [](auto& t) { t.setTime(8); }, {"depot"}},
+      {"staying is no new crossing", [](auto& t) { t.location->set(at(10.0001, 50)); }, {}},
+      {"the gate completes the route", [](auto& t) { t.location->set(at(11, 50)); }, {"route"}},
+      {"the door beacon near", [](auto& t) { t.beacons->set(seen(1, 2, 2)); }, {"door"}},
+      {"the door again inside its retrigger period",
+       [](auto& t) {
+         t.beacons->set(QLCriterionValue{});
+         t.beacons->set(seen(1, 2, 1));
+       },
+       {}},
+      {"the host disables the door; its retrigger period ends",
+       [](auto& t) {
+         t.evaluator.modifySuppressionOfZone(kDoorZone, true, Reason::host);
+         t.clock.advance(61);
+         t.evaluator.locationDidChange();
+         t.beacons->set(QLCriterionValue{});
+         t.beacons->set(seen(1, 2, 1));
+       },
+       {}},
+      {"the host enables it again",
+       [](auto& t) {
+         t.evaluator.modifySuppressionOfZone(kDoorZone, false, Reason::host);
+         t.beacons->set(QLCriterionValue{});
+         t.beacons->set(seen(1, 2, 1));
+       },
+       {"door"}},
+      {"the beacon far is not near enough",
+       [](auto& t) {
+         t.clock.advance(61);
+         t.evaluator.locationDidChange();
+         t.beacons->set(QLCriterionValue{});
+         t.beacons->set(seen(1, 2, 3));
+       },
+       {}},
+      {"back to the depot, out of its retrigger period, in hours",
+       [](auto& t) {
+         t.location->set(at(0, 0));
+         t.location->set(at(10, 50));
+       },
+       {"depot"}},
+      {"after hours the depot does not cross",
+       [](auto& t) {
+         t.setTime(19);
+         t.evaluator.locationDidChange();
+         t.location->set(at(0, 0));
+         t.location->set(at(10, 50));
+       },
+       {}},
+      {"the gate after the depot again: the route counts afresh",
+       [](auto& t) { t.location->set(at(11, 50)); },
+       {"route"}},
+  };
+  for (const auto& step : script) {
+    crossed.clear();
+    step.act(*this);
+    EXPECT_EQ(crossed, step.crossed) << step.what;
+  }
+}
+
+TEST_F(CrossingScriptTest, ObserversHearOfBindingsAndSchedulersGetTheirSchedule) {
+  ASSERT_FALSE(observer->assigned.empty());
+  for (const auto& [provider, rule] : observer->assigned) {
+    const bool bySighting = provider == beacons;
+    EXPECT_EQ(bySighting, rule == "door") << rule;
+  }
+  EXPECT_EQ(observer->changed, 1);
+
+  ManualTimerService timers;
+  const auto queue = std::make_shared<ManualExecutor>();
+  deps->schedule = QLTaskSchedule::create(queue, queue, timers, clock);
+  const auto planner = std::make_shared<SchedulingFilter>();
+  evaluator.setRuleSet(QLRuleSet::ruleSetWithRules(
+      QLRuleSet::Rules{QLRule::ruleWithFilter(planner, QLArray::Items{})}));
+  EXPECT_EQ(planner->schedule, deps->schedule);
+
+  evaluator.setDependencyProvider(nullptr);
+  EXPECT_EQ(observer->discarded, 1);
 }
 
 }  // namespace
