@@ -30,7 +30,6 @@ class BeaconDetected final : public TriggerEvent {
   EventType eventType() const override { return EventType::beaconDetected; }
   std::shared_ptr<TriggerEvent> copyEvent(const Clock& clock,
                                           const ZantheSDKContext& context) const override;
-  using TriggerEvent::copyEvent;
   std::expected<json::Value, Error> encode() const override;
 
   std::string entityName() const override { return kEntityName; }

@@ -3,7 +3,7 @@
 // BeaconLost; the check-out kinds also implement Checkout.
 //
 //   auto body = encodeAnyTriggerEvent(*event);   // that kind's own JSON object
-//   auto copy = event->copyEvent();              // now, a new id, the engine in force
+//   auto copy = event->copy();                   // now, a new id, the engine in force
 //
 // Every kind's JSON object begins with the five shared members "eventType", "locations",
 // "applicationState", "eventTime" and "triggerEngine", in that order. Its row is found by
@@ -38,9 +38,12 @@ class TriggerEvent : public Persistable {
   // A new event of the same kind carrying this one's place, name, locations and kind values
   // and a copy of its application state, with the time of the copy, a new unique id and the
   // trigger engine in force then.
-  virtual std::shared_ptr<TriggerEvent> copyEvent(
-      const Clock& clock = Clock::system(),
-      const ZantheSDKContext& context = *ZantheSDKContext::shared()) const = 0;
+  virtual std::shared_ptr<TriggerEvent> copyEvent(const Clock& clock,
+                                                  const ZantheSDKContext& context) const = 0;
+  // copyEvent now, under the shared context's engine.
+  std::shared_ptr<TriggerEvent> copy() const {
+    return copyEvent(Clock::system(), *ZantheSDKContext::shared());
+  }
   // Fails on a number without a JSON form.
   virtual std::expected<json::Value, Error> encode() const = 0;
 

@@ -49,6 +49,8 @@ struct JsonCase {
   std::string name;
   std::function<std::expected<json::Value, Error>()> encode;
   std::string expected;  // compared member by member, in order; number forms are not compared
+
+  friend void PrintTo(const JsonCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RecordJsonTest : public testing::TestWithParam<JsonCase> {};
@@ -215,6 +217,8 @@ struct SnapshotCase {
   double expectedBattery;
   std::string expectedPermission;
   std::string expectedView;
+
+  friend void PrintTo(const SnapshotCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AppStateSnapshotTest : public testing::TestWithParam<SnapshotCase> {};
@@ -364,6 +368,8 @@ TEST(TriggerEventEncodingTest, NumbersWithoutAJsonFormFail) {
 struct CopyCase {
   std::string name;
   std::function<std::shared_ptr<TriggerEvent>()> make;
+
+  friend void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TriggerEventCopyTest : public testing::TestWithParam<CopyCase> {};
