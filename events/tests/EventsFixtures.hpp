@@ -2,6 +2,8 @@
 // sources built from fakes, sample locations and a SQLite store in a temporary folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,15 @@ inline std::shared_ptr<ZantheSDKContext> makeContext() {
   context->setInstallRef(Uuid::fromString("6B29FC40-CA47-4E5D-B6A4-0A6E2D1F9B01").value());
   return context;
 }
+
+// Every test of the program runs with a context of fixed values as the shared one, so nothing
+// reaches the machine's keychain or bundle.
+class SharedTestContext : public testing::Environment {
+ public:
+  void SetUp() override { ZantheSDKContext::setShared(makeContext()); }
+};
+inline testing::Environment* const kSharedTestContext =
+    testing::AddGlobalTestEnvironment(new SharedTestContext);
 
 inline Location sampleLocation(double latitude, double longitude, Date time) {
   Location location;
