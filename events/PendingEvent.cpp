@@ -1,7 +1,5 @@
 #include "events/PendingEvent.hpp"
 
-#include <algorithm>
-
 #include "core/objectstore/FetchHelpers.hpp"
 #include "events/BeaconDetected.hpp"
 #include "events/EventsError.hpp"
@@ -79,18 +77,8 @@ std::shared_ptr<ManagedObject> PendingEvent::getManagedObject(ObjectContext& con
     return nullptr;
   }
   row->setTriggerChainIdString(triggerChainId_.toString());
-  std::vector<std::shared_ptr<MOTriggerEventAbstract>> rows;
-  for (const auto& event : triggerEvents_) {
-    if (!dynamic_cast<const BeaconDetected*>(event.get()) &&
-        !dynamic_cast<const FenceEntered*>(event.get())) {
-      continue;
-    }
-    auto eventRow =
-        std::dynamic_pointer_cast<MOTriggerEventAbstract>(event->getManagedObject(context));
-    if (eventRow && std::find(rows.begin(), rows.end(), eventRow) == rows.end()) {
-      rows.push_back(std::move(eventRow));
-    }
-  }
+  const auto rows = storedEventRows(context, triggerEvents_,
+                                    [](const TriggerEvent& event) { return isCheckIn(event); });
   row->addTriggerEvents(rows);
   if (zoneInfo_) row->setZoneInfo(zoneInfo_->createManagedObject(context));
   return row;

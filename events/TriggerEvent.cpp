@@ -1,5 +1,7 @@
 #include "events/TriggerEvent.hpp"
 
+#include <algorithm>
+
 #include "core/context/LocationRecord.hpp"
 #include "core/event_bus/EncodingError.hpp"
 #include "core/objectstore/FetchHelpers.hpp"
@@ -107,6 +109,27 @@ std::shared_ptr<MOTriggerEventAbstract> TriggerEvent::insertRow(ObjectContext& c
     row->setAppState(std::dynamic_pointer_cast<MOAppState>(appState_->getManagedObject(context)));
   }
   return row;
+}
+
+bool isCheckIn(const TriggerEvent& event) {
+  return dynamic_cast<const BeaconDetected*>(&event) || dynamic_cast<const FenceEntered*>(&event);
+}
+
+bool isCheckOut(const TriggerEvent& event) {
+  return dynamic_cast<const BeaconLost*>(&event) || dynamic_cast<const FenceExited*>(&event);
+}
+
+std::vector<std::shared_ptr<MOTriggerEventAbstract>> storedEventRows(
+    ObjectContext& context, const std::vector<std::shared_ptr<TriggerEvent>>& events,
+    const std::function<bool(const TriggerEvent&)>& keep) {
+  std::vector<std::shared_ptr<MOTriggerEventAbstract>> rows;
+  for (const auto& event : events) {
+    if (!event || !keep(*event)) continue;
+    auto row = std::dynamic_pointer_cast<MOTriggerEventAbstract>(event->getManagedObject(context));
+    if (row && std::find(rows.begin(), rows.end(), row) == rows.end())
+      rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 std::expected<json::Value, Error> encodeAnyTriggerEvent(const TriggerEvent& event) {

@@ -110,6 +110,17 @@ class Checkout {
   virtual double dwellTime() const = 0;
 };
 
+// Whether `event` is one of the two check-in kinds (FenceEntered, BeaconDetected) or one of the
+// two check-out kinds (FenceExited, BeaconLost); a kind outside the four is neither.
+bool isCheckIn(const TriggerEvent& event);
+bool isCheckOut(const TriggerEvent& event);
+
+// The rows of the events that `keep` accepts, found or inserted by each event, in order and each
+// row once (two events answering the same row keep the position of the first).
+std::vector<std::shared_ptr<MOTriggerEventAbstract>> storedEventRows(
+    ObjectContext& context, const std::vector<std::shared_ptr<TriggerEvent>>& events,
+    const std::function<bool(const TriggerEvent&)>& keep);
+
 // Writes `event` as its own kind writes itself; an event of a kind outside the four fails with
 // EncodingError::unexpectedObject.
 std::expected<json::Value, Error> encodeAnyTriggerEvent(const TriggerEvent& event);

@@ -1,6 +1,5 @@
 #include "events/TriggerEventNotification.hpp"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "core/objectstore/FetchHelpers.hpp"
@@ -172,20 +171,9 @@ std::shared_ptr<ManagedObject> TriggerEventNotification::getManagedObject(
   if (zoneInfo_) row->setZoneInfo(zoneInfo_->createManagedObject(context));
   row->setDeviceInfo(
       std::dynamic_pointer_cast<MODeviceInfo>(deviceInfo_->getManagedObject(context)));
-  std::vector<std::shared_ptr<MOTriggerEventAbstract>> rows;
-  for (const auto& event : triggerEvents_) {
-    if (!event) continue;
-    const auto* raw = event.get();
-    if (!dynamic_cast<const BeaconDetected*>(raw) && !dynamic_cast<const BeaconLost*>(raw) &&
-        !dynamic_cast<const FenceEntered*>(raw) && !dynamic_cast<const FenceExited*>(raw)) {
-      continue;
-    }
-    auto eventRow =
-        std::dynamic_pointer_cast<MOTriggerEventAbstract>(event->getManagedObject(context));
-    if (eventRow && std::find(rows.begin(), rows.end(), eventRow) == rows.end()) {
-      rows.push_back(std::move(eventRow));
-    }
-  }
+  const auto rows = storedEventRows(context, triggerEvents_, [](const TriggerEvent& event) {
+    return isCheckIn(event) || isCheckOut(event);
+  });
   row->addTriggerEvents(rows);
   return row;
 }

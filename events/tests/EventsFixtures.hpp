@@ -9,17 +9,16 @@
 #include <vector>
 
 #include "core/context/ZantheSDKContext.hpp"
-#include "core/keychain/Keychain.hpp"
 #include "events/AppState.hpp"
 #include "persistence/store/SqliteObjectContext.hpp"
 #include "persistence/store/SqliteStore.hpp"
 #include "platform/Location.hpp"
 #include "testing/FakeBattery.hpp"
 #include "testing/FakeLocationManagerSource.hpp"
-#include "testing/FakeSecretStore.hpp"
 #include "testing/ImmediateExecutor.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/TemporaryDirectory.hpp"
+#include "testing/TestSdkContext.hpp"
 
 namespace zanthe::events_testing {
 
@@ -27,15 +26,7 @@ namespace zanthe::events_testing {
 inline constexpr Date kSampleTime = Date::fromUnixTime(1554114030.123);
 
 inline std::shared_ptr<ZantheSDKContext> makeContext() {
-  ZantheSDKContext::Environment environment;
-  environment.keychain = std::make_shared<Keychain>(std::make_shared<FakeSecretStore>());
-  environment.legacyInstallationId = [] { return std::optional<std::string>(); };
-  environment.bundleInfo = [] { return BundleInfo{}; };
-  environment.deviceModel = [] { return std::string("Model9,1"); };
-  environment.printLine = [](const std::string&) {};
-  auto context = std::make_shared<ZantheSDKContext>(environment);
-  context->setInstallRef(Uuid::fromString("6B29FC40-CA47-4E5D-B6A4-0A6E2D1F9B01").value());
-  return context;
+  return makeTestSdkContext(Uuid::fromString("6B29FC40-CA47-4E5D-B6A4-0A6E2D1F9B01").value());
 }
 
 // Every test of the program runs with a context of fixed values as the shared one, so nothing
