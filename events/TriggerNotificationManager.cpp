@@ -26,11 +26,12 @@ TriggerNotificationManager::TriggerNotificationManager(
 void TriggerNotificationManager::checkout(const std::shared_ptr<PendingEvent>& pendingEvent,
                                           const std::shared_ptr<TriggerEvent>& exitEvent,
                                           std::map<std::string, std::string> metadata) {
+  const auto context = ZantheSDKContext::shared();
   std::vector<std::shared_ptr<TriggerEvent>> copies;
   for (const auto& event : pendingEvent->triggerEvents()) {
-    if (event) copies.push_back(event->copy());
+    if (event) copies.push_back(event->copyEvent(clock_, *context));
   }
-  if (exitEvent) copies.push_back(exitEvent->copy());
+  if (exitEvent) copies.push_back(exitEvent->copyEvent(clock_, *context));
   auto zone = pendingEvent->zoneInfo() ? pendingEvent->zoneInfo()->copy() : nullptr;
   std::shared_ptr<const TriggerEventNotification> notification =
       TriggerEventNotification::make(std::move(zone), std::move(copies), NotificationType::exit,

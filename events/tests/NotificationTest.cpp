@@ -352,6 +352,7 @@ TEST_F(TriggerNotificationManagerTest, CheckoutStoresTheExitWithTheDeleteThenPos
     EXPECT_NE(sent.triggerEvents()[i]->uniqueId(), pending->triggerEvents()[i]->uniqueId());
   }
   EXPECT_NE(sent.triggerEvents()[2], exit);
+  for (const auto& event : sent.triggerEvents()) EXPECT_EQ(event->eventTime(), clock_.now());
   EXPECT_NE(sent.zoneInfo()->uniqueId(), pending->zoneInfo()->uniqueId());
   EXPECT_EQ(sent.appInfo()->customEventMetaData().at("campaign"), "spring");
   EXPECT_EQ(rowsIn("PendingEvent"), 0u);
