@@ -20,6 +20,7 @@
 #include "testing/ImmediateExecutor.hpp"
 #include "testing/ManualExecutor.hpp"
 #include "testing/ManualTimerService.hpp"
+#include "testing/TestSdkContext.hpp"
 
 namespace zanthe::testing_support {
 
@@ -35,14 +36,7 @@ inline BundleInfo hostBundle() {
 
 // A context that touches no keychain, prints nothing and has a fixed installation reference.
 inline std::shared_ptr<ZantheSDKContext> makeContext() {
-  ZantheSDKContext::Environment environment;
-  environment.keychain = std::make_shared<Keychain>(std::make_shared<FakeSecretStore>());
-  environment.legacyInstallationId = [] { return std::optional<std::string>(); };
-  environment.bundleInfo = [] { return BundleInfo{}; };
-  environment.deviceModel = [] { return std::string("Model9,1"); };
-  environment.printLine = [](const std::string&) {};
-  auto context = std::make_shared<ZantheSDKContext>(environment);
-  context->setInstallRef(kInstallRef);
+  auto context = makeTestSdkContext(kInstallRef);
   context->setSdkVersion("2.0.1");
   context->setSdkBuild("77");
   return context;
