@@ -121,12 +121,15 @@ void QLSessionManager::connectTo(const QLHTTPTransportServerAddressImpl& address
 }
 
 void QLSessionManager::judge(const QLObjectPtr& response) {
+  // The state is set before the delegate's message is queued, so the delegate reads the state
+  // its message reports.
   if (std::dynamic_pointer_cast<QLAuthenticationSuccessResponse>(response)) {
     logger()->info("Session authenticated");
-    tellDelegate([](QLPSessionDelegate& d) { d.authenticationWasSuccessful(); });
     setAuthenticationState(QLAuthenticationStateAuthenticated);
+    tellDelegate([](QLPSessionDelegate& d) { d.authenticationWasSuccessful(); });
     return;
   }
+  setAuthenticationState(QLAuthenticationStateNotAuthenticated);
   if (auto denied = std::dynamic_pointer_cast<QLAuthenticationDeniedResponse>(response)) {
     tellDelegate([reason = denied->reason](QLPSessionDelegate& d) {
       d.authenticationWasDeniedWithReason(reason);
@@ -141,7 +144,6 @@ void QLSessionManager::judge(const QLObjectPtr& response) {
     logger()->warn("Unexpected authentication reply", error);
     tellDelegate([error](QLPSessionDelegate& d) { d.authenticationFailedWithError(error); });
   }
-  setAuthenticationState(QLAuthenticationStateNotAuthenticated);
 }
 
 void QLSessionManager::endSession(std::optional<Error> error) {
