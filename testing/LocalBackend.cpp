@@ -61,6 +61,7 @@ std::unique_ptr<LocalBackend> LocalBackend::start(std::optional<TlsFiles> tls) {
     const BackendReply reply = raw->replyFor(request);
     pause(reply.delaySeconds);
     out.status = reply.status;
+    for (const auto& [name, value] : reply.headers) out.set_header(name, value);
     if (reply.dropConnection) {
       out.set_content_provider(reply.body.size() + 1, reply.contentType,
                                [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
@@ -136,15 +137,28 @@ void LocalBackend::servePage(const std::string& page) {
   setDefaultReply(kPagePath, BackendReply{.body = page});
 }
 
-BackendReply LocalBackend::replyFor(const BackendRequest& request) {
+void LocalBackend::setHandler(const std::string& path, Handler handler) {
   std::lock_guard lock(mutex_);
-  received_.push_back(request);
-  if (auto found = scripted_.find(request.path);
-      found != scripted_.end() && !found->second.empty()) {
-    BackendReply reply = std::move(found->second.front());
-    found->second.pop_front();
-    return reply;
+  handlers_[path] = std::move(handler);
+}
+
+BackendReply LocalBackend::replyFor(const BackendRequest& request) {
+  Handler handler;
+  {
+    std::lock_guard lock(mutex_);
+    received_.push_back(request);
+    if (auto found = scripted_.find(request.path);
+        found != scripted_.end() && !found->second.empty()) {
+      BackendReply reply = std::move(found->second.front());
+      found->second.pop_front();
+      return reply;
+    }
+    if (auto found = handlers_.find(request.path); found != handlers_.end()) {
+      handler = found->second;
+    }
   }
+  if (handler) return handler(request);
+  std::lock_guard lock(mutex_);
   if (auto found = defaults_.find(request.path); found != defaults_.end()) return found->second;
   return BackendReply{.status = 404, .body = R"({"error":"not found"})"};
 }

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,8 @@ struct BackendReply {
   bool dropConnection = false;
   // Writes the body one byte every `slowBodyByteSeconds`.
   double slowBodyByteSeconds = 0;
+  // Further header fields of the reply (e.g. a redirect's "Location").
+  HttpHeaderFields headers;
 };
 
 struct BackendRequest {
@@ -83,6 +86,10 @@ class LocalBackend {
   void script(const std::string& path, std::vector<BackendReply> replies);
   void serveGlobalConfig(const std::string& apiKey, const std::string& record);
   void servePage(const std::string& page);
+  // Replies of `path` made per request, after the scripted ones and before the default. The
+  // handler runs on a server thread without the backend's lock.
+  using Handler = std::function<BackendReply(const BackendRequest&)>;
+  void setHandler(const std::string& path, Handler handler);
 
   std::vector<BackendRequest> received(const std::string& path) const;
   std::vector<BackendRequest> received() const;
@@ -103,6 +110,7 @@ class LocalBackend {
   mutable std::mutex mutex_;  // guards the members below
   std::map<std::string, std::deque<BackendReply>> scripted_;
   std::map<std::string, BackendReply> defaults_;
+  std::map<std::string, Handler> handlers_;
   std::vector<BackendRequest> received_;
   std::size_t connections_ = 0;
 };

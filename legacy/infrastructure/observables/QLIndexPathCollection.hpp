@@ -18,7 +18,9 @@
 #include <optional>
 #include <vector>
 
-namespace zanthe {
+// In a namespace of their own: the notation's object collections of the same names
+// (notation/QLIndexPathCollection.hpp) are other classes, and one program holds both.
+namespace zanthe::observables {
 
 using QLIndexPath = std::vector<std::uint64_t>;
 
@@ -125,4 +127,4 @@ class QLIndexPathSet : public QLIndexPathCollection<bool> {
   }
 };
 
-}  // namespace zanthe
+}  // namespace zanthe::observables

@@ -15,6 +15,9 @@ namespace zanthe {
 namespace {
 
 using ::testing::ElementsAre;
+using observables::QLIndexPath;
+using observables::QLIndexPathMap;
+using observables::QLIndexPathSet;
 
 class Listener {
  public:
