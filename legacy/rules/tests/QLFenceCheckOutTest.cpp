@@ -9,8 +9,10 @@
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLZoneCheckInAction.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
+#include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
 #include "testing/ManualClock.hpp"
+#include "testing/ManualExecutor.hpp"
 #include "testing/RecordingCheckInRecorder.hpp"
 #include "testing/RecordingZoneCheckDelegate.hpp"
 
@@ -51,14 +53,23 @@ struct Harness {
     action->setDelegate(delegate);
   }
 
-  // Stands in for the tracker and the evaluator: a fix whose circle meets the fence checks in.
+  // The tracker's hits stand in for the evaluator's crossing: each fence hit checks in.
   void walk(double east) {
     const Location fix = fixAt(east, *clock);
     manager->locationUpdated(fix);
-    const QLCircle device(QLPoint(fix.coordinate), fix.horizontalAccuracy);
-    if (device.intersects(*fence->geometry()) && !manager->isFenceCheckedIn(*fence))
-      action->fire(fence, fix);
+    lastFix = fix;
+    tracker->locationUpdated(fix);
     clock->advance(60);
+  }
+
+  void startTracking() {
+    tracker = std::make_shared<QLRuleFenceTracker>(
+        manager, QLRuleFenceTracker::Settings{.queue = std::make_shared<ManualExecutor>()});
+    tracker->setFences({fence});
+    tracker->setEnabled(true);
+    hits = tracker->hittingFences().addObserver(false, [this](const auto&, const auto& now) {
+      for (const auto& hit : now) action->fire(hit, lastFix);
+    });
   }
 
   QLPendingCheckIn pendingFrom(double ageSeconds, std::optional<Location> at = std::nullopt) {
@@ -78,10 +89,14 @@ struct Harness {
   std::shared_ptr<QLRuleFence> fence = depot();
   std::shared_ptr<QLRuleFenceCheckOutManager> manager;
   std::shared_ptr<QLZoneCheckInAction> action;
+  std::shared_ptr<QLRuleFenceTracker> tracker;
+  std::shared_ptr<QLKVObservation> hits;
+  Location lastFix;
 };
 
 TEST(QLFenceCheckOutWalk, OneCheckInAndOneCheckOutThroughTheFence) {
   Harness h;
+  h.startTracking();
   for (double east : {-400.0, -200.0, 0.0, 20.0, 40.0}) h.walk(east);
   EXPECT_EQ(h.delegate->calls, std::vector<std::string>{"in:f-1"});
   EXPECT_EQ(h.recorder->storedCount(), 1u);
@@ -101,6 +116,7 @@ TEST(QLFenceCheckOutWalk, OneCheckInAndOneCheckOutThroughTheFence) {
 
 TEST(QLFenceCheckOutWalk, AFailedSaveIsRetriedUntilStored) {
   Harness h;
+  h.startTracking();
   h.recorder->failNextSaves(2);
   h.walk(0);
   EXPECT_EQ(h.recorder->storedCount(), 0u);
