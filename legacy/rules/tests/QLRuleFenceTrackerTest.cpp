@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "legacy/rules/geometry/QLBoundingBox.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
+#include "legacy/rules/tracking/QLNativeFenceTracker.hpp"
 #include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualExecutor.hpp"
@@ -168,6 +170,84 @@ TEST_F(TrackerFixture, AQueuedRefreshOutlivedByItsTrackerDoesNothing) {
   tracker->enablementOfSpatialObjectsChanged();
   tracker.reset();
   EXPECT_EQ(queue->runAll(), 1u);
+}
+
+std::set<std::string> ids(const QLNativeFenceTracker::Fences& fences) {
+  std::set<std::string> result;
+  for (const auto& f : fences) result.insert(*f->ID());
+  return result;
+}
+
+TEST(QLNativeFenceTracker, MonitorsCirclesCheckedInOrNotExcludedAndHitsOnlyIncluded) {
+  auto manager = std::make_shared<QLRuleFenceCheckOutManager>(
+      std::make_shared<RecordingCheckInRecorder>(), std::make_shared<ManualClock>(),
+      QLRuleFenceCheckOutManager::Settings{});
+  // Every fence covers the device at 0.
+  struct Case {
+    const char* id;
+    bool circle;
+    bool checkedIn;
+    bool isExcluded;
+    bool monitored;
+    bool awaiting;
+    bool hit;
+  };
+  const std::vector<Case> cases{{"plain", true, false, false, true, false, true},
+                                {"checked-in", true, true, false, true, true, true},
+                                {"excluded", true, false, true, false, false, false},
+                                {"checked-in-excluded", true, true, true, true, true, false},
+                                {"box", false, false, false, false, false, true},
+                                {"checked-in-box", false, true, false, false, false, true}};
+  std::vector<std::shared_ptr<QLRuleFence>> fences;
+  std::set<std::string> excluded, monitored, awaiting, hit;
+  for (const auto& c : cases) {
+    std::shared_ptr<const QLGeometry> shape =
+        c.circle
+            ? std::shared_ptr<const QLGeometry>(
+                  std::make_shared<QLCircle>(QLPoint(fixAt(0).coordinate), 50))
+            : std::make_shared<QLBoundingBox>(kLat + 0.01, kLon - 0.01, kLat - 0.01, kLon + 0.01);
+    fences.push_back(std::make_shared<QLRuleFence>(c.id, c.id, QLFence::kHighAccuracy, shape));
+    if (c.checkedIn)
+      manager->addPendingCheckOut(QLPendingCheckIn{.checkInId = c.id, .fence = fences.back()});
+    if (c.isExcluded) excluded.insert(c.id);
+    if (c.monitored) monitored.insert(c.id);
+    if (c.awaiting) awaiting.insert(c.id);
+    if (c.hit) hit.insert(c.id);
+  }
+  auto queue = std::make_shared<ManualExecutor>();
+  auto tracker = std::make_shared<QLNativeFenceTracker>(
+      manager,
+      QLNativeFenceTracker::Settings{
+          .isExcluded = [&](const QLPSpatialObject& o) { return excluded.contains(*o.ID()); },
+          .queue = queue});
+  tracker->setFences(fences);
+  tracker->setEnabled(true);
+  tracker->locationUpdated(fixAt(0, 12));
+  EXPECT_EQ(ids(tracker->monitoredFences().get()), monitored);
+  EXPECT_EQ(ids(tracker->monitoredFencesAwaitingCheckOut().get()), awaiting);
+  EXPECT_EQ(ids(tracker->hittingFences().get()), hit);
+  EXPECT_EQ(tracker->locationAccuracy(), 12.0);
+
+  // Releasing the exclusion shows after the queued refresh, not before.
+  excluded.erase("excluded");
+  tracker->enablementOfSpatialObjectsChanged();
+  EXPECT_TRUE(tracker->isRefreshPending());
+  EXPECT_FALSE(ids(tracker->monitoredFences().get()).contains("excluded"));
+  queue->runAll();
+  EXPECT_FALSE(tracker->isRefreshPending());
+  EXPECT_TRUE(ids(tracker->monitoredFences().get()).contains("excluded"));
+}
+
+TEST(QLNativeFenceTracker, IgnoresFixesWhileDisabledOrWithoutFences) {
+  auto tracker = std::make_shared<QLNativeFenceTracker>(nullptr, QLNativeFenceTracker::Settings{});
+  tracker->setEnabled(true);
+  tracker->locationUpdated(fixAt(0, 9));  // no rule set yet
+  tracker->setFences({fenceAt("near", 0, 50)});
+  tracker->setEnabled(false);
+  tracker->locationUpdated(fixAt(0, 9));
+  EXPECT_FALSE(tracker->deviceGeometry());
+  EXPECT_EQ(tracker->locationAccuracy(), 0.0);
+  EXPECT_TRUE(tracker->hittingFences().get().empty());
 }
 
 }  // namespace
