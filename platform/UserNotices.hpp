@@ -26,6 +26,10 @@ enum class AlertOutcome {
 
 struct LocalNotification {
   std::string body;
+  // Names the request; one with the identifier of an earlier one replaces it. Empty: unnamed.
+  std::string identifier;
+  // Seconds from now until it is shown; 0 shows it at once.
+  double delaySeconds = 0;
   // A URL still to be opened when the user answers the notification.
   std::optional<Url> url;
 };
