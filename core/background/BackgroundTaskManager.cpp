@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <random>
 #include <utility>
 
 #include "core/logging/LogFactory.hpp"
@@ -15,8 +17,20 @@ BackgroundTaskManager& BackgroundTaskManager::sharedInstance() {
   return *instance;
 }
 
-BackgroundTaskManager::BackgroundTaskManager(std::shared_ptr<BackgroundTaskService> service)
-    : service_(std::move(service)), logger_(LogFactory::create(std::string(kLogScope))) {}
+BackgroundTaskManager::BackgroundTaskManager(std::shared_ptr<BackgroundTaskService> service,
+                                             std::shared_ptr<UserNotices> notices)
+    : service_(std::move(service)),
+      notices_(std::move(notices)),
+      logger_(LogFactory::create(std::string(kLogScope))) {}
+
+void BackgroundTaskManager::presentNotification(const std::string& text) {
+  if (!notices_) return;
+  thread_local std::mt19937 random{std::random_device{}()};
+  const std::uint32_t number = std::uniform_int_distribution<std::uint32_t>{}(random);
+  notices_->presentLocalNotification({.body = text,
+                                      .identifier = "locationEngine " + std::to_string(number),
+                                      .delaySeconds = 0.1});
+}
 
 void BackgroundTaskManager::startNewBackgroundTask(std::function<void()> expirationHandler) {
   // The expiry path learns its own identifier through this cell, which is filled once begin has

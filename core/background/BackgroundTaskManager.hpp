@@ -13,11 +13,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/logging/Logger.hpp"
 #include "platform/BackgroundTasks.hpp"
+#include "platform/UserNotices.hpp"
 
 namespace zanthe {
 
@@ -31,7 +33,9 @@ class BackgroundTaskManager {
   static BackgroundTaskManager& sharedInstance();
 
   // REQUIRES: service != nullptr; the manager outlives the tasks it begins.
-  explicit BackgroundTaskManager(std::shared_ptr<BackgroundTaskService> service);
+  // `notices` may be null: no notification is then presented.
+  explicit BackgroundTaskManager(std::shared_ptr<BackgroundTaskService> service,
+                                 std::shared_ptr<UserNotices> notices = nullptr);
   BackgroundTaskManager(const BackgroundTaskManager&) = delete;
   BackgroundTaskManager& operator=(const BackgroundTaskManager&) = delete;
 
@@ -46,9 +50,15 @@ class BackgroundTaskManager {
   std::vector<BackgroundTaskIdentifier> heldTasks() const;
 
  private:
+  friend struct BackgroundTaskManagerProbe;  // lets the tests reach presentNotification
+
   void taskExpired(BackgroundTaskIdentifier identifier);
+  // A diagnostic local notification shown a tenth of a second later, named "locationEngine "
+  // and a random number. Kept for debugging sessions; no path of the framework calls it.
+  void presentNotification(const std::string& text);
 
   std::shared_ptr<BackgroundTaskService> service_;
+  std::shared_ptr<UserNotices> notices_;
   std::shared_ptr<Logger> logger_;
   mutable std::mutex mutex_;  // guards backgroundTaskList_
   std::vector<BackgroundTaskIdentifier> backgroundTaskList_;

@@ -5,8 +5,16 @@
 
 #include "testing/CapturingLogListener.hpp"
 #include "testing/FakeBackgroundTaskService.hpp"
+#include "testing/FakeUserNotices.hpp"
 
 namespace zanthe {
+
+struct BackgroundTaskManagerProbe {
+  static void present(BackgroundTaskManager& manager, const std::string& text) {
+    manager.presentNotification(text);
+  }
+};
+
 namespace {
 
 using testing::ElementsAre;
@@ -71,6 +79,24 @@ TEST_F(BackgroundTaskManagerTest, RefusedTaskIsHandedBackByTheNextStartOrEnd) {
   manager_.startNewBackgroundTask([] {});
   EXPECT_THAT(platform_->endCalls(), ElementsAre(kBackgroundTaskInvalid));
   EXPECT_THAT(manager_.heldTasks(), ElementsAre(1u));
+}
+
+TEST(BackgroundTaskManagerNotification, ShowsTheTextSoonUnderARandomLocationEngineName) {
+  auto notices = std::make_shared<FakeUserNotices>();
+  BackgroundTaskManager manager(std::make_shared<FakeBackgroundTaskService>(), notices);
+  BackgroundTaskManagerProbe::present(manager, "Restarted updates");
+  BackgroundTaskManagerProbe::present(manager, "Restarted updates");
+  ASSERT_EQ(notices->notifications.size(), 2u);
+  for (const auto& n : notices->notifications) {
+    EXPECT_EQ(n.body, "Restarted updates");
+    EXPECT_EQ(n.delaySeconds, 0.1);
+    EXPECT_FALSE(n.url);
+    EXPECT_THAT(n.identifier, ::testing::MatchesRegex("locationEngine [0-9]+"));
+    EXPECT_LE(std::stoull(n.identifier.substr(15)), 4294967295ull);
+  }
+
+  BackgroundTaskManager silent(std::make_shared<FakeBackgroundTaskService>());
+  BackgroundTaskManagerProbe::present(silent, "nobody listens");  // no notices: nothing happens
 }
 
 }  // namespace

@@ -157,11 +157,6 @@ bool QLSequenceFilter::mayCross(std::size_t index) const {
   return index == 0 || (filters_[index - 1] && crossedFilters_.contains(filters_[index - 1].get()));
 }
 
-bool QLWithinProximity(std::int64_t proximity, std::int64_t required) {
-  if (required < 1 || required > 3) return true;
-  return proximity >= 1 && proximity <= required;
-}
-
 bool QLFenceFilter::evaluateInternal(const QLFilterEvaluationContext& /*context*/) {
   if (!valid()) return false;
   const auto value = criterionValue(QLCriterionKeyLocation);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "legacy/rules/checkout/QLProximity.hpp"
 #include "legacy/rules/filters/QLFilter.hpp"
 #include "legacy/rules/ranges/QLTemporalRanges.hpp"
 #include "legacy/rules/schedule/QLPSignificantDateProvider.hpp"
@@ -112,10 +113,6 @@ class QLCriterionFilter : public QLClass<QLCriterionFilter, QLFilter>,
   static constexpr std::string_view kClassName = "QLCriterionFilter";
   std::vector<QLCriterionKey> requiredCriterionKeys() const override { return {}; }
 };
-
-// Whether a beacon seen at `proximity` is close enough for `required`: 1 (immediate) accepts 1
-// only, 2 (near) 1 or 2, 3 (far) 1 to 3; any other requirement accepts every proximity.
-bool QLWithinProximity(std::int64_t proximity, std::int64_t required);
 
 class QLFenceFilter final : public QLClass<QLFenceFilter, QLCriterionFilter>,
                             public QLPDeepComparison {

@@ -1,0 +1,219 @@
+#include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/logging/QLSessionLogger.hpp"
+#include "legacy/rules/geometry/QLPoint.hpp"
+#include "legacy/rules/internal/QLRulesLog.hpp"
+
+namespace zanthe {
+
+namespace {
+
+constexpr const char* kRestoreFunction =
+    "-[QLFenceCheckOutManager processCachedPendingCheckOutWithRuleSetState:completionHandler:]";
+
+double dwellSeconds(Date entry, Date at) {
+  return std::max(0.0, at.secondsSinceReferenceDate - entry.secondsSinceReferenceDate);
+}
+
+}  // namespace
+
+std::int64_t QLCheckInDurationMinutes(Date entry, Date date) {
+  return static_cast<std::int64_t>(std::floor(dwellSeconds(entry, date) / 60.0));
+}
+
+QLRuleFenceCheckOutManager::QLRuleFenceCheckOutManager(std::shared_ptr<QLCheckInRecorder> recorder,
+                                                       std::shared_ptr<const Clock> clock,
+                                                       Settings settings)
+    : recorder_(std::move(recorder)), clock_(std::move(clock)), settings_(std::move(settings)) {}
+
+void QLRuleFenceCheckOutManager::setDelegate(std::shared_ptr<QLZoneCheckDelegate> delegate) {
+  std::scoped_lock lock(mutex_);
+  delegate_ = std::move(delegate);
+}
+
+void QLRuleFenceCheckOutManager::addPendingCheckOut(const QLPendingCheckIn& pending) {
+  {
+    std::scoped_lock lock(mutex_);
+    pendingCheckOuts_[pending.fenceId()] = pending;
+  }
+  publishPending();
+}
+
+bool QLRuleFenceCheckOutManager::isFenceCheckedIn(const QLFence& fence) const {
+  const auto id = fence.ID();
+  if (!id) return false;
+  std::scoped_lock lock(mutex_);
+  return pendingCheckOuts_.contains(*id);
+}
+
+std::vector<QLPendingCheckIn> QLRuleFenceCheckOutManager::checkIns() const {
+  std::scoped_lock lock(mutex_);
+  std::vector<QLPendingCheckIn> result;
+  for (const auto& [id, pending] : pendingCheckOuts_) result.push_back(pending);
+  return result;
+}
+
+void QLRuleFenceCheckOutManager::clearAllPendingCheckOuts() {
+  {
+    std::scoped_lock lock(mutex_);
+    pendingCheckOuts_.clear();
+  }
+  publishPending();
+}
+
+std::size_t QLRuleFenceCheckOutManager::evaluationWindowSize() const {
+  std::scoped_lock lock(mutex_);
+  return circles_.size();
+}
+
+void QLRuleFenceCheckOutManager::publishPending() {
+  bool any = false;
+  {
+    std::scoped_lock lock(mutex_);
+    any = !pendingCheckOuts_.empty();
+  }
+  if (pending_.get() != any) pending_.set(any);
+}
+
+Location QLRuleFenceCheckOutManager::checkOutLocation(const QLPendingCheckIn& pending) const {
+  if (auto current = settings_.currentLocation()) return *current;
+  {
+    std::scoped_lock lock(mutex_);
+    if (lastFix_) return *lastFix_;
+  }
+  Location location = pending.lastLocation.value_or(Location{});
+  location.timestamp = clock_->now();
+  return location;
+}
+
+QLFenceExit QLRuleFenceCheckOutManager::exitFor(const QLPendingCheckIn& pending,
+                                                const Location& location,
+                                                double distanceAtExit) const {
+  return QLFenceExit{.spatialObjectId = pending.fenceId(),
+                     .name = pending.fenceName(),
+                     .locations = {location},
+                     .dwellTime = dwellSeconds(pending.entryTimestamp, location.timestamp),
+                     .distanceAtExit = static_cast<float>(distanceAtExit),
+                     .distanceRequired = static_cast<float>(settings_.checkoutDistanceAccuracy)};
+}
+
+void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
+  const QLCircle device(QLPoint(location.coordinate), std::max(0.0, location.horizontalAccuracy));
+  const QLPoint point(location.coordinate);
+  const bool native = settings_.triggerEngine() == 1;
+  std::vector<std::pair<QLPendingCheckIn, QLFenceExit>> leaving;
+  {
+    std::scoped_lock lock(mutex_);
+    lastFix_ = location;
+    if (!native) {
+      if (circles_.size() < kEvaluationWindow) {
+        circles_.push_back(device);
+        return;
+      }
+      circles_.pop_front();
+      circles_.push_back(device);
+    }
+    for (const auto& [id, pending] : pendingCheckOuts_) {
+      const auto& geometry = pending.fence ? pending.fence->geometry() : nullptr;
+      if (!geometry) continue;
+      if (native) {
+        if (device.intersects(*geometry)) continue;
+        const double distance = device.distanceTo(*geometry);
+        if (distance < settings_.nativeCheckoutDistance) continue;
+        QLSessionLogger::logData(
+            fmt::format("SDK_NativeFence_Checkout,{},{},{:.1f}, {:.1f}", pending.fenceName(),
+                        pending.fenceId(), settings_.nativeCheckoutDistance, distance),
+            QLSessionLogger::kSDKLogSuffix, settings_.installRef, true);
+        leaving.emplace_back(pending, exitFor(pending, location, distance));
+        continue;
+      }
+      const bool touched = std::ranges::any_of(
+          circles_, [&](const QLCircle& circle) { return circle.intersects(*geometry); });
+      if (touched) continue;
+      const double distance = circles_.back().distanceTo(*geometry);
+      if (distance < settings_.checkoutDistanceAccuracy) continue;
+      QLSessionLogger::logData(
+          fmt::format("SDK_Fence_Checkout,{},{},{:.1f}, {:.1f}", pending.fenceName(),
+                      pending.fenceId(), settings_.checkoutDistanceAccuracy, distance),
+          QLSessionLogger::kSDKLogSuffix, settings_.installRef, true);
+      leaving.emplace_back(pending, exitFor(pending, location, geometry->distanceTo(point)));
+    }
+  }
+  for (const auto& [pending, exit] : leaving) checkOut(exit, pending);
+}
+
+void QLRuleFenceCheckOutManager::hittingFencesAwaitingCheckOut(
+    const std::vector<std::shared_ptr<const QLFence>>& fences) {
+  if (settings_.triggerEngine() == 0) return;
+  std::vector<QLPendingCheckIn> leaving;
+  {
+    std::scoped_lock lock(mutex_);
+    for (const auto& fence : fences) {
+      const auto id = fence ? fence->ID() : std::nullopt;
+      if (!id) continue;
+      if (const auto found = pendingCheckOuts_.find(*id); found != pendingCheckOuts_.end())
+        leaving.push_back(found->second);
+    }
+  }
+  for (const auto& pending : leaving) {
+    QLSessionLogger::logData(fmt::format("SDK_NativeFence_Checkout,{},{},ZoneName={}",
+                                         pending.fenceName(), pending.fenceId(), pending.zoneName),
+                             QLSessionLogger::kSDKLogSuffix, settings_.installRef, true);
+    const Location location = checkOutLocation(pending);
+    const auto& geometry = pending.fence->geometry();
+    const double distance = geometry ? geometry->distanceTo(QLPoint(location.coordinate)) : 0.0;
+    checkOut(exitFor(pending, location, distance), pending);
+  }
+}
+
+void QLRuleFenceCheckOutManager::restorePendingCheckOuts(
+    const std::vector<std::shared_ptr<QLRuleFence>>& fences) {
+  for (auto& record : recorder_->storedPendingEvents()) {
+    if (!record) {
+      internal::QLRulesLogLine(
+          2, kRestoreFunction, __LINE__,
+          fmt::format("Could not restore a pending event from the db due to {}.",
+                      record.error().localizedDescription));
+      continue;
+    }
+    QLPendingCheckIn pending = std::move(*record);
+    const std::string id = pending.fenceId();
+    const auto found =
+        std::ranges::find_if(fences, [&](const auto& fence) { return fence && fence->ID() == id; });
+    if (found != fences.end()) {
+      pending.fence = *found;
+      addPendingCheckOut(pending);
+      continue;
+    }
+    const Location location = checkOutLocation(pending);
+    const double dwell = dwellSeconds(pending.entryTimestamp, location.timestamp);
+    if (dwell >= kMissedCheckOutLimitSeconds) continue;
+    const auto& geometry = pending.fence ? pending.fence->geometry() : nullptr;
+    const double distance = geometry ? geometry->distanceTo(QLPoint(location.coordinate)) : 0.0;
+    checkOut(exitFor(pending, location, distance), pending);
+  }
+}
+
+void QLRuleFenceCheckOutManager::checkOut(const QLFenceExit& exit,
+                                          const QLPendingCheckIn& pending) {
+  std::shared_ptr<QLZoneCheckDelegate> delegate;
+  {
+    std::scoped_lock lock(mutex_);
+    pendingCheckOuts_.erase(pending.fenceId());
+    delegate = delegate_;
+  }
+  recorder_->checkOut(exit, pending);
+  const Date date = exit.locations.empty() ? clock_->now() : exit.locations.back().timestamp;
+  if (delegate)
+    delegate->didCheckOutFromFence(pending, date,
+                                   QLCheckInDurationMinutes(pending.entryTimestamp, date));
+  publishPending();
+}
+
+}  // namespace zanthe

@@ -1,0 +1,106 @@
+// QLRuleFenceCheckOutManager: the fence check-out manager. It holds the pending check-outs (fence
+// check-ins not yet checked out), watches the device's fixes and the region monitoring sensor's
+// fences, and completes a check-out when a pending check-in's fence is left.
+//
+//   QLRuleFenceCheckOutManager manager(recorder, clock, {.triggerEngine = [] { return 0; }});
+//   manager.addPendingCheckOut(pending);         // from the check-in action
+//   manager.locationUpdated(fix);                // each fix of the location sensor
+//   manager.restorePendingCheckOuts(ruleSet->fences());  // once a rule set is known
+//
+// Default engine (any value but 1): the first five fixes only fill a window of five accuracy
+// circles; from the sixth on each fix replaces the oldest, and a fence is left when none of the
+// five circles touches it and the newest is at least `checkoutDistanceAccuracy` from it. Native
+// engine (1): one fix whose circle clears the fence by `nativeCheckoutDistance` checks out, and
+// so does a fence the region monitoring sensor reports; engine 0 ignores those reports.
+//
+// Owner: `mutex_` guards the pending check-outs, the circle window and the last fix. The recorder,
+// the delegate and the observers of `isCheckOutPending` are called without it held, on the
+// caller's thread (the engine's queue).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "legacy/interfaces/QLFenceCheckOutManager.hpp"
+#include "legacy/rules/checkout/QLCheckInRecorder.hpp"
+#include "legacy/rules/checkout/QLZoneCheckDelegate.hpp"
+#include "legacy/rules/geometry/QLCircle.hpp"
+#include "platform/Clock.hpp"
+
+namespace zanthe {
+
+class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
+ public:
+  // A pending fence that left the rule set this long after its check-in is no longer checked out.
+  static constexpr double kMissedCheckOutLimitSeconds = 86400.0;
+  static constexpr std::size_t kEvaluationWindow = 5;
+
+  struct Settings {
+    std::function<int()> triggerEngine = [] { return 0; };
+    double checkoutDistanceAccuracy = 50.0;  // metres
+    double nativeCheckoutDistance = 100.0;   // metres
+    // The public location manager's current fix, when it has one.
+    std::function<std::optional<Location>()> currentLocation = [] {
+      return std::optional<Location>();
+    };
+    std::string installRef;  // goes into each session-log line
+  };
+
+  QLRuleFenceCheckOutManager(std::shared_ptr<QLCheckInRecorder> recorder,
+                             std::shared_ptr<const Clock> clock, Settings settings);
+
+  QLObservableProperty<bool>& isCheckOutPending() override { return pending_; }
+
+  void setDelegate(std::shared_ptr<QLZoneCheckDelegate> delegate);
+
+  void addPendingCheckOut(const QLPendingCheckIn& pending);
+  bool isFenceCheckedIn(const QLFence& fence) const;
+  std::vector<QLPendingCheckIn> checkIns() const;
+  // Forgets every pending check-out (not the stored ones: a restore brings those back).
+  void clearAllPendingCheckOuts();
+
+  void locationUpdated(const Location& location);
+  // The fences the region monitoring sensor reports as left.
+  void hittingFencesAwaitingCheckOut(const std::vector<std::shared_ptr<const QLFence>>& fences);
+
+  // Takes back the stored pending check-ins: those whose fence is among `fences` await their
+  // check-out again; one whose fence is gone is checked out when it was made less than a day
+  // before the position used, else left stored (a fence that comes back restores it).
+  void restorePendingCheckOuts(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
+
+  // Completes the check-out: tells the recorder and the delegate, drops the pending check-out.
+  void checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending);
+
+  std::size_t evaluationWindowSize() const;
+
+ private:
+  // The fix a check-out without one of its own uses: the current one, else the last this
+  // process saw, else the check-in's fix stamped now.
+  Location checkOutLocation(const QLPendingCheckIn& pending) const;
+  QLFenceExit exitFor(const QLPendingCheckIn& pending, const Location& location,
+                      double distanceAtExit) const;
+  void publishPending();
+
+  std::shared_ptr<QLCheckInRecorder> recorder_;
+  std::shared_ptr<const Clock> clock_;
+  Settings settings_;
+  QLObservableProperty<bool> pending_{kIsCheckOutPendingKeyPath, false};
+
+  mutable std::mutex mutex_;
+  std::map<std::string, QLPendingCheckIn> pendingCheckOuts_;  // by fence id
+  std::deque<QLCircle> circles_;
+  std::optional<Location> lastFix_;
+  std::shared_ptr<QLZoneCheckDelegate> delegate_;
+};
+
+// Whole minutes from check-in to `date`; 0 when `date` comes first.
+std::int64_t QLCheckInDurationMinutes(Date entry, Date date);
+
+}  // namespace zanthe

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "legacy/rules/checkout/QLProximity.hpp"
+#include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
+#include "legacy/rules/checkout/QLZoneCheckInAction.hpp"
+#include "legacy/rules/geometry/QLCircle.hpp"
+#include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
+#include "legacy/rules/tracking/QLZantheQueue.hpp"
+#include "testing/ManualClock.hpp"
+#include "testing/ManualExecutor.hpp"
+#include "testing/RecordingCheckInRecorder.hpp"
+#include "testing/RecordingZoneCheckDelegate.hpp"
+
+namespace zanthe {
+namespace {
+
+constexpr double kLon = 10.0;
+constexpr double kLat = 50.0;
+constexpr double kFenceRadius = 100.0;
+constexpr double kAccuracy = 20.0;
+
+std::shared_ptr<QLRuleFence> depot() {
+  return std::make_shared<QLRuleFence>(
+      "f-1", "Depot", QLFence::kHighAccuracy,
+      std::make_shared<QLCircle>(QLPoint(kLon, kLat), kFenceRadius));
+}
+
+// A fix `east` metres east of the fence's centre, taken at the clock's now.
+Location fixAt(double east, const Clock& clock, double accuracy = kAccuracy) {
+  Location fix;
+  const double metresPerDegree = 6371000.0 * M_PI / 180.0 * std::cos(kLat * M_PI / 180.0);
+  fix.coordinate = {kLat, kLon + east / metresPerDegree};
+  fix.horizontalAccuracy = accuracy;
+  fix.timestamp = clock.now();
+  return fix;
+}
+
+double circleDistance(const Location& fix) {
+  return QLCircle(QLPoint(fix.coordinate), fix.horizontalAccuracy).distanceTo(*depot()->geometry());
+}
+
+struct Harness {
+  explicit Harness(QLRuleFenceCheckOutManager::Settings settings = {}) {
+    manager = std::make_shared<QLRuleFenceCheckOutManager>(recorder, clock, std::move(settings));
+    manager->setDelegate(delegate);
+    action = std::make_shared<QLZoneCheckInAction>(
+        recorder, manager, QLZoneCheckInAction::Zone{.zoneId = "z-1", .zoneName = "Yard"});
+    action->setDelegate(delegate);
+  }
+
+  // The tracker's hits stand in for the evaluator's crossing: each fence hit checks in.
+  void walk(double east) {
+    const Location fix = fixAt(east, *clock);
+    manager->locationUpdated(fix);
+    lastFix = fix;
+    tracker->locationUpdated(fix);
+    clock->advance(60);
+  }
+
+  void startTracking() {
+    tracker = std::make_shared<QLRuleFenceTracker>(
+        manager, QLRuleFenceTracker::Settings{.queue = std::make_shared<ManualExecutor>()});
+    tracker->setFences({fence});
+    tracker->setEnabled(true);
+    hits = tracker->hittingFences().addObserver(false, [this](const auto&, const auto& now) {
+      for (const auto& hit : now) action->fire(hit, lastFix);
+    });
+  }
+
+  QLPendingCheckIn pendingFrom(double ageSeconds, std::optional<Location> at = std::nullopt) {
+    return QLPendingCheckIn{
+        .checkInId = "chain-1",
+        .fence = fence,
+        .zoneId = "z-1",
+        .zoneName = "Yard",
+        .entryTimestamp = Date{clock->now().secondsSinceReferenceDate - ageSeconds},
+        .lastLocation = at};
+  }
+
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::shared_ptr<RecordingCheckInRecorder> recorder = std::make_shared<RecordingCheckInRecorder>();
+  std::shared_ptr<RecordingZoneCheckDelegate> delegate =
+      std::make_shared<RecordingZoneCheckDelegate>();
+  std::shared_ptr<QLRuleFence> fence = depot();
+  std::shared_ptr<QLRuleFenceCheckOutManager> manager;
+  std::shared_ptr<QLZoneCheckInAction> action;
+  std::shared_ptr<QLRuleFenceTracker> tracker;
+  std::shared_ptr<QLKVObservation> hits;
+  Location lastFix;
+};
+
+TEST(QLFenceCheckOutWalk, OneCheckInAndOneCheckOutThroughTheFence) {
+  Harness h;
+  h.startTracking();
+  for (double east : {-400.0, -200.0, 0.0, 20.0, 40.0}) h.walk(east);
+  EXPECT_EQ(h.delegate->calls, std::vector<std::string>{"in:f-1"});
+  EXPECT_EQ(h.recorder->storedCount(), 1u);
+  EXPECT_TRUE(h.manager->isCheckOutPending().get());
+
+  for (double east : {300.0, 400.0, 500.0, 600.0, 700.0, 800.0, 900.0}) h.walk(east);
+  EXPECT_EQ(h.delegate->calls, (std::vector<std::string>{"in:f-1", "out:f-1"}));
+  ASSERT_EQ(h.recorder->checkIns.size(), 1u);
+  ASSERT_EQ(h.recorder->checkOuts.size(), 1u);
+  EXPECT_EQ(h.recorder->storedCount(), 0u);
+  EXPECT_FALSE(h.manager->isCheckOutPending().get());
+  // In at the third fix, out at the tenth (the first whose window is all clear): seven minutes.
+  EXPECT_EQ(h.recorder->checkOuts[0].dwellTime, 420.0);
+  EXPECT_EQ(h.delegate->durations, std::vector<std::int64_t>{7});
+  EXPECT_LE(h.manager->evaluationWindowSize(), QLRuleFenceCheckOutManager::kEvaluationWindow);
+}
+
+TEST(QLFenceCheckOutWalk, AFailedSaveIsRetriedUntilStored) {
+  Harness h;
+  h.startTracking();
+  h.recorder->failNextSaves(2);
+  h.walk(0);
+  EXPECT_EQ(h.recorder->storedCount(), 0u);
+  EXPECT_EQ(h.action->retryUnsavedPendingEvents(), 1u);  // second failure
+  EXPECT_EQ(h.action->retryUnsavedPendingEvents(), 0u);
+  EXPECT_EQ(h.recorder->storedCount(), 1u);
+  // Still checked in: the check-in was not lost while the store failed.
+  EXPECT_TRUE(h.manager->isFenceCheckedIn(*h.fence));
+}
+
+// Fixes after a check-in at the fence's centre; `out` is the index of the fix that checks out.
+struct WindowCase {
+  const char* name;
+  int engine;
+  std::vector<double> fixes;
+  std::optional<std::size_t> out;
+};
+
+class QLFenceCheckOutWindow : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(QLFenceCheckOutWindow, ChecksOutAtTheExpectedFix) {
+  const auto& c = GetParam();
+  Harness h({.triggerEngine = [e = c.engine] { return e; }});
+  h.manager->addPendingCheckOut(h.pendingFrom(0));
+  std::optional<std::size_t> out;
+  for (std::size_t i = 0; i < c.fixes.size(); ++i) {
+    h.manager->locationUpdated(fixAt(c.fixes[i], *h.clock));
+    if (!out && !h.recorder->checkOuts.empty()) out = i;
+  }
+  EXPECT_EQ(out, c.out);
+  EXPECT_LE(h.recorder->checkOuts.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, QLFenceCheckOutWindow,
+    ::testing::Values(
+        WindowCase{"FiveFarFixesOnlyFillTheWindow", 0, {900, 900, 900, 900, 900}, std::nullopt},
+        WindowCase{"TheSixthFixIsTheFirstEvaluated", 0, {900, 900, 900, 900, 900, 900}, 5},
+        WindowCase{"OneTouchingCircleOfFiveHolds", 0, {0, 0, 0, 0, 0, 900, 900, 900, 900, 900}, 9},
+        WindowCase{"CloseButClearIsNotFarEnough",
+                   0,
+                   {0, 0, 0, 0, 0, 140, 140, 140, 140, 140},
+                   std::nullopt},
+        WindowCase{"AnUnknownEngineUsesTheWindow", 7, {900, 900, 900, 900, 900, 900}, 5},
+        WindowCase{"NativeChecksOutOnOneFarFix", 1, {900}, 0},
+        WindowCase{"NativeHoldsWhileTouching", 1, {50, 100, 110}, std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+// Equality with the check-out distance checks out; a hair above it does not.
+TEST(QLFenceCheckOutWindow, DistanceEqualToTheRequiredOneChecksOut) {
+  for (int engine : {0, 1}) {
+    for (bool equal : {true, false}) {
+      ManualClock clock;
+      const double distance = circleDistance(fixAt(400, clock));
+      const double required = equal ? distance : std::nextafter(distance, 1e9);
+      Harness h({.triggerEngine = [engine] { return engine; },
+                 .checkoutDistanceAccuracy = required,
+                 .nativeCheckoutDistance = required});
+      h.manager->addPendingCheckOut(h.pendingFrom(0));
+      for (int i = 0; i < 6; ++i) h.manager->locationUpdated(fixAt(400, *h.clock));
+      EXPECT_EQ(h.recorder->checkOuts.size(), equal ? 1u : 0u)
+          << "engine " << engine << (equal ? " equal" : " above");
+    }
+  }
+}
+
+TEST(QLFenceCheckOutRegions, OnlyTheNativeEngineChecksOutReportedFences) {
+  for (int engine : {0, 1}) {
+    Harness h({.triggerEngine = [engine] { return engine; }});
+    h.manager->addPendingCheckOut(h.pendingFrom(120, fixAt(0, *h.clock)));
+    h.manager->hittingFencesAwaitingCheckOut({h.fence});
+    EXPECT_EQ(h.recorder->checkOuts.size(), engine == 1 ? 1u : 0u) << "engine " << engine;
+    if (engine == 1) {
+      EXPECT_EQ(h.recorder->checkOuts[0].dwellTime, 120.0);
+    }
+  }
+}
+
+// A stored pending check-in found after a restart.
+struct RestoreCase {
+  const char* name;
+  double age;  // seconds before now
+  bool fenceInRuleSet;
+  bool currentLocation;  // whether the location manager has a fix
+  bool checksOut;
+  std::size_t pendingAfter;  // pending check-outs held afterwards
+  std::size_t storedAfter;
+};
+
+class QLFenceCheckOutRestore : public ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(QLFenceCheckOutRestore, RestoresOrChecksOut) {
+  const auto& c = GetParam();
+  auto clock = std::make_shared<ManualClock>();
+  std::optional<Location> current;
+  if (c.currentLocation) current = fixAt(900, *clock);
+  Harness h({.currentLocation = [current] { return current; }});
+  h.recorder->stored.emplace_back(h.pendingFrom(c.age, fixAt(10, *h.clock)));
+  std::vector<std::shared_ptr<QLRuleFence>> fences;
+  if (c.fenceInRuleSet) fences.push_back(h.fence);
+
+  h.manager->restorePendingCheckOuts(fences);
+
+  ASSERT_EQ(h.recorder->checkOuts.size(), c.checksOut ? 1u : 0u);
+  EXPECT_EQ(h.manager->checkIns().size(), c.pendingAfter);
+  EXPECT_EQ(h.recorder->storedCount(), c.storedAfter);
+  if (c.checksOut) {
+    const auto& exit = h.recorder->checkOuts[0];
+    ASSERT_EQ(exit.locations.size(), 1u);
+    EXPECT_EQ(exit.locations[0].timestamp, h.clock->now());
+    EXPECT_EQ(exit.dwellTime, std::max(0.0, c.age));
+    // Without a current fix the check-in's position stands in: 10 m inside the fence.
+    EXPECT_NEAR(exit.distanceAtExit, c.currentLocation ? 800.0 : -90.0, 0.5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QLFenceCheckOutRestore,
+    ::testing::Values(RestoreCase{"FencePresentAwaitsCheckOut", 86400, true, true, false, 1, 1},
+                      RestoreCase{"GoneAJustUnderADayChecksOut", 86399, false, true, true, 0, 0},
+                      RestoreCase{"GoneADayIsLeftStored", 86400, false, true, false, 0, 1},
+                      RestoreCase{"NoFixUsesTheCheckInsPosition", 3600, false, false, true, 0, 0},
+                      RestoreCase{"EntryAfterNowDwellsZero", -30, false, true, true, 0, 0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(QLFenceCheckOutRestore, AnUnreadableRecordIsSkipped) {
+  Harness h;
+  h.recorder->stored.emplace_back(std::unexpected(Error{"Store", 3, "truncated record"}));
+  h.recorder->stored.emplace_back(h.pendingFrom(60));
+  h.manager->restorePendingCheckOuts({h.fence});
+  EXPECT_EQ(h.manager->checkIns().size(), 1u);
+  EXPECT_EQ(h.recorder->storedCount(), 2u);
+}
+
+TEST(QLFenceCheckOutRestore, ACheckOutWithoutAnyFixUsesTheLastOneSeen) {
+  Harness h({.triggerEngine = [] { return 1; }});
+  h.manager->locationUpdated(fixAt(40, *h.clock));  // inside: no check-out
+  h.manager->addPendingCheckOut(h.pendingFrom(0, fixAt(0, *h.clock)));
+  h.clock->advance(300);
+  h.manager->hittingFencesAwaitingCheckOut({h.fence});
+  ASSERT_EQ(h.recorder->checkOuts.size(), 1u);
+  EXPECT_NEAR(h.recorder->checkOuts[0].distanceAtExit, -60.0, 0.5);
+  EXPECT_EQ(h.recorder->checkOuts[0].dwellTime, 0.0);  // the last fix predates the check-in
+}
+
+TEST(QLProximity, NamesAndRequirements) {
+  struct Name {
+    QLProximity proximity;
+    std::string_view text;
+  };
+  for (const auto& [p, text] : std::vector<Name>{{1, "Immediate"},
+                                                 {2, "Near"},
+                                                 {3, "Far"},
+                                                 {0, "Unknown"},
+                                                 {-1, "Unknown"},
+                                                 {4, "Unknown"}})
+    EXPECT_EQ(QLStringForQLProximity(p), text) << p;
+
+  struct Within {
+    QLProximity proximity, required;
+    bool within;
+  };
+  for (const auto& [p, r, within] : std::vector<Within>{{1, 1, true},
+                                                        {2, 1, false},
+                                                        {2, 2, true},
+                                                        {3, 2, false},
+                                                        {3, 3, true},
+                                                        {0, 3, false},
+                                                        {0, 0, true},
+                                                        {0, 4, true},
+                                                        {3, 0, true}})
+    EXPECT_EQ(QLWithinProximity(p, r), within) << p << " within " << r;
+}
+
+TEST(QLZantheQueue, OneQueueRunningTasksInOrder) {
+  EXPECT_EQ(QLZantheQueue(), QLZantheQueue());
+  EXPECT_EQ(QLZantheQueue()->label(), "QLZantheSDK Queue");
+  std::vector<int> order;  // touched only by the queue's tasks until the sync below returns
+  QLBeginDispatchZantheQueue(nullptr);
+  QLBeginDispatchZantheQueue([&] { order.push_back(1); });
+  QLBeginDispatchZantheQueue([&] { order.push_back(2); });
+  QLZantheQueue()->sync([] {});
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+}  // namespace
+}  // namespace zanthe

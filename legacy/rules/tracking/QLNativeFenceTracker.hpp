@@ -1,0 +1,77 @@
+// QLNativeFenceTracker: follows the device against the rule set's fences with the platform's
+// region monitoring. It keeps the fences the region monitoring sensor is to watch, those of them
+// awaiting a check-out, and the fences the device hits, up to date as fixes arrive, the fences
+// change and spatial objects are enabled or disabled.
+//
+//   auto tracker = std::make_shared<QLNativeFenceTracker>(checkOutManager, settings);
+//   tracker->setFences(ruleSet->fences());
+//   tracker->setEnabled(true);
+//   auto token = tracker->monitoredFences().addObserver(false, sensorSetsItsRegions);
+//
+// A fence is monitored when it has a circular region and is checked in or not excluded, so a
+// checked-in fence stays monitored while its rule excludes it; an excluded fence never counts as
+// hit. Owner: `mutex_` guards the fences and the device state; properties are assigned without
+// it on the caller's thread, and enablement refreshes run on the given executor.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
+#include "platform/Executor.hpp"
+
+namespace zanthe {
+
+class QLNativeFenceTracker final : public std::enable_shared_from_this<QLNativeFenceTracker> {
+ public:
+  using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
+
+  struct Settings {
+    // Whether the rule set state excludes the spatial object; none excluded when empty.
+    std::function<bool(const QLPSpatialObject&)> isExcluded;
+    // Where enablement refreshes run; the engine queue when null.
+    std::shared_ptr<Executor> queue;
+  };
+
+  QLNativeFenceTracker(std::shared_ptr<QLRuleFenceCheckOutManager> checkOutManager,
+                       Settings settings);
+
+  QLObservableProperty<Fences>& monitoredFences() { return monitoredFences_; }
+  QLObservableProperty<Fences>& monitoredFencesAwaitingCheckOut() { return awaitingCheckOut_; }
+  QLObservableProperty<Fences>& hittingFences() { return hittingFences_; }
+
+  // Empty `fences` stands for no rule set: fixes are then ignored.
+  void setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
+  void setEnabled(bool enabled);
+
+  void locationUpdated(const Location& location);
+  void refreshMonitoredFences();
+  void refreshHittingFences(const Location& location);
+  void enablementOfSpatialObjectsChanged();
+
+  std::optional<QLPoint> deviceGeometry() const;
+  double locationAccuracy() const;
+  bool isRefreshPending() const;
+
+ private:
+  bool excluded(const QLRuleFence& fence) const;
+
+  std::shared_ptr<QLRuleFenceCheckOutManager> checkOutManager_;
+  Settings settings_;
+  QLObservableProperty<Fences> monitoredFences_{"monitoredFences"};
+  QLObservableProperty<Fences> awaitingCheckOut_{"monitoredFencesAwaitingCheckOut"};
+  QLObservableProperty<Fences> hittingFences_{"hittingFences"};
+
+  mutable std::mutex mutex_;
+  Fences fences_;
+  bool hasRuleSet_ = false;
+  bool enabled_ = false;
+  bool isRefreshPending_ = false;
+  std::optional<QLPoint> deviceGeometry_;
+  double locationAccuracy_ = 0;
+};
+
+}  // namespace zanthe

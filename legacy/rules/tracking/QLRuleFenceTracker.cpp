@@ -1,0 +1,159 @@
+#include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "legacy/rules/geometry/QLGeometryFunctions.hpp"
+#include "legacy/rules/tracking/QLZantheQueue.hpp"
+
+namespace zanthe {
+
+namespace {
+double distanceBetween(const std::optional<Location>& from, const Location& to) {
+  if (!from) return 0;
+  return QLHaversineDistanceCoords(from->coordinate, to.coordinate);
+}
+}  // namespace
+
+QLRuleFenceTracker::QLRuleFenceTracker(std::shared_ptr<QLRuleFenceCheckOutManager> checkOutManager,
+                                       Settings settings)
+    : checkOutManager_(std::move(checkOutManager)),
+      settings_(std::move(settings)),
+      focalDistance_(std::numeric_limits<double>::quiet_NaN()) {}
+
+double QLRuleFenceTracker::focalDistance() const {
+  std::scoped_lock lock(mutex_);
+  return focalDistance_;
+}
+
+double QLRuleFenceTracker::locationAccuracy() const {
+  std::scoped_lock lock(mutex_);
+  return locationAccuracy_;
+}
+
+void QLRuleFenceTracker::setFenceTriggerAccuracy(double accuracy) {
+  std::scoped_lock lock(mutex_);
+  settings_.fenceTriggerAccuracy = accuracy;
+}
+
+void QLRuleFenceTracker::setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences) {
+  std::scoped_lock lock(mutex_);
+  fences_.assign(fences.begin(), fences.end());
+  isFirstHit_ = true;
+  lastClosestFenceEvaluationLocation_.reset();
+}
+
+void QLRuleFenceTracker::setEnabled(bool enabled) {
+  std::scoped_lock lock(mutex_);
+  enabled_ = enabled;
+}
+
+bool QLRuleFenceTracker::enabled() const {
+  std::scoped_lock lock(mutex_);
+  return enabled_;
+}
+
+bool QLRuleFenceTracker::isRefreshPending() const {
+  std::scoped_lock lock(mutex_);
+  return isRefreshPending_;
+}
+
+bool QLRuleFenceTracker::excluded(const QLRuleFence& fence) const {
+  return settings_.isExcluded && settings_.isExcluded(fence);
+}
+
+bool QLRuleFenceTracker::isAccuracySufficientForHit(double accuracy) const {
+  return accuracy >= 0 && accuracy <= settings_.fenceTriggerAccuracy;
+}
+
+double QLRuleFenceTracker::desiredAccuracyFromFenceAccuracy(int fenceAccuracy) {
+  return fenceAccuracy == QLFence::kHighAccuracy ? 10.0 : 50.0;
+}
+
+void QLRuleFenceTracker::locationUpdated(const Location& location) {
+  bool refreshHits = false;
+  bool refreshFocus = false;
+  {
+    std::scoped_lock lock(mutex_);
+    if (!enabled_) return;
+    locationAccuracy_ = location.horizontalAccuracy;
+    const double hitDistance = distanceBetween(lastPointHitEvaluationLocation_, location);
+    const double closestDistance = distanceBetween(lastClosestFenceEvaluationLocation_, location);
+    deviceLocation_ = location;
+    refreshHits = isFirstHit_ || hitDistance >= kHitRefreshDistance;
+    lastPointHitEvaluationLocation_ = location;
+    if (!lastClosestFenceEvaluationLocation_ || closestDistance >= kFocusRefreshDistance) {
+      lastClosestFenceEvaluationLocation_ = location;
+      refreshFocus = true;
+    }
+  }
+  if (refreshHits) refreshHittingFences(location);
+  if (refreshFocus) refreshFocusedFence();
+}
+
+void QLRuleFenceTracker::refreshHittingFences(const Location& location) {
+  Fences hits;
+  {
+    std::scoped_lock lock(mutex_);
+    isFirstHit_ = false;
+    const QLPoint device(location.coordinate);
+    if (isAccuracySufficientForHit(location.horizontalAccuracy)) {
+      for (const auto& fence : fences_) {
+        if (!fence->geometry() || excluded(*fence)) continue;
+        if (checkOutManager_ && checkOutManager_->isFenceCheckedIn(*fence)) continue;
+        if (fence->geometry()->intersects(device)) hits.push_back(fence);
+      }
+    }
+  }
+  hittingFences_.set(std::move(hits));
+}
+
+void QLRuleFenceTracker::refreshFocusedFence() {
+  std::shared_ptr<const QLRuleFence> focused;
+  {
+    std::scoped_lock lock(mutex_);
+    if (!deviceLocation_) return;
+    const QLPoint device(deviceLocation_->coordinate);
+    double best = std::numeric_limits<double>::infinity();
+    double bestDistance = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& fence : fences_) {
+      if (!fence->geometry() || excluded(*fence)) continue;
+      const double distance = fence->geometry()->distanceTo(device);
+      if (std::isnan(distance)) continue;
+      const double margin = desiredAccuracyFromFenceAccuracy(fence->accuracy());
+      const double ranked = distance >= 0 ? distance + margin : distance - margin;
+      if (ranked < best) {
+        best = ranked;
+        bestDistance = distance;
+        focused = fence;
+      }
+    }
+    focalDistance_ = bestDistance;
+  }
+  focusedFence_.set(std::move(focused));
+}
+
+void QLRuleFenceTracker::enablementOfSpatialObjectsChanged() {
+  {
+    std::scoped_lock lock(mutex_);
+    isRefreshPending_ = true;
+  }
+  auto queue = settings_.queue ? settings_.queue : QLZantheQueue();
+  queue->async([weak = weak_from_this()] {
+    const auto self = weak.lock();
+    if (!self) return;
+    std::optional<Location> location;
+    {
+      std::scoped_lock lock(self->mutex_);
+      self->isRefreshPending_ = false;
+      if (!self->settings_.mayRefresh()) return;
+      location = self->deviceLocation_;
+    }
+    if (location) self->refreshHittingFences(*location);
+    self->refreshFocusedFence();
+  });
+}
+
+}  // namespace zanthe

@@ -1,0 +1,99 @@
+// QLRuleFenceTracker: the fence tracker. It follows the device against the rule set's fences with
+// the device's own fixes: the device's geometry, the fences the device hits and the focused fence
+// (the nearest one) are kept up to date as fixes arrive and spatial objects are enabled.
+//
+//   auto tracker = std::make_shared<QLRuleFenceTracker>(checkOutManager, {.isExcluded = [&](const
+//   auto& f) { ... }}); tracker->setFences(ruleSet->fences()); tracker->setEnabled(true); auto
+//   token = tracker->hittingFences().addObserver(false, onHits); tracker->locationUpdated(fix);
+//
+// A fence counts as hit when the device's point lies in it, the fix is at least as accurate as
+// the trigger accuracy, and the fence is neither excluded nor checked in. Hits are evaluated
+// again after the device has moved 2.0 m (or on the first fix); the focus after 20.0 m. Each
+// evaluation assigns `hittingFences` and `focusedFence` (observers hear every evaluation).
+//
+// Owner: `mutex_` guards the fences and the evaluation state. The observable properties are
+// assigned without it, on the caller's thread (the engine's queue); refreshes after an enablement
+// change run on the executor given (the engine queue by default).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "legacy/interfaces/QLFenceTracker.hpp"
+#include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
+#include "legacy/rules/geometry/QLPoint.hpp"
+#include "platform/Executor.hpp"
+
+namespace zanthe {
+
+class QLRuleFenceTracker final : public QLFenceTracker,
+                                 public std::enable_shared_from_this<QLRuleFenceTracker> {
+ public:
+  using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
+
+  static constexpr double kHitRefreshDistance = 2.0;     // metres
+  static constexpr double kFocusRefreshDistance = 20.0;  // metres
+
+  struct Settings {
+    // Whether the rule set state excludes the spatial object; none excluded when empty.
+    std::function<bool(const QLPSpatialObject&)> isExcluded;
+    // Whether a refresh may run now: background location updates on or the application active.
+    std::function<bool()> mayRefresh = [] { return true; };
+    // Where enablement refreshes run; the engine queue when null.
+    std::shared_ptr<Executor> queue;
+    double fenceTriggerAccuracy = 65.0;  // metres
+  };
+
+  QLRuleFenceTracker(std::shared_ptr<QLRuleFenceCheckOutManager> checkOutManager,
+                     Settings settings);
+
+  // QLFenceTracker
+  QLObservableProperty<std::shared_ptr<const QLFence>>& focusedFence() override {
+    return focusedFence_;
+  }
+  double focalDistance() const override;
+  double locationAccuracy() const override;
+  void setFenceTriggerAccuracy(double accuracy) override;
+
+  QLObservableProperty<Fences>& hittingFences() { return hittingFences_; }
+
+  void setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
+  void setEnabled(bool enabled);
+  bool enabled() const;
+
+  void locationUpdated(const Location& location);
+  void refreshHittingFences(const Location& location);
+  void refreshFocusedFence();
+  // Spatial objects were enabled or disabled: hits and focus are refreshed on the queue, unless
+  // `mayRefresh` says no by then. A tracker gone by then refreshes nothing.
+  void enablementOfSpatialObjectsChanged();
+  bool isRefreshPending() const;
+
+  // Metres a fence's accuracy class adds to its distance when fences are ranked for focus.
+  static double desiredAccuracyFromFenceAccuracy(int fenceAccuracy);
+
+ private:
+  bool excluded(const QLRuleFence& fence) const;
+  bool isAccuracySufficientForHit(double accuracy) const;
+
+  std::shared_ptr<QLRuleFenceCheckOutManager> checkOutManager_;
+  Settings settings_;
+  QLObservableProperty<std::shared_ptr<const QLFence>> focusedFence_{kFocusedFenceKeyPath};
+  QLObservableProperty<Fences> hittingFences_{"hittingFences"};
+
+  mutable std::mutex mutex_;
+  Fences fences_;
+  bool enabled_ = false;
+  bool isFirstHit_ = true;
+  bool isRefreshPending_ = false;
+  double focalDistance_;
+  double locationAccuracy_ = 0;
+  std::optional<Location> deviceLocation_;
+  std::optional<Location> lastPointHitEvaluationLocation_;
+  std::optional<Location> lastClosestFenceEvaluationLocation_;
+};
+
+}  // namespace zanthe
