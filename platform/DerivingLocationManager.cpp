@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/Beacon.hpp"
+#include "platform/RangedBeacon.hpp"
 
 namespace zanthe {
 
@@ -225,7 +225,8 @@ RegionState DerivingLocationManager::stateLocked(const Region& region) const {
   }
   if (!lastSightings_) return RegionState::unknown;
   const auto& beaconRegion = std::get<BeaconRegion>(region);
-  return std::ranges::any_of(*lastSightings_, [&](const Beacon& b) { return b.isIn(beaconRegion); })
+  return std::ranges::any_of(*lastSightings_,
+                             [&](const RangedBeacon& b) { return b.isIn(beaconRegion); })
              ? RegionState::inside
              : RegionState::outside;
 }
@@ -331,7 +332,7 @@ void DerivingLocationManager::receiveHeading(const Heading& heading) {
   });
 }
 
-void DerivingLocationManager::receiveBeacons(const std::vector<Beacon>& sightings) {
+void DerivingLocationManager::receiveBeacons(const std::vector<RangedBeacon>& sightings) {
   change([&](std::vector<Callback>& out) {
     lastSightings_ = sightings;
     for (auto& m : monitored_) {
@@ -340,9 +341,9 @@ void DerivingLocationManager::receiveBeacons(const std::vector<Beacon>& sighting
       }
     }
     for (const auto& region : ranged_) {
-      std::vector<Beacon> seen;
+      std::vector<RangedBeacon> seen;
       std::ranges::copy_if(sightings, std::back_inserter(seen),
-                           [&](const Beacon& b) { return b.isIn(region); });
+                           [&](const RangedBeacon& b) { return b.isIn(region); });
       out.push_back(
           [region, seen = std::move(seen)](LocationManagerDelegate& d, LocationManager& m) {
             d.didRangeBeacons(m, seen, region);

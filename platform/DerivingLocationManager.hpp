@@ -81,7 +81,7 @@ class DerivingLocationManager : public LocationManager,
   void receiveLocation(const Location& fix);
   void receiveHeading(const Heading& heading);
   // All beacons in sight now; an empty batch means none is.
-  void receiveBeacons(const std::vector<Beacon>& sightings);
+  void receiveBeacons(const std::vector<RangedBeacon>& sightings);
   // Reported as didFailWithError.
   void receiveError(const Error& error);
 
@@ -123,7 +123,7 @@ class DerivingLocationManager : public LocationManager,
   std::optional<Location> lastFix_;
   std::optional<Location> lastDelivered_;
   std::optional<Location> lastSignificant_;
-  std::optional<std::vector<Beacon>> lastSightings_;
+  std::optional<std::vector<RangedBeacon>> lastSightings_;
   std::vector<Monitored> monitored_;
   std::vector<BeaconRegion> ranged_;
 };

@@ -45,7 +45,7 @@ class GpsdLocationManager final : public DerivingLocationManager {
       const Clock& clock = Clock::system());
   ~GpsdLocationManager() override;
 
-  void feedBeacons(const std::vector<Beacon>& sightings) { receiveBeacons(sightings); }
+  void feedBeacons(const std::vector<RangedBeacon>& sightings) { receiveBeacons(sightings); }
 
  private:
   GpsdLocationManager(std::string host, std::string port, std::shared_ptr<Executor> callbackQueue,

@@ -11,10 +11,10 @@
 
 #include <vector>
 
-#include "platform/Beacon.hpp"
 #include "platform/Error.hpp"
 #include "platform/Location.hpp"
 #include "platform/LocationAuthorization.hpp"
+#include "platform/RangedBeacon.hpp"
 #include "platform/Region.hpp"
 
 namespace zanthe {
@@ -40,7 +40,8 @@ class LocationManagerDelegate {
   virtual void didExitRegion(LocationManager&, const Region&) {}
 
   // The beacons of `region` seen in one ranging round, possibly none.
-  virtual void didRangeBeacons(LocationManager&, const std::vector<Beacon>&, const BeaconRegion&) {}
+  virtual void didRangeBeacons(LocationManager&, const std::vector<RangedBeacon>&,
+                               const BeaconRegion&) {}
   virtual void rangingBeaconsDidFailForRegion(LocationManager&, const BeaconRegion&, const Error&) {
   }
 

@@ -5,7 +5,8 @@
 //
 //   auto sim = LocationSimulator::create(TimerService::system());
 //   sim->playTrack(fixes);                       // e.g. the fixes read from a track file
-//   sim->feedBeacons({Beacon{.proximityUuid = door, .major = 7, .proximity = Proximity::near}});
+//   sim->feedBeacons({RangedBeacon{.proximityUuid = door, .major = 7, .proximity =
+//   Proximity::near}});
 //
 // Played steps fire on `timers` (a manual timer service in tests), on the callback queue.
 #pragma once
@@ -27,7 +28,7 @@ class LocationSimulator final : public DerivingLocationManager {
   // sight (all of them; an empty list means none is).
   struct Step {
     double at = 0;
-    std::variant<Location, Heading, std::vector<Beacon>> what;
+    std::variant<Location, Heading, std::vector<RangedBeacon>> what;
   };
 
   // `timers` must outlive the simulator.
@@ -38,7 +39,7 @@ class LocationSimulator final : public DerivingLocationManager {
 
   void feedLocation(const Location& fix) { receiveLocation(fix); }
   void feedHeading(const Heading& heading) { receiveHeading(heading); }
-  void feedBeacons(const std::vector<Beacon>& sightings) { receiveBeacons(sightings); }
+  void feedBeacons(const std::vector<RangedBeacon>& sightings) { receiveBeacons(sightings); }
   void feedError(const Error& error) { receiveError(error); }
 
   // Schedules the steps from now; steps with a negative `at` play at once. Adds to what plays.

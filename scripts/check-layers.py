@@ -15,7 +15,11 @@ CMakeLists.txt names its library with zanthe_library(<name> DEPS ... PRIVATE_DEP
 - testing/ may include every library; bench/ and examples/ what their programs link (read from
   their CMakeLists.txt), plus testing/ for the programs that build testing/ sources in;
 - every other folder with sources must be a layer in the list, or be listed below as a host of
-  the installed library.
+  the installed library;
+- a class or struct is defined under one fully qualified name in one file of the libraries only:
+  every program links all libraries, so two definitions of one name are one program breaking the
+  one-definition rule, which no compiler or linker reports. Types in anonymous namespaces, types
+  nested in a class or a function, tests/ and testing/ are not counted.
 
 Exits 1 and prints one line per fault ("file:line: ...") when a rule is broken.
 """
@@ -28,6 +32,16 @@ import sys
 HOST_FOLDERS = ("scripts/install-check",)
 SOURCE_SUFFIXES = (".cpp", ".hpp", ".h", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+
+# Comments, then string and character literals (raw strings first), then preprocessor lines.
+CODE_NOISE = re.compile(
+    r'//[^\n]*|/\*.*?\*/'
+    r'|R"([^(\s]*)\(.*?\)\1"'
+    r'|"(?:\\.|[^"\\\n])*"'
+    r"|'(?:\\.|[^'\\\n])*'"
+    r'|^[ \t]*#(?:[^\n]*\\\n)*[^\n]*',
+    re.DOTALL | re.MULTILINE)
+TOKEN = re.compile(r'""|[A-Za-z_]\w*|::|\[\[|\]\]|\S')
 
 
 def read_cmake(path):
@@ -146,6 +160,94 @@ def includes(root, path):
         yield line, match.group(1)
 
 
+def blank(match):
+    """A literal becomes an empty string token; the rest of the noise only keeps its newlines."""
+    text = match.group(0)
+    keep = '""' if text.startswith(('"', "R\"")) else " "
+    return keep + "\n" * text.count("\n")
+
+
+def class_definitions(text):
+    """(qualified name, line) of each class or struct defined at namespace scope in a C++ text,
+    outside anonymous namespaces; nested, local and specialized types are left out."""
+    code = CODE_NOISE.sub(blank, text)
+    tokens = [(m.group(0), code.count("\n", 0, m.start()) + 1) for m in TOKEN.finditer(code)]
+    scopes = []  # per open brace: a namespace name, "" for a transparent block, or None
+    found = []
+    i = 0
+
+    def at_namespace_scope():
+        return all(s is not None for s in scopes)
+
+    while i < len(tokens):
+        word = tokens[i][0]
+        if word == "namespace":
+            j, name = i + 1, []
+            while j < len(tokens) and tokens[j][0] not in ("{", ";", "="):
+                if tokens[j][0] != "::" and tokens[j][0] != "inline":
+                    name.append(tokens[j][0])
+                j += 1
+            if j < len(tokens) and tokens[j][0] == "{":
+                # An anonymous namespace counts as a non-namespace scope: nothing in it is shared.
+                scopes.append("::".join(name) if name else None)
+                i = j + 1
+                continue
+            i = j
+            continue
+        if word == "extern" and i + 2 < len(tokens) and tokens[i + 1][0] == '""' \
+                and tokens[i + 2][0] == "{":
+            scopes.append("")
+            i += 3
+            continue
+        if word in ("class", "struct") and (i == 0 or tokens[i - 1][0] not in ("enum", "friend")):
+            j = i + 1
+            while j < len(tokens) and tokens[j][0] in ("alignas", "[["):  # attributes
+                close = ")" if tokens[j][0] == "alignas" else "]]"
+                while j < len(tokens) and tokens[j][0] != close:
+                    j += 1
+                j += 1
+            if j < len(tokens) and re.match(r"[A-Za-z_]", tokens[j][0]):
+                name, line = tokens[j]
+                k = j + 1
+                if k < len(tokens) and tokens[k][0] == "final":
+                    k += 1
+                if k < len(tokens) and tokens[k][0] == ":":
+                    while k < len(tokens) and tokens[k][0] not in ("{", ";", "(", "="):
+                        k += 1
+                if k < len(tokens) and tokens[k][0] == "{":
+                    if at_namespace_scope():
+                        found.append(("::".join(s for s in scopes if s) + "::" + name
+                                      if any(scopes) else name, line))
+                    scopes.append(None)  # a class body: what it holds is nested
+                    i = k + 1
+                    continue
+            i = j
+            continue
+        if word == "{":
+            scopes.append(None)
+        elif word == "}" and scopes:
+            scopes.pop()
+        i += 1
+    return found
+
+
+def check_one_definition(root, layers, paths, faults):
+    """Faults for each class or struct defined under one name in two files of the libraries."""
+    first = {}
+    for path in paths:
+        if "/tests/" in "/" + path or layers.folder_of(path) is None:
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for name, line in class_definitions(text):
+            where = f"{path}:{line}"
+            if name in first and not first[name].startswith(path + ":"):
+                faults.append(f"{where}: {name} is defined again; it is also defined at "
+                              f"{first[name]}, and every program links both")
+            else:
+                first.setdefault(name, where)
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                            os.path.join(os.path.dirname(__file__), ".."))
@@ -226,12 +328,14 @@ def main():
             elif owner is not None and owner not in allowed:
                 faults.append(f"{where}: includes \"{header}\" of {owner}, "
                               f"which {what} does not depend on")
+    check_one_definition(root, layers, sorted(source_files(root)), faults)
     for fault in faults:
         print(fault)
     if faults:
         print(f"check-layers: {len(faults)} fault(s)")
         return 1
-    print(f"check-layers: {len(layers.deps)} libraries in order, includes one way")
+    print(f"check-layers: {len(layers.deps)} libraries in order, includes one way, "
+          "one definition per class name")
     return 0
 
 

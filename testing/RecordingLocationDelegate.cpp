@@ -1,8 +1,8 @@
 #include "testing/RecordingLocationDelegate.hpp"
 
+#include <fmt/format.h>
 #include <chrono>
 #include <utility>
-#include <fmt/format.h>
 
 namespace zanthe {
 
@@ -62,7 +62,7 @@ void RecordingLocationDelegate::didExitRegion(LocationManager&, const Region& re
 }
 
 void RecordingLocationDelegate::didRangeBeacons(LocationManager&,
-                                                const std::vector<Beacon>& beacons,
+                                                const std::vector<RangedBeacon>& beacons,
                                                 const BeaconRegion& region) {
   std::string line = "range " + region.identifier;
   for (const auto& b : beacons) {

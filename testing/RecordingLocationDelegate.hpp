@@ -33,7 +33,7 @@ class RecordingLocationDelegate final : public LocationManagerDelegate {
   void didDetermineState(LocationManager&, RegionState state, const Region& region) override;
   void didEnterRegion(LocationManager&, const Region& region) override;
   void didExitRegion(LocationManager&, const Region& region) override;
-  void didRangeBeacons(LocationManager&, const std::vector<Beacon>& beacons,
+  void didRangeBeacons(LocationManager&, const std::vector<RangedBeacon>& beacons,
                        const BeaconRegion& region) override;
   void rangingBeaconsDidFailForRegion(LocationManager&, const BeaconRegion& region,
                                       const Error& error) override;

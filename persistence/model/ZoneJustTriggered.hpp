@@ -1,6 +1,6 @@
 // ZoneJustTriggered: a row of the entity "ZoneJustTriggered", a zone that triggered recently and
-// counts as just triggered until its expiry date; QLZoneJustTriggered is the older layer's record
-// a row is filled from.
+// counts as just triggered until its expiry date, filled from the older layer's record
+// QLZoneJustTriggered.
 //
 //   QLZoneJustTriggered recent{.zoneId = id.toString(), .expiryDate = now.adding(600)};
 //   row->generate(recent);
@@ -12,17 +12,13 @@
 #include <optional>
 #include <string>
 
+#include "legacy/interfaces/QLZoneJustTriggered.hpp"
 #include "persistence/store/StoredObject.hpp"
 #include "platform/Date.hpp"
 #include "platform/Uuid.hpp"
 #include "platform/objectstore/FetchRequest.hpp"
 
 namespace zanthe {
-
-struct QLZoneJustTriggered {
-  std::string zoneId;
-  Date expiryDate;
-};
 
 class ZoneJustTriggered : public StoredObject {
  public:

@@ -20,8 +20,8 @@ Location fixAt(double longitude, double latitude = 50.0, double accuracy = 10) {
   return Location{.coordinate = {latitude, longitude}, .horizontalAccuracy = accuracy};
 }
 
-Beacon beacon(int minor, Proximity proximity) {
-  return Beacon{.proximityUuid = kDoors, .major = 1, .minor = minor, .proximity = proximity};
+RangedBeacon beacon(int minor, Proximity proximity) {
+  return RangedBeacon{.proximityUuid = kDoors, .major = 1, .minor = minor, .proximity = proximity};
 }
 
 BeaconRegion door(int minor) {
@@ -56,7 +56,7 @@ TEST_F(LocationSimulatorTest, TrackAcrossTwoRegionsAndPastThreeBeacons) {
   sim->startRangingBeaconsInRegion(BeaconRegion{.identifier = "all", .proximityUuid = kDoors});
   EXPECT_THAT(drain(), ElementsAre("start A", "start B", "start D1", "start D2", "start D3"));
 
-  using Sightings = std::vector<Beacon>;
+  using Sightings = std::vector<RangedBeacon>;
   sim->play({
       {0, fixAt(9.995)},
       {1, Sightings{}},

@@ -111,7 +111,7 @@ std::expected<void, Error> QLIndexPathSetTypeAdapter::enumerateIndexPathCollecti
 
 void QLIndexPathSetTypeAdapter::addToCollection(QLObject& collection, const QLIndexPath& path,
                                                 QLAny) {
-  dynamic_cast<QLIndexPathSet&>(collection).add(path);
+  dynamic_cast<QLIndexPathSet&>(collection).addIndexPath(path);
 }
 
 std::expected<void, Error> QLIndexPathMapTypeAdapter::enumerateIndexPathCollection(
@@ -124,7 +124,7 @@ std::expected<void, Error> QLIndexPathMapTypeAdapter::enumerateIndexPathCollecti
 
 void QLIndexPathMapTypeAdapter::addToCollection(QLObject& collection, const QLIndexPath& path,
                                                 QLAny object) {
-  dynamic_cast<QLIndexPathMap&>(collection).set(path, std::move(object));
+  dynamic_cast<QLIndexPathMap&>(collection).setObject(std::move(object), path);
 }
 
 }  // namespace zanthe

@@ -7,17 +7,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "legacy/infrastructure/notation/QLIndexPathCollection.hpp"
 #include "legacy/infrastructure/observables/QLEndianBytes.hpp"
 #include "legacy/infrastructure/observables/QLFormatDescriptionDictionary.hpp"
-#include "legacy/infrastructure/observables/QLIndexPathCollection.hpp"
 
 namespace zanthe {
 namespace {
 
 using ::testing::ElementsAre;
-using observables::QLIndexPath;
-using observables::QLIndexPathMap;
-using observables::QLIndexPathSet;
 
 class Listener {
  public:
@@ -94,16 +91,16 @@ TEST(QLFormatDescriptionDictionaryTest, PadsKeysToTheLongest) {
 }
 
 TEST(QLIndexPathCollectionTest, EnumeratesMemberPathsDepthFirst) {
-  QLIndexPathMap<std::string> map;
-  map.setObject("deep", {0, 2, 1});
-  map.setObject("top", {0});
-  map.setObject("other", {3});
-  map.setObject("top again", {0});
+  QLIndexPathMap map;
+  map.setObject(std::string("deep"), {0, 2, 1});
+  map.setObject(std::string("top"), {0});
+  map.setObject(std::string("other"), {3});
+  map.setObject(std::string("top again"), {0});
   std::vector<std::string> seen;
-  map.enumerateIndicesUsingBlock([&](const QLIndexPath& path, const std::string& s) {
+  map.enumerateIndicesUsingBlock([&](const QLIndexPath& path, const QLAny& object) {
     std::string p;
     for (auto i : path) p += std::to_string(i) + ".";
-    seen.push_back(p + s);
+    seen.push_back(p + std::get<std::string>(object));
   });
   EXPECT_THAT(seen, ElementsAre("0.top again", "0.2.1.deep", "3.other"));
   EXPECT_EQ(map.count(), 3u);

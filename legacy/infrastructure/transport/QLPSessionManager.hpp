@@ -10,13 +10,10 @@
 #include <string>
 
 #include "legacy/infrastructure/observables/QLKVObserver.hpp"
+#include "legacy/infrastructure/transport/QLCredentials.hpp"
 #include "platform/Error.hpp"
 
 namespace zanthe {
-
-struct QLCredentials {
-  std::string apiKey;
-};
 
 enum QLAuthenticationState : std::int64_t {
   QLAuthenticationStateNotAuthenticated = 0,

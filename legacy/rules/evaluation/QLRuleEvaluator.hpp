@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "legacy/interfaces/QLZoneJustTriggered.hpp"
 #include "legacy/rules/evaluation/QLRuleEvaluatorServices.hpp"
 #include "legacy/rules/state/QLRuleSetState.hpp"
 #include "platform/Clock.hpp"
@@ -36,11 +37,6 @@ namespace zanthe {
 struct QLCrossedFilter {
   std::string filterId;
   Date dateCrossed;
-};
-
-struct QLZoneJustTriggered {
-  std::string zoneId;  // a UUID in text form
-  Date expiryDate;
 };
 
 class QLRuleEvaluator {

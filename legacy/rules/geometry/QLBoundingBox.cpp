@@ -22,10 +22,10 @@ QLBoundingBox::QLBoundingBox(const QLPoint& northEast, const QLPoint& southWest)
 }
 
 QLBoundingBox::QLBoundingBox(const QLCoordinateRegion& region)
-    : QLBoundingBox(region.center.latitude + region.latitudeDelta / 2,
-                    region.center.longitude - region.longitudeDelta / 2,
-                    region.center.latitude - region.latitudeDelta / 2,
-                    region.center.longitude + region.longitudeDelta / 2) {}
+    : QLBoundingBox(region.center.latitude + region.span.latitudeDelta / 2,
+                    region.center.longitude - region.span.longitudeDelta / 2,
+                    region.center.latitude - region.span.latitudeDelta / 2,
+                    region.center.longitude + region.span.longitudeDelta / 2) {}
 
 void QLBoundingBox::setNorth(double north) {
   northEast_.setLatitude(north);
@@ -50,7 +50,7 @@ void QLBoundingBox::clearCaches() {
 }
 
 QLCoordinateRegion QLBoundingBox::coordinateRegion() const {
-  return {centroid_.coordinate(), latitudeSpan(), longitudeSpan()};
+  return {centroid_.coordinate(), {latitudeSpan(), longitudeSpan()}};
 }
 
 QLPolygon QLBoundingBox::polygon() const {

@@ -11,18 +11,12 @@
 
 #include <array>
 
+#include "legacy/infrastructure/map_overlays/QLMapRect.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 
 namespace zanthe {
 
 class QLPolygon;
-
-// A latitude and longitude span around a centre, in degrees.
-struct QLCoordinateRegion {
-  LocationCoordinate2D center;
-  double latitudeDelta = 0;
-  double longitudeDelta = 0;
-};
 
 class QLBoundingBox final : public QLGeometry {
  public:

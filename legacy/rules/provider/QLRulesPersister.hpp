@@ -19,15 +19,11 @@
 #include <optional>
 #include <string>
 
+#include "legacy/infrastructure/transport/QLCredentials.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "platform/Error.hpp"
 
 namespace zanthe {
-
-struct QLCredentials {
-  std::string apiKey;
-  static QLCredentials credentialsWithApiKey(std::string apiKey) { return {std::move(apiKey)}; }
-};
 
 // Turns a rule set into stored text and back.
 class QLPRuleSetSerializer {

@@ -55,6 +55,27 @@ TEST(QLShapesTest, EdgeWalksHonourStop) {
   EXPECT_EQ(polygonEdges, 2);  // the closing edge is skipped too
 }
 
+// A box and the map overlays' coordinate region (centre and span) describe the same area.
+TEST(QLShapesTest, BoxesAndCoordinateRegions) {
+  struct Case {
+    const char* name;
+    QLCoordinateRegion region;
+    QLBoundingBox box;
+  } cases[] = {
+      {"centred on the origin", {{0, 0}, {2, 4}}, QLBoundingBox(1, -2, -1, 2)},
+      {"off the origin", {{50.5, 9.5}, {1, 1}}, QLBoundingBox(51, 9, 50, 10)},
+      {"a point", {{10, 20}, {0, 0}}, QLBoundingBox(10, 20, 10, 20)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QLBoundingBox(c.region), c.box) << c.name;
+    const QLCoordinateRegion back = c.box.coordinateRegion();
+    EXPECT_DOUBLE_EQ(back.center.latitude, c.region.center.latitude) << c.name;
+    EXPECT_DOUBLE_EQ(back.center.longitude, c.region.center.longitude) << c.name;
+    EXPECT_DOUBLE_EQ(back.span.latitudeDelta, c.region.span.latitudeDelta) << c.name;
+    EXPECT_DOUBLE_EQ(back.span.longitudeDelta, c.region.span.longitudeDelta) << c.name;
+  }
+}
+
 TEST(QLShapesTest, BoxCornersShareSides) {
   const QLBoundingBox box(2, -1, 1, 3);
   const auto& v = box.vertices();

@@ -57,11 +57,11 @@ std::shared_ptr<RuleSet> sharedAndCyclicGraph() {
       listOf(std::vector<QLAny>{std::int64_t{1}, std::string("two"), 2.5, true, QLAny{},
                                 QLObjectPtr(shared), QLObjectPtr(inner), QLObjectPtr(inner)});
   root->enabled = std::make_shared<QLIndexPathSet>();
-  root->enabled->add({0});
-  root->enabled->add({2, 1});
+  root->enabled->addIndexPath({0});
+  root->enabled->addIndexPath({2, 1});
   root->rules = std::make_shared<QLIndexPathMap>();
-  root->rules->set({2, 0}, std::string("rule"));
-  root->rules->set({}, QLObjectPtr(shared));
+  root->rules->setObject(std::string("rule"), {2, 0});
+  root->rules->setObject(QLObjectPtr(shared), {});
   auto child = std::make_shared<RuleSet>();
   child->name = "child";
   child->child = root;
@@ -113,7 +113,7 @@ TEST_F(QLGraphAdapterTest, SharedObjectsAndCyclesSurviveEveryForm) {
     EXPECT_EQ(root->first, root->second);
     EXPECT_EQ(objectOf(anyItems(*root->values).at(5)), root->first);
     EXPECT_EQ(objectOf(anyItems(*root->values).at(6)), objectOf(anyItems(*root->values).at(7)));
-    EXPECT_EQ(objectOf(*root->rules->find({})), root->first);
+    EXPECT_EQ(objectOf(*root->rules->objectForIndexPath({})), root->first);
     // The cycle kept.
     ASSERT_NE(root->child, nullptr);
     EXPECT_EQ(root->child->child, root);
@@ -125,7 +125,7 @@ TEST_F(QLGraphAdapterTest, SharedObjectsAndCyclesSurviveEveryForm) {
     EXPECT_EQ(items[3], QLAny{true});
     EXPECT_TRUE(isNil(items[4]));
     EXPECT_EQ(root->enabled->paths, original->enabled->paths);
-    EXPECT_EQ(*root->rules->find({2, 0}), QLAny{std::string("rule")});
+    EXPECT_EQ(*root->rules->objectForIndexPath({2, 0}), QLAny{std::string("rule")});
   }
 }
 
@@ -236,8 +236,8 @@ TEST_F(QLGraphAdapterTest, IndexPathTrees) {
     auto map = std::make_shared<QLIndexPathMap>();
     auto set = std::make_shared<QLIndexPathSet>();
     for (const auto& path : c.paths) {
-      map->set(path, std::string("x"));
-      set->add(path);
+      map->setObject(std::string("x"), path);
+      set->addIndexPath(path);
     }
     auto notation = notationOf(QLObjectPtr(map));
     for (const char* key : {"@class", "@id", "@platform"}) notation.erase(key);
@@ -273,7 +273,7 @@ TEST_F(QLGraphAdapterTest, IndexKeysMustBePlainIndexes) {
     }
   }
   auto tooLarge = std::make_shared<QLIndexPathSet>();
-  tooLarge->add({1u << 31});
+  tooLarge->addIndexPath({1u << 31});
   auto written = configuration.notationForObject(QLObjectPtr(tooLarge));
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().code, int(QLNotationErrorCode::invalidIndexPath));

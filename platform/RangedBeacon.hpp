@@ -1,6 +1,6 @@
-// Beacon: one beacon as ranging reports it, with how near it seems.
+// RangedBeacon: one beacon as ranging reports it, with how near it seems.
 //
-//   Beacon b{.proximityUuid = uuid, .major = 7, .minor = 1, .proximity = Proximity::near};
+//   RangedBeacon b{.proximityUuid = uuid, .major = 7, .minor = 1, .proximity = Proximity::near};
 //   bool mine = b.isIn(doorRegion);
 #pragma once
 
@@ -10,7 +10,7 @@
 
 namespace zanthe {
 
-struct Beacon {
+struct RangedBeacon {
   Uuid proximityUuid;
   int major = 0;
   int minor = 0;
@@ -21,7 +21,7 @@ struct Beacon {
   // Whether `region` stands for this beacon.
   bool isIn(const BeaconRegion& region) const;
 
-  bool operator==(const Beacon&) const = default;
+  bool operator==(const RangedBeacon&) const = default;
 };
 
 }  // namespace zanthe

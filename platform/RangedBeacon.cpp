@@ -1,8 +1,8 @@
-#include "platform/Beacon.hpp"
+#include "platform/RangedBeacon.hpp"
 
 namespace zanthe {
 
-bool Beacon::isIn(const BeaconRegion& region) const {
+bool RangedBeacon::isIn(const BeaconRegion& region) const {
   if (proximityUuid != region.proximityUuid) return false;
   if (!region.major) return !region.minor;
   if (*region.major != major) return false;
