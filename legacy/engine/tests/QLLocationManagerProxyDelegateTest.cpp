@@ -164,5 +164,154 @@ TEST_F(QLLocationManagerProxyDelegateTest, TrackAcrossTwoFencesAndPastThreeBeaco
   EXPECT_THAT(sim->rangedRegions(), IsEmpty());
 }
 
+TEST_F(QLLocationManagerProxyDelegateTest, RegionEventsNoSensorClaimsReachTheHost) {
+  regionSensor->setMonitoredFences({circleFence("A", 10.0)});
+  regionSensor->startSensor();
+  beaconSensor->startSensor();
+  beaconSensor->monitoredBeaconRanges().set(
+      QLPBeaconSensor::BeaconRanges{{std::make_shared<const QLBeaconSensorSetting>(door(1), 2)}});
+  pump();
+  host->take();
+  const Region internal =
+      *QLCoreLocationRegionMonitoringSensor::regionForFence(*circleFence("A", 10.0));
+  const Region hosts = CircularRegion{.identifier = "host", .center = {50.0, 10.0}, .radius = 100};
+  const Region ourDoor = beaconSensor->clBeaconRegionForBeacon(*door(1));
+  const Region otherDoor = BeaconRegion{.identifier = "lobby", .proximityUuid = Uuid::random()};
+  const Error failure{kLocationErrorDomain, kLocationErrorRegionMonitoringFailure};
+  struct Case {
+    const char* name;
+    std::function<void(LocationManager&)> deliver;
+    std::vector<std::string> host;
+  };
+  const Case cases[] = {
+      {"enter of the host's region",
+       [&](auto& m) { bridge->didEnterRegion(m, hosts); },
+       {"enter host"}},
+      {"exit of the host's region",
+       [&](auto& m) { bridge->didExitRegion(m, hosts); },
+       {"exit host"}},
+      {"state of the host's region",
+       [&](auto& m) { bridge->didDetermineState(m, RegionState::inside, hosts); },
+       {"state inside host"}},
+      {"failure of the host's region",
+       [&](auto& m) { bridge->monitoringDidFailForRegion(m, hosts, failure); },
+       {"fail host 5"}},
+      {"failure of a beacon region not ours",
+       [&](auto& m) { bridge->monitoringDidFailForRegion(m, otherDoor, failure); },
+       {"fail lobby 5"}},
+      {"enter of a beacon region not ours",
+       [&](auto& m) { bridge->didEnterRegion(m, otherDoor); },
+       {"enter lobby"}},
+      {"enter of a fence region", [&](auto& m) { bridge->didEnterRegion(m, internal); }, {}},
+      {"failure of a fence region",
+       [&](auto& m) { bridge->monitoringDidFailForRegion(m, internal, failure); },
+       {}},
+      {"state of our beacon region",
+       [&](auto& m) { bridge->didDetermineState(m, RegionState::outside, ourDoor); },
+       {}},
+      {"failure of our beacon region",
+       [&](auto& m) { bridge->monitoringDidFailForRegion(m, ourDoor, failure); },
+       {}},
+      {"ranging of any region",
+       [&](auto& m) { bridge->didRangeBeacons(m, {}, std::get<BeaconRegion>(otherDoor)); },
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.deliver(*sim);
+    EXPECT_THAT(host->take(), IsEmpty()) << "forwarded before the sensors queue ran";
+    pump();
+    EXPECT_EQ(host->take(), c.host);
+  }
+  // The fence region was entered, then its monitoring failed: no hit is left standing.
+  EXPECT_THAT(std::exchange(seen, {}), ElementsAre("fences A", "fences"));
+}
+
+class DropAll final : public QLPCoreLocationFilter {
+ public:
+  std::vector<Location> filterLocations(const std::vector<Location>&) override { return {}; }
+};
+
+TEST_F(QLLocationManagerProxyDelegateTest, FixesPassTheFiltersAndWriteOneLineEach) {
+  std::vector<std::optional<Location>> published;
+  auto token = locationSensor->location().addObserver(
+      false, [&](const auto&, const auto& now) { published.push_back(now); });
+  Location fix{.coordinate = {50.1234567, 10.5},
+               .horizontalAccuracy = 12.345,
+               .course = 90,
+               .speed = 1.5,
+               .timestamp = Date{0}};
+  bridge->didUpdateLocations(*sim, {fix, fixAt(10.0)});
+  pump();
+  EXPECT_THAT(log->take(),
+              ElementsAre("SDK_Location_Update,50.123457,10.500000,12.35,platform,Unknown,,90.00,"
+                          "1.50 | SDKLog ref saved",
+                          "SDK_Location_Update,50.000000,10.000000,10.00,platform,Unknown,,-1.00,"
+                          "-1.00 | SDKLog ref saved"));
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0], fixAt(10.0));
+
+  // With filtering on at ten metres, the real-time filter replaces the log lines.
+  bridge->setRealtimeCompositeFilter(std::make_shared<DropAll>());
+  bridge->setFilteringEnabled(true);
+  sim->setDesiredAccuracy(kLocationAccuracyNearestTenMeters);
+  bridge->didUpdateLocations(*sim, {fixAt(10.0)});
+  pump();
+  EXPECT_THAT(log->take(), IsEmpty());
+
+  sim->setDesiredAccuracy(kLocationAccuracyHundredMeters);
+  bridge->setLocationFilter(std::make_shared<DropAll>());
+  bridge->didUpdateLocations(*sim, {fixAt(10.0)});
+  pump();
+  EXPECT_THAT(log->take(), IsEmpty());
+  EXPECT_EQ(published.size(), 1u);  // nothing left reaches the location sensor
+  locationSensor->location().removeBlockKVObservation(token);
+}
+
+TEST_F(QLLocationManagerProxyDelegateTest, AuthorizationChangesArePublished) {
+  bridge->didChangeAuthorizationStatus(*sim, AuthorizationStatus::denied);
+  EXPECT_EQ(bridge->authorizationStatus().get(), AuthorizationStatus::notDetermined);
+  pump();
+  EXPECT_EQ(bridge->authorizationStatus().get(), AuthorizationStatus::denied);
+  EXPECT_THAT(host->take(), IsEmpty());
+}
+
+TEST_F(QLLocationManagerProxyDelegateTest, RegionStateRequestsAfterTheManagerHasGoneSendNothing) {
+  regionSensor->setMonitoredFences({circleFence("A", 10.0)});
+  regionSensor->startSensor();
+  pump();
+  regionSensor->requestStateForRegions();
+  sim.reset();
+  pump();
+  EXPECT_THAT(host->take(), IsEmpty());
+  EXPECT_THAT(seen, IsEmpty());
+}
+
+TEST(QLCoreLocationRegionMonitoringSensorTest, OnlyCircularFencesWithinTheLimitGetRegions) {
+  ManualTimerService timers;
+  auto main = std::make_shared<ManualExecutor>("main");
+  auto authorization = std::make_shared<LocationAuthorization>();
+  authorization->setAuthorizationStatus(AuthorizationStatus::authorizedAlways);
+  auto sim = LocationSimulator::create(timers, main, authorization);
+  QLCoreLocationRegionMonitoringSensor sensor(sim, main);
+  QLCoreLocationRegionMonitoringSensor::Fences fences{
+      std::make_shared<QLRuleFence>("point", "point", 0, std::make_shared<QLPoint>(10.0, 50.0))};
+  const int limit = ZantheSDKConstants::defaultMaxMonitoringRegions();
+  for (int i = 0; i <= limit; ++i) fences.push_back(circleFence(fmt::format("f{}", i), 10.0));
+  sensor.setMonitoredFences(fences);
+  sensor.startSensor();
+  main->runAll();
+  EXPECT_EQ(sim->monitoredRegions().size(), static_cast<std::size_t>(limit));
+  EXPECT_FALSE(sensor.isFenceInCurrentlyMonitoredRegions(*fences[0]));
+  EXPECT_FALSE(sensor.isFenceInCurrentlyMonitoredRegions(*fences.back()));
+  EXPECT_TRUE(sensor.isFenceInCurrentlyMonitoredRegions(*fences[1]));
+  sensor.setMonitoredFences({fences[2]});
+  main->runAll();
+  EXPECT_EQ(sim->monitoredRegions().size(), 1u);
+  sensor.stopSensor();
+  main->runAll();
+  EXPECT_THAT(sim->monitoredRegions(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace zanthe
