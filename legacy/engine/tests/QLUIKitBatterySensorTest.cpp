@@ -10,29 +10,13 @@
 #include "testing/FakeBattery.hpp"
 #include "testing/ManualExecutor.hpp"
 #include "testing/ManualTimerService.hpp"
+#include "testing/SessionLogLines.hpp"
 
 namespace zanthe {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-class LineCollector final : public QLSessionLogWriter {
- public:
-  void write(const std::string& line, std::optional<std::int64_t>, const std::string& suffix,
-             const std::string& installRef, bool saveToFile) override {
-    std::lock_guard lock(mutex_);
-    lines_.push_back(line + " | " + suffix + " " + installRef + (saveToFile ? " saved" : ""));
-  }
-  std::vector<std::string> take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(lines_, {});
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 class QLUIKitBatterySensorTest : public ::testing::Test {
  protected:
@@ -50,7 +34,7 @@ class QLUIKitBatterySensorTest : public ::testing::Test {
     return log->take();
   }
 
-  std::shared_ptr<LineCollector> log = std::make_shared<LineCollector>();
+  std::shared_ptr<SessionLogLines> log = std::make_shared<SessionLogLines>();
   std::shared_ptr<FakeBattery> battery = std::make_shared<FakeBattery>();
   ManualTimerService timers;
   std::shared_ptr<ManualExecutor> queue = std::make_shared<ManualExecutor>("sensors");

@@ -1,0 +1,123 @@
+// QLCoreLocationBeaconSensor: watches the beacons of the rule set with the platform's beacon-region
+// monitoring and ranging, and publishes the beacons detected with their proximity.
+//
+//   auto sensor = std::make_shared<QLCoreLocationBeaconSensor>(manager, timers);
+//   sensor->startSensor();
+//   sensor->monitoredBeaconRanges().set(ranges);   // one beacon region per beacon
+//   sensor->detectedBeaconRanges().addObserver(false, onDetected);
+//
+// A beacon's region is monitored while the sensor runs; entering it (or a state of inside) starts
+// ranging, leaving it stops ranging and drops the beacon's detection. A ranging round detects a
+// beacon seen at its required proximity or nearer, and drops one not seen or farther away. Each
+// change of `detectedBeaconRanges` is one assignment of a newly built collection, so a collection
+// an observer received is never changed afterwards. The location manager is held weakly; every
+// call to it is posted to the main queue, and the state request follows each start of monitoring
+// `kStateRequestDelay` seconds later on `timers`. `mutex_` guards the sensor's own fields; the
+// properties are assigned outside it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "legacy/rules/QLBeacon.hpp"
+#include "platform/Executor.hpp"
+#include "platform/LocationManager.hpp"
+#include "platform/MainQueue.hpp"
+#include "platform/RangedBeacon.hpp"
+#include "platform/Timer.hpp"
+
+namespace zanthe {
+
+// 0 unknown, 1 immediate, 2 near, 3 far, the platform's numbers; any other value is unknown.
+int QLProximityFromCLProximity(int proximity);
+int QLCLProximityFromQLProximity(int proximity);
+
+class QLBeaconSensorSetting {
+ public:
+  QLBeaconSensorSetting(std::shared_ptr<const QLBeacon> beacon, int proximity)
+      : beacon_(std::move(beacon)), proximity_(proximity) {}
+
+  const std::shared_ptr<const QLBeacon>& beacon() const { return beacon_; }
+  int proximity() const { return proximity_; }
+
+  // The same beacon (by ID) at the same proximity.
+  bool isEqual(const QLBeaconSensorSetting& other) const;
+
+  // "Unknown", "Immediate", "Near" or "Far"; "Unknown" for any other value.
+  static std::string proximityName(int proximity);
+
+ private:
+  std::shared_ptr<const QLBeacon> beacon_;
+  int proximity_;
+};
+
+class QLCoreLocationBeaconSensor final : public QLPBeaconSensor {
+ public:
+  static constexpr double kStateRequestDelay = 1.2;  // seconds
+  static constexpr const char* kRegionIdentifierPrefix = "__QLBeacon:";
+  static constexpr const char* kDiscoveryStartedTag = "SDK_Beacon_Discovery_Started";
+
+  // `timers` must outlive the sensor. `installRef` gives the session log's installation text.
+  QLCoreLocationBeaconSensor(std::weak_ptr<LocationManager> locationManager, TimerService& timers,
+                             std::shared_ptr<Executor> mainQueue = MainQueue::shared(),
+                             std::function<std::string()> installRef = nullptr);
+  ~QLCoreLocationBeaconSensor() override;
+
+  void startSensor();
+  void stopSensor();
+  bool isRunning() const;
+
+  QLObservableProperty<BeaconRanges>& monitoredBeaconRanges() override { return monitored_; }
+  QLObservableProperty<BeaconRanges>& detectedBeaconRanges() override { return detected_; }
+
+  // One region per beacon ID, made once and kept.
+  BeaconRegion clBeaconRegionForBeacon(const QLBeacon& beacon);
+  bool isMonitoredBeaconRegion(const BeaconRegion& region) const;
+  static bool isCLBeacon(const RangedBeacon& seen, const QLBeacon& beacon);
+  bool isRangingForBeacon(const QLBeacon& beacon);
+
+  void startMonitoringBeacons(const std::vector<std::shared_ptr<const QLBeacon>>& beacons);
+  void stopMonitoringBeacons(const std::vector<std::shared_ptr<const QLBeacon>>& beacons);
+
+  // From the bridge, on the sensors queue; true when the region is one of the sensor's.
+  bool didEnterBeaconRegion(const BeaconRegion& region);
+  bool didExitBeaconRegion(const BeaconRegion& region);
+  bool didDetermineState(RegionState state, const BeaconRegion& region);
+  void updateBeaconRanges(const std::vector<RangedBeacon>& beacons, const BeaconRegion& region);
+
+  // Starts ranging the beacon of the setting, unless it is ranged already.
+  void didDetectRegionForBeacon(const QLBeaconSensorSetting& setting);
+  // Detects the beacon at `proximity`, replacing an earlier detection of it.
+  void setDetectedRange(int proximity, const std::shared_ptr<const QLBeacon>& beacon);
+  // Stops ranging the beacons of the settings and drops their detections.
+  void removeBeaconDetection(
+      const std::vector<std::shared_ptr<const QLBeaconSensorSetting>>& settings);
+
+ private:
+  void onMain(std::function<void(LocationManager&)> call) const;
+  void applyMonitored(const BeaconRanges& before, const BeaconRanges& after);
+  std::vector<std::shared_ptr<const QLBeaconSensorSetting>> monitoredForRegion(
+      const BeaconRegion& region) const;
+  void stopRanging(const BeaconRegion& region);
+  void dropDetections(const std::vector<std::shared_ptr<const QLBeaconSensorSetting>>& settings);
+
+  const std::weak_ptr<LocationManager> locationManager_;
+  TimerService& timers_;
+  const std::shared_ptr<Executor> mainQueue_;
+  const std::function<std::string()> installRef_;
+  mutable std::mutex mutex_;  // guards running_, regionCache_, ranging_, stateRequests_
+  bool running_ = false;
+  std::map<std::string, BeaconRegion> regionCache_;
+  std::set<std::string> ranging_;  // region identifiers being ranged
+  std::vector<std::unique_ptr<TimerHandle>> stateRequests_;
+  QLObservableProperty<BeaconRanges> monitored_{kMonitoredBeaconRangesKeyPath};
+  QLObservableProperty<BeaconRanges> detected_{kDetectedBeaconRangesKeyPath};
+  std::shared_ptr<QLKVObservation> monitoredObservation_;
+};
+
+}  // namespace zanthe
