@@ -1,5 +1,9 @@
 #include "geometry/GeometryCollection.hpp"
 
+#include <algorithm>
+
+#include "geometry/Polygonal.hpp"
+#include "geometry/internal/DegreeBoxIndex.hpp"
 #include "geometry/internal/GeometryIndex.hpp"
 #include "geometry/internal/ShapeRegion.hpp"
 
@@ -36,19 +40,56 @@ GeometryCollection::GeometryCollection(std::vector<Geometry> geometries)
     // A shape has a region exactly when it is on the earth.
     std::vector<internal::ShapeRegion> regions;
     regions.reserve(geometries_.size());
+    std::vector<std::size_t> areas;
+    std::vector<internal::DegreeBox> areaBoxes;
+    std::vector<std::size_t> nonAreas;
+    std::vector<internal::ShapeRegion> nonAreaRegions;
     for (std::size_t i = 0; i < geometries_.size(); ++i) {
-      if (auto region = internal::shapeRegion(geometries_[i])) {
-        onEarth->push_back(i);
-        regions.push_back(*region);
+      auto region = internal::shapeRegion(geometries_[i]);
+      if (!region) continue;
+      onEarth->push_back(i);
+      regions.push_back(*region);
+      const auto* shape = geometries_[i].polygonal();
+      if (shape && shape->isEnclosedArea()) {
+        areas.push_back(i);
+        areaBoxes.push_back(internal::pointTestBox(*shape));
+      } else {
+        nonAreas.push_back(i);
+        nonAreaRegions.push_back(*region);
       }
     }
     index_ = std::make_shared<const internal::GeometryIndex>(*onEarth, regions);
+    if (!areas.empty()) {
+      areaIndex_ = std::make_shared<const internal::DegreeBoxIndex>(areas, areaBoxes);
+      if (!nonAreas.empty()) {
+        nonAreaIndex_ = std::make_shared<const internal::GeometryIndex>(nonAreas, nonAreaRegions);
+      }
+    }
   }
   onEarth_ = std::move(onEarth);
 }
 
 template <class Test>
+void GeometryCollection::forPointCandidates(const Geometry& point, Test&& test) const {
+  // Reused by each thread's later queries; a test never queries this collection again.
+  thread_local std::vector<std::size_t> found;
+  thread_local std::vector<std::size_t> nonAreas;
+  found.clear();
+  areaIndex_->holding(*point.getIf<GeoPoint>(), found);
+  if (nonAreaIndex_) {
+    nonAreaIndex_->overlapping(*internal::shapeRegion(point), nonAreas);
+    found.insert(found.end(), nonAreas.begin(), nonAreas.end());
+  }
+  std::sort(found.begin(), found.end());
+  for (std::size_t i : found) test(i);
+}
+
+template <class Test>
 void GeometryCollection::forCandidates(const Geometry& probe, Test&& test) const {
+  if (areaIndex_ && probe.getIf<GeoPoint>() && internal::isOnEarth(probe)) {
+    forPointCandidates(probe, test);
+    return;
+  }
   const auto region = index_ ? internal::shapeRegion(probe) : std::nullopt;
   if (!region) {
     for (std::size_t i : *onEarth_) test(i);

@@ -27,8 +27,9 @@
 namespace zanthe {
 
 namespace internal {
+class DegreeBoxIndex;
 class GeometryIndex;
-}
+}  // namespace internal
 
 class GeometryCollection {
  public:
@@ -74,11 +75,20 @@ class GeometryCollection {
   // index or `probe` cannot be bounded).
   template <class Test>
   void forCandidates(const Geometry& probe, Test&& test) const;
+  // The same for a point on the earth, from the areas' raw-degree boxes and the other shapes'
+  // regions.
+  template <class Test>
+  // REQUIRES: `point` holds a GeoPoint on the earth, and areaIndex_ is set.
+  void forPointCandidates(const Geometry& point, Test&& test) const;
   std::vector<Geometry> select(const std::vector<std::size_t>& indices) const;
 
   std::vector<Geometry> geometries_;
   std::shared_ptr<const std::vector<std::size_t>> onEarth_;  // ascending positions
   std::shared_ptr<const internal::GeometryIndex> index_;
+  // With index_, when some shapes are areas: the areas by the boxes their point test stays in,
+  // and the shapes that are not areas by their regions (nothing when there are none).
+  std::shared_ptr<const internal::DegreeBoxIndex> areaIndex_;
+  std::shared_ptr<const internal::GeometryIndex> nonAreaIndex_;
 };
 
 }  // namespace zanthe

@@ -242,6 +242,45 @@ TEST(GeometryCollectionTest, IndexedQueriesAnswerAsThePlainScanAtTheAntimeridian
   }
 }
 
+// Point queries narrow areas by their raw-degree boxes and the other shapes by their regions:
+// collections of areas only, of no areas, and of both answer as the scan, for points on, inside
+// and outside the vertices and edges (so on the boxes' sides too) and circles around them.
+TEST(GeometryCollectionTest, PointQueriesAnswerAsThePlainScanWhateverShareOfShapesAreAreas) {
+  const auto isArea = [](const Geometry& g) {
+    return g.polygonal() != nullptr && g.polygonal()->isEnclosedArea();
+  };
+  struct Case {
+    const char* name;
+    bool keepAreas;
+    bool keepOthers;
+  };
+  const Case cases[] = {
+      {"areas only", true, false}, {"no areas", false, true}, {"both", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(1231);
+    std::vector<Geometry> shapes;
+    for (auto& g : mixedShapes(random, 600)) {
+      if (isArea(g) ? c.keepAreas : c.keepOthers) shapes.push_back(g);
+    }
+    for (auto& g : awkwardShapes(random, 600)) {
+      if (isArea(g) ? c.keepAreas : c.keepOthers) shapes.push_back(g);
+    }
+    const GeometryCollection collection(shapes);
+    const Scan scan{shapes};
+    std::vector<Geometry> withVertices;
+    for (const auto& g : shapes) {
+      if (!g.polygonal() || !g.polygonal()->points().empty()) withVertices.push_back(g);
+    }
+    std::uniform_real_distribution<double> radius(0, 300);
+    for (int n = 0; n < 600; ++n) {
+      const GeoPoint p = nearAnEdge(random, withVertices);
+      expectScanAnswers(collection, scan, p);
+      expectScanAnswers(collection, scan, GeoCircle(p, radius(random)));
+    }
+  }
+}
+
 // Shapes that cannot be on the earth are never an answer, with or without an index, and the other
 // shapes answer as a scan of them alone.
 TEST(GeometryCollectionTest, ShapesOffTheEarthAreNeverAnswers) {
