@@ -49,10 +49,17 @@ void DegreeBoxIndex::holding(const GeoPoint& point, std::vector<std::size_t>& fo
                          [&found](const Entry& e) { found.push_back(e.second); }));
 }
 
-DegreeBox pointTestBox(const Polygonal& area) {
+void DegreeBoxIndex::overlapping(const DegreeBox& box, std::vector<std::size_t>& found) const {
+  const Box2 query(Point2(box.west, box.south), Point2(box.east, box.north));
+  tree_->rtree.query(bgi::intersects(query),
+                     boost::make_function_output_iterator(
+                         [&found](const Entry& e) { found.push_back(e.second); }));
+}
+
+DegreeBox degreeBox(const Polygonal& shape) {
   // The same extremes Polygonal::boxHolds compares a point with.
-  if (const auto* f = area.frame()) return {f->west, f->east, f->south, f->north};
-  const BoundingBox box = area.boundingBox();
+  if (const auto* f = shape.frame()) return {f->west, f->east, f->south, f->north};
+  const BoundingBox box = shape.boundingBox();
   return {box.west(), box.east(), box.south(), box.north()};
 }
 

@@ -1,8 +1,8 @@
 // DegreeBoxIndex: an R-tree over boxes in raw degrees (longitude, latitude as the shapes hold
-// them, not wrapped), answering which boxes hold a point. An area's point test accepts only
-// points inside its raw-degree box, so this narrows a point query over areas without the unit
-// vector of the point or the 3-D walk. It only narrows the candidates: callers run the exact test
-// on each, in list order.
+// them, not wrapped), answering which boxes hold a point or overlap a box. An area's point test
+// accepts only points inside its raw-degree box, and two vertex shapes meet only when their boxes
+// overlap, so this narrows such queries without unit vectors or the 3-D walk. It only narrows the
+// candidates: callers run the exact test on each, in list order.
 //
 //   DegreeBoxIndex areas(positions, boxes);
 //   areas.holding(device, found);  // ascending indices into `found`
@@ -38,14 +38,16 @@ class DegreeBoxIndex {
   // Appends to `found` the indices of the shapes whose box holds `point` (its raw degrees), in no
   // particular order.
   void holding(const GeoPoint& point, std::vector<std::size_t>& found) const;
+  // The same for the shapes whose box overlaps `box` (sides touching count).
+  void overlapping(const DegreeBox& box, std::vector<std::size_t>& found) const;
 
  private:
   struct Tree;
   std::unique_ptr<Tree> tree_;
 };
 
-// The raw-degree box an area's point test stays within: every point it accepts lies in it.
-// REQUIRES: `area` is an enclosed area.
-DegreeBox pointTestBox(const class Polygonal& area);
+// The raw-degree box of a vertex shape, as Polygonal::boundingBox gives it: the intersection test
+// of two vertex shapes and an area's point test accept nothing outside it.
+DegreeBox degreeBox(const class Polygonal& shape);
 
 }  // namespace zanthe::internal
