@@ -1,5 +1,9 @@
 #include "geometry/GeometryCollection.hpp"
 
+#include <algorithm>
+
+#include "geometry/Polygonal.hpp"
+#include "geometry/internal/DegreeBoxIndex.hpp"
 #include "geometry/internal/GeometryIndex.hpp"
 #include "geometry/internal/ShapeRegion.hpp"
 
@@ -36,19 +40,94 @@ GeometryCollection::GeometryCollection(std::vector<Geometry> geometries)
     // A shape has a region exactly when it is on the earth.
     std::vector<internal::ShapeRegion> regions;
     regions.reserve(geometries_.size());
+    std::vector<std::size_t> areas, paths, nonAreas;
+    std::vector<internal::DegreeBox> areaBoxes, pathBoxes;
+    std::vector<internal::ShapeRegion> nonAreaRegions;
     for (std::size_t i = 0; i < geometries_.size(); ++i) {
-      if (auto region = internal::shapeRegion(geometries_[i])) {
-        onEarth->push_back(i);
-        regions.push_back(*region);
+      auto region = internal::shapeRegion(geometries_[i]);
+      if (!region) continue;
+      onEarth->push_back(i);
+      regions.push_back(*region);
+      const auto* shape = geometries_[i].polygonal();
+      if (shape && shape->isEnclosedArea()) {
+        areas.push_back(i);
+        areaBoxes.push_back(internal::degreeBox(*shape));
+        continue;
+      }
+      nonAreas.push_back(i);
+      nonAreaRegions.push_back(*region);
+      if (shape) {
+        paths.push_back(i);
+        pathBoxes.push_back(internal::degreeBox(*shape));
+      } else {
+        hasRoundShapes_ = true;
       }
     }
     index_ = std::make_shared<const internal::GeometryIndex>(*onEarth, regions);
+    if (!areas.empty()) {
+      areaIndex_ = std::make_shared<const internal::DegreeBoxIndex>(areas, areaBoxes);
+      if (!nonAreas.empty()) {
+        nonAreaIndex_ = std::make_shared<const internal::GeometryIndex>(nonAreas, nonAreaRegions);
+      }
+    }
+    if (!paths.empty()) {
+      pathIndex_ = std::make_shared<const internal::DegreeBoxIndex>(paths, pathBoxes);
+    }
   }
   onEarth_ = std::move(onEarth);
 }
 
+const internal::GeometryIndex* GeometryCollection::nonAreaRegions() const {
+  return areaIndex_ ? nonAreaIndex_.get() : index_.get();
+}
+
+template <class Test>
+void GeometryCollection::forPointCandidates(const Geometry& point, Test&& test) const {
+  // Reused by each thread's later queries; a test never queries this collection again.
+  thread_local std::vector<std::size_t> found;
+  thread_local std::vector<std::size_t> nonAreas;
+  found.clear();
+  areaIndex_->holding(*point.getIf<GeoPoint>(), found);
+  if (nonAreaIndex_) {
+    nonAreaIndex_->overlapping(*internal::shapeRegion(point), nonAreas);
+    found.insert(found.end(), nonAreas.begin(), nonAreas.end());
+  }
+  std::sort(found.begin(), found.end());
+  for (std::size_t i : found) test(i);
+}
+
+template <class Test>
+void GeometryCollection::forVertexShapeCandidates(const Geometry& probe, Test&& test) const {
+  // Reused by each thread's later queries; a test never queries this collection again.
+  thread_local std::vector<std::size_t> found;
+  thread_local std::vector<std::size_t> round;
+  found.clear();
+  const auto box = internal::degreeBox(*probe.polygonal());
+  if (areaIndex_) areaIndex_->overlapping(box, found);
+  if (pathIndex_) pathIndex_->overlapping(box, found);
+  if (hasRoundShapes_) {
+    // The vertex shapes among these came from their boxes already.
+    nonAreaRegions()->overlapping(*internal::shapeRegion(probe), round);
+    for (std::size_t i : round) {
+      if (!geometries_[i].polygonal()) found.push_back(i);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  for (std::size_t i : found) test(i);
+}
+
 template <class Test>
 void GeometryCollection::forCandidates(const Geometry& probe, Test&& test) const {
+  if (index_ && internal::isOnEarth(probe)) {
+    if (areaIndex_ && probe.getIf<GeoPoint>()) {
+      forPointCandidates(probe, test);
+      return;
+    }
+    if ((areaIndex_ || pathIndex_) && probe.polygonal()) {
+      forVertexShapeCandidates(probe, test);
+      return;
+    }
+  }
   const auto region = index_ ? internal::shapeRegion(probe) : std::nullopt;
   if (!region) {
     for (std::size_t i : *onEarth_) test(i);

@@ -27,8 +27,9 @@
 namespace zanthe {
 
 namespace internal {
+class DegreeBoxIndex;
 class GeometryIndex;
-}
+}  // namespace internal
 
 class GeometryCollection {
  public:
@@ -74,11 +75,30 @@ class GeometryCollection {
   // index or `probe` cannot be bounded).
   template <class Test>
   void forCandidates(const Geometry& probe, Test&& test) const;
+  // The same for a point on the earth, from the areas' raw-degree boxes and the other shapes'
+  // regions.
+  template <class Test>
+  // REQUIRES: `point` holds a GeoPoint on the earth, and areaIndex_ is set.
+  void forPointCandidates(const Geometry& point, Test&& test) const;
+  // The same for a vertex shape on the earth: every two vertex shapes that meet have overlapping
+  // raw-degree boxes, so those come from their boxes, the others from their regions.
+  // REQUIRES: `probe` is a vertex shape on the earth, and areaIndex_ or pathIndex_ is set.
+  template <class Test>
+  void forVertexShapeCandidates(const Geometry& probe, Test&& test) const;
+  // The regions of the shapes that are not areas (nothing when there are none).
+  const internal::GeometryIndex* nonAreaRegions() const;
   std::vector<Geometry> select(const std::vector<std::size_t>& indices) const;
 
   std::vector<Geometry> geometries_;
   std::shared_ptr<const std::vector<std::size_t>> onEarth_;  // ascending positions
   std::shared_ptr<const internal::GeometryIndex> index_;
+  // With index_: the areas and the other vertex shapes (paths) by their raw-degree boxes (each
+  // nothing when there are none), and when some shapes are areas, the shapes that are not areas
+  // by their regions (nothing when there are none).
+  std::shared_ptr<const internal::DegreeBoxIndex> areaIndex_;
+  std::shared_ptr<const internal::DegreeBoxIndex> pathIndex_;
+  std::shared_ptr<const internal::GeometryIndex> nonAreaIndex_;
+  bool hasRoundShapes_ = false;  // whether any shape on the earth is a point or a circle
 };
 
 }  // namespace zanthe

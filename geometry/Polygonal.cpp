@@ -320,12 +320,11 @@ bool Polygonal::intersects(const Polygonal& other) const {
   // inside an area intersects it whichever of the two is asked), or two edges crossing. The three
   // tests are pure, so they run cheapest first: an area's point test, the crossings, and last a
   // path's distance test.
+  // An area's point test is planar and needs no unit vectors (a segment's cost trigonometry).
+  if (isEnclosedArea() && holdsAnyVertexOf(other, {}, {})) return true;
+  if (other.isEnclosedArea() && other.holdsAnyVertexOf(*this, {}, {})) return true;
   const Units mine(*this);
   const Units theirs(other);
-  if (isEnclosedArea() && holdsAnyVertexOf(other, mine.all(), theirs.all())) return true;
-  if (other.isEnclosedArea() && other.holdsAnyVertexOf(*this, theirs.all(), mine.all())) {
-    return true;
-  }
   if (anyEdgeCrosses(other, mine.all(), theirs.all())) return true;
   if (!isEnclosedArea() && holdsAnyVertexOf(other, mine.all(), theirs.all())) return true;
   return !other.isEnclosedArea() && other.holdsAnyVertexOf(*this, theirs.all(), mine.all());

@@ -242,6 +242,53 @@ TEST(GeometryCollectionTest, IndexedQueriesAnswerAsThePlainScanAtTheAntimeridian
   }
 }
 
+// Point and vertex-shape queries narrow the vertex shapes by their raw-degree boxes and the points
+// and circles by their regions: collections of any mix of areas, paths and round shapes answer as
+// the scan, for references on, inside and outside the vertices and edges (so on the boxes' sides
+// too): points, circles, segments and triangles.
+TEST(GeometryCollectionTest, QueriesAnswerAsThePlainScanWhateverMixOfShapeKinds) {
+  enum Kind { area, path, round };
+  const auto kindOf = [](const Geometry& g) {
+    if (!g.polygonal()) return round;
+    return g.polygonal()->isEnclosedArea() ? area : path;
+  };
+  struct Case {
+    const char* name;
+    bool keep[3];  // by Kind
+  };
+  const Case cases[] = {{"areas only", {true, false, false}},
+                        {"paths only", {false, true, false}},
+                        {"round shapes only", {false, false, true}},
+                        {"areas and paths", {true, true, false}},
+                        {"paths and round shapes", {false, true, true}},
+                        {"all kinds", {true, true, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(1231);
+    std::vector<Geometry> shapes;
+    for (auto& g : mixedShapes(random, 400)) {
+      if (c.keep[kindOf(g)]) shapes.push_back(g);
+    }
+    for (auto& g : awkwardShapes(random, 400)) {
+      if (c.keep[kindOf(g)]) shapes.push_back(g);
+    }
+    const GeometryCollection collection(shapes);
+    const Scan scan{shapes};
+    std::vector<Geometry> withVertices;
+    for (const auto& g : shapes) {
+      if (!g.polygonal() || !g.polygonal()->points().empty()) withVertices.push_back(g);
+    }
+    std::uniform_real_distribution<double> radius(0, 300), length(0, 800), bearing(0, 360);
+    for (int n = 0; n < 150; ++n) {
+      const GeoPoint p = nearAnEdge(random, withVertices);
+      const std::vector<Geometry> references{
+          p, GeoCircle(p, radius(random)), GeoLine(p, p.translate(length(random), bearing(random))),
+          Polygon({p, p.translate(length(random), 0), p.translate(length(random), 120)})};
+      for (const auto& r : references) expectScanAnswers(collection, scan, r);
+    }
+  }
+}
+
 // Shapes that cannot be on the earth are never an answer, with or without an index, and the other
 // shapes answer as a scan of them alone.
 TEST(GeometryCollectionTest, ShapesOffTheEarthAreNeverAnswers) {
