@@ -27,6 +27,12 @@ QLBoundingBox::QLBoundingBox(const QLCoordinateRegion& region)
                     region.center.latitude - region.span.latitudeDelta / 2,
                     region.center.longitude + region.span.longitudeDelta / 2) {}
 
+QLBoundingBox QLBoundingBox::fromNorthEastCoordinate(const LocationCoordinate2D& northEast,
+                                                     const LocationCoordinate2D& southEast) {
+  return QLBoundingBox(northEast.latitude, northEast.longitude, southEast.latitude,
+                       northEast.longitude);
+}
+
 void QLBoundingBox::setNorth(double north) {
   northEast_.setLatitude(north);
   clearCaches();

@@ -27,6 +27,12 @@ class QLBoundingBox final : public QLGeometry {
   QLBoundingBox(double north, double west, double south, double east);
   QLBoundingBox(const QLPoint& northEast, const QLPoint& southWest);
   explicit QLBoundingBox(const QLCoordinateRegion& region);
+  // The box between two corners of its east side: north and east from `northEast`, south from
+  // `southEast`. The two give no west edge, so the box has no width (west equals east) and
+  // `southEast`'s longitude, which restates the east edge, is not read. A caller that knows the
+  // west edge uses the north-east/south-west form.
+  static QLBoundingBox fromNorthEastCoordinate(const LocationCoordinate2D& northEast,
+                                               const LocationCoordinate2D& southEast);
 
   QLGeometryKind kind() const override { return QLGeometryKind::box; }
 
@@ -55,6 +61,24 @@ class QLBoundingBox final : public QLGeometry {
     bool stop = false;
     for (const QLPoint& corner : corners_) {
       block(corner, stop);
+      if (stop) return;
+    }
+  }
+  // Calls block(quad, stop) for the four quarters that the centroid's latitude and longitude cut
+  // the box into, north-west, north-east, south-east, south-west (the `vertices()` order), until
+  // stop is set. The quarters share their inner edges and together cover the box.
+  template <class Block>
+  void enumerateQuads(Block&& block) const {
+    const double midLatitude = centroid_.latitude(), midLongitude = centroid_.longitude();
+    const std::array<QLBoundingBox, 4> quads{
+        QLBoundingBox(north(), west(), midLatitude, midLongitude),
+        QLBoundingBox(north(), midLongitude, midLatitude, east()),
+        QLBoundingBox(midLatitude, midLongitude, south(), east()),
+        QLBoundingBox(midLatitude, west(), south(), midLongitude),
+    };
+    bool stop = false;
+    for (const QLBoundingBox& quad : quads) {
+      block(quad, stop);
       if (stop) return;
     }
   }

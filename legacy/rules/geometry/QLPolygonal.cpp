@@ -52,9 +52,13 @@ void QLPolygonal::updateCaches() {
   if (!(vertexReach_ <= kLargestVertexReach)) vertexReach_ = std::nan("");
 }
 
+void QLTranslateVertices(QLPolygonal& shape, double bearingDegrees, double distance) {
+  for (QLPoint& v : shape.vertices_) v.translateWithBearing(bearingDegrees, distance);
+  shape.updateCaches();
+}
+
 void QLPolygonal::translateWithBearing(double bearingDegrees, double distance) {
-  for (QLPoint& v : vertices_) v.translateWithBearing(bearingDegrees, distance);
-  updateCaches();
+  QLTranslateVertices(*this, bearingDegrees, distance);
 }
 
 std::optional<QLPoint> QLPolygonal::intersectionPointWithPolygonal(const QLPolygonal& other) const {

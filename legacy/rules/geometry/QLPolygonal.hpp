@@ -18,6 +18,14 @@
 
 namespace zanthe {
 
+class QLPolygonal;
+
+// Moves every vertex of `shape`, in list order, `distance` metres along `bearingDegrees` (each
+// vertex's own translateWithBearing, with the two values unchanged); the derived values follow.
+// This is how a polygonal translates itself. A box moves by its two defining corners instead:
+// its other two are derived from them.
+void QLTranslateVertices(QLPolygonal& shape, double bearingDegrees, double distance);
+
 class QLPolygonal : public QLGeometry {
  public:
   static constexpr std::array<std::string_view, 1> kProperties{"vertices"};
@@ -70,6 +78,8 @@ class QLPolygonal : public QLGeometry {
   virtual bool isClosedInternal() const = 0;
 
  private:
+  friend void QLTranslateVertices(QLPolygonal& shape, double bearingDegrees, double distance);
+
   void updateCaches();
 
   QLPoint centroid_;

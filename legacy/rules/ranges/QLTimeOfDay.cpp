@@ -15,7 +15,9 @@ constexpr double kSecondsPerDay = QLTimeOfDay::kSecondsPerDay;
 }  // namespace
 
 std::shared_ptr<QLTimeOfDay> QLTimeOfDay::timeOfDayWithSecondsOfDay(double seconds) {
-  // Clamped to one day, so a value read from outside cannot overflow the conversion.
+  // Clamped to one day, so a value read from outside cannot overflow the conversion; NaN (which
+  // std::clamp passes through) would make it undefined.
+  if (std::isnan(seconds)) seconds = 0;
   const auto s = static_cast<std::uint64_t>(std::clamp(std::floor(seconds), 0.0, kSecondsPerDay));
   return timeOfDayWithHours(s / 3600, (s / 60) % 60, s % 60);
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "legacy/rules/objects/QLObject.hpp"
+#include "platform/Clock.hpp"
 #include "platform/Date.hpp"
 
 namespace zanthe {
@@ -36,6 +37,17 @@ class QLTimeOfDay final : public QLClass<QLTimeOfDay>, public QLPComparableValue
   static std::shared_ptr<QLTimeOfDay> timeOfDayWithSecondsOfDay(double seconds);
   // The time of day of `date` in UTC.
   static std::shared_ptr<QLTimeOfDay> timeOfDayOfDate(Date date);
+  // The time of day (UTC, as timeOfDayOfDate) that `clock` shows now, or `seconds` from now
+  // (negative for the past); the day wraps, so 23:00:00 plus two hours is 01:00:00.
+  static std::shared_ptr<QLTimeOfDay> currentTimeOfDay(const Clock& clock) {
+    return timeOfDayOfDate(clock.now());
+  }
+  static std::shared_ptr<QLTimeOfDay> timeOfDayWithSecondsFromNow(double seconds,
+                                                                  const Clock& clock) {
+    return timeOfDayOfDate(clock.now().adding(seconds));
+  }
+  // 00:00:00: every day begins there, so no clock is needed.
+  static std::shared_ptr<QLTimeOfDay> startOfCurrentDay() { return timeOfDayWithHours(0); }
 
   std::uint64_t hour() const { return hour_; }
   std::uint64_t minute() const { return minute_; }
