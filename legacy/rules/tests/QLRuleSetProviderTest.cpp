@@ -20,7 +20,7 @@
 namespace zanthe {
 namespace {
 
-using testing_rules::fence;
+using testing_rules::fenceIds;
 
 constexpr const char* kApiKey = "k3y-0f-the-h0st";
 
@@ -42,25 +42,9 @@ class FenceListSerializer final : public QLPRuleSetSerializer {
     return ruleSetOf(ids);
   }
   static std::shared_ptr<QLRuleSet> ruleSetOf(const std::vector<std::string>& ids) {
-    QLRuleSet::Rules rules;
-    for (const auto& id : ids) {
-      rules.push_back(QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence(id.c_str())),
-                                             QLArray::Items{}));
-    }
-    auto set = QLRuleSet::ruleSetWithRules(rules);
-    set->setValidArea(std::make_shared<QLCircle>(QLPoint(10, 50), 5000));
-    return set;
+    return testing_rules::fenceRuleSet(ids);
   }
 };
-
-std::vector<std::string> fenceIds(const std::shared_ptr<const QLRuleSet>& set) {
-  std::vector<std::string> ids;
-  if (!set) return ids;
-  for (const auto& rule : set->rules()) {
-    for (const auto& f : rule->filter()->fences()) ids.push_back(f->ID().value_or(""));
-  }
-  return ids;
-}
 
 TEST(QLRulesPersisterTest, SavesPrivatelyUnderADigestOfTheKeyAndReadsBack) {
   TemporaryDirectory dir;

@@ -113,4 +113,26 @@ inline std::shared_ptr<QLRuleSet> everyKindRuleSet() {
   return set;
 }
 
+// One rule per fence identifier, over a 5 km area, as a downloaded or persisted set looks.
+inline std::shared_ptr<QLRuleSet> fenceRuleSet(const std::vector<std::string>& ids) {
+  QLRuleSet::Rules rules;
+  for (const auto& id : ids) {
+    rules.push_back(QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence(id.c_str())),
+                                           QLArray::Items{}));
+  }
+  auto set = QLRuleSet::ruleSetWithRules(rules);
+  set->setValidArea(std::make_shared<QLCircle>(QLPoint(10, 50), 5000));
+  return set;
+}
+
+// The fence identifiers of a set's rules, in order; none for a null set.
+inline std::vector<std::string> fenceIds(const std::shared_ptr<const QLRuleSet>& set) {
+  std::vector<std::string> ids;
+  if (!set) return ids;
+  for (const auto& rule : set->rules()) {
+    for (const auto& f : rule->filter()->fences()) ids.push_back(f->ID().value_or(""));
+  }
+  return ids;
+}
+
 }  // namespace zanthe::testing_rules

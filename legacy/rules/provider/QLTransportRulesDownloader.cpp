@@ -1,0 +1,53 @@
+#include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
+
+#include "legacy/infrastructure/notation/QLRuntimeClass.hpp"
+#include "legacy/rules/QLRuleModelNotation.hpp"
+#include "legacy/rules/QLRuleSet.hpp"
+
+namespace zanthe {
+
+QLTransportRulesDownloader::QLTransportRulesDownloader(std::shared_ptr<QLPRequestClient> client,
+                                                       std::string installationID)
+    : client_(std::move(client)), installationID_(std::move(installationID)) {}
+
+std::shared_ptr<const QLTypeRegistry> QLTransportRulesDownloader::typeRegistry() {
+  static const auto registry = [] {
+    auto builder = QLTypeRegistry::builder();
+    QLRegisterTransportClasses(builder);
+    QLRuleModelNotation::registerClasses(builder);
+    return builder.build();
+  }();
+  return registry;
+}
+
+void QLTransportRulesDownloader::downloadRules(
+    const QLCredentials&, std::optional<Location>,
+    std::function<void(std::expected<QLRulesResponse, Error>)> completion) {
+  auto request = std::make_shared<QLRuleSetRequest>();
+  request->installationID = installationID_;
+  client_->beginDispatchRequest(
+      request,
+      [completion = std::move(completion)](const QLTransportRequestPtr&,
+                                           const QLObjectPtr& response) {
+        if (completion) completion(answerForResponse(response));
+      },
+      nullptr);
+}
+
+std::expected<QLRulesResponse, Error> QLTransportRulesDownloader::answerForResponse(
+    const QLObjectPtr& response) {
+  if (const auto failed = std::dynamic_pointer_cast<QLErrorResponse>(response)) {
+    return std::unexpected(failed->error);
+  }
+  if (auto ruleSet = std::dynamic_pointer_cast<QLRuleSet>(response)) {
+    return QLRulesResponse{std::move(ruleSet), nullptr};
+  }
+  // Named as the notation knows it; the transport's messages carry no name of their own.
+  const QLRuntimeClass* type = response ? typeRegistry()->classOf(*response) : nullptr;
+  const std::string received =
+      type ? type->name() : (response ? std::string(response->className()) : "no object");
+  return std::unexpected(
+      Error{kErrorDomain, kUnexpectedResponse, "unexpected response " + received});
+}
+
+}  // namespace zanthe
