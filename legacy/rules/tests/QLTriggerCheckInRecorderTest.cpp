@@ -164,7 +164,8 @@ TEST_P(QLTriggerCheckInWalk, DeliversOneEntryAndOneExitThroughTheFence) {
   }
   std::sort(types.begin(), types.end());
   EXPECT_EQ(types, (std::vector<std::string>{"entry", "exit"}));
-  EXPECT_EQ(p.stored(TriggerEventNotification::kEntityName), 0u);
+  // Each row goes once the backend's answer is in.
+  EXPECT_TRUE(pumpUntil([&] { return p.stored(TriggerEventNotification::kEntityName) == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outages, QLTriggerCheckInWalk,
