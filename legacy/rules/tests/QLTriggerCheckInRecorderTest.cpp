@@ -175,5 +175,77 @@ INSTANTIATE_TEST_SUITE_P(Outages, QLTriggerCheckInWalk,
                                            WalkCase{"NetworkDown", Outage::offline}),
                          [](const auto& info) { return info.param.name; });
 
+// A stored check-in read back after a restart, and one that cannot be stored.
+TEST(QLTriggerCheckInRestore, AStoredCheckInIsRebuiltAndChecksOutWhenItsFenceIsGone) {
+  CheckInPipeline p;
+  Location fix;
+  fix.coordinate = {kLat, kLon};
+  fix.horizontalAccuracy = 20.0;
+  fix.timestamp = p.clock_->now();
+  const QLPendingCheckIn pending{.checkInId = Uuid::random().toString(),
+                                 .fence = p.fence_,
+                                 .zoneId = "z-1",
+                                 .zoneName = "Yard",
+                                 .entryTimestamp = fix.timestamp,
+                                 .lastLocation = fix};
+  ASSERT_TRUE(p.recorder_->storePendingEvent(pending).has_value());
+
+  QLTriggerCheckInRecorder restarted(p.rig_.manager, p.rig_.controller, *p.clock_);
+  auto records = restarted.storedPendingEvents();
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_TRUE(records[0].has_value()) << records[0].error().localizedDescription;
+  const QLPendingCheckIn& back = *records[0];
+  EXPECT_EQ(back.checkInId, pending.checkInId);
+  EXPECT_EQ(back.fenceId(), "f-1");
+  EXPECT_EQ(back.fenceName(), "Depot");
+  EXPECT_EQ(back.fence->accuracy(), QLFence::kHighAccuracy);
+  const auto* circle = dynamic_cast<const QLCircle*>(back.fence->geometry().get());
+  ASSERT_NE(circle, nullptr);
+  EXPECT_TRUE(circle->isEqualToCircle(QLCircle(QLPoint(kLon, kLat), 100.0)));
+  EXPECT_EQ(back.zoneId, "z-1");
+  EXPECT_EQ(back.zoneName, "Yard");
+  EXPECT_EQ(back.entryTimestamp, fix.timestamp);
+  ASSERT_TRUE(back.lastLocation.has_value());
+  EXPECT_EQ(back.lastLocation->coordinate.latitude, kLat);
+
+  // The fence left the rule set: the restore checks the stored check-in out.
+  p.clock_->advance(600);
+  p.manager_->restorePendingCheckOuts({});
+  p.deliver(1);
+  EXPECT_TRUE(pumpUntil([&] { return p.stored(PendingEvent::kEntityName) == 0; }));
+  const auto received = p.backend_->received(LocalBackend::kEventPath);
+  ASSERT_EQ(received.size(), 1u);
+  const auto body = json::parse(received[0].body).value();
+  EXPECT_EQ(body["notificationType"].get<std::string>(), "exit");
+  EXPECT_EQ(body["triggerChainId"].get<std::string>(), pending.checkInId);
+  EXPECT_EQ(body["triggerEvents"].size(), 2u);
+}
+
+TEST(QLTriggerCheckInRestore, ACheckInIdThatIsNoUuidIsRefusedAndNothingIsStored) {
+  CheckInPipeline p;
+  const QLPendingCheckIn pending{.checkInId = "chain-1",
+                                 .fence = p.fence_,
+                                 .zoneId = "z-1",
+                                 .zoneName = "Yard",
+                                 .entryTimestamp = p.clock_->now(),
+                                 .lastLocation = std::nullopt};
+  const auto saved = p.recorder_->storePendingEvent(pending);
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error().domain, QLTriggerCheckInRecorder::kDomain);
+  EXPECT_EQ(saved.error().code, QLTriggerCheckInRecorder::malformedCheckInId);
+  EXPECT_EQ(p.stored(PendingEvent::kEntityName), 0u);
+}
+
+TEST(QLTriggerCheckInRecorder, IdentifiersThatAreNoUuidMapToOneStableUuid) {
+  const auto uuid = Uuid::random();
+  EXPECT_EQ(QLTriggerCheckInRecorder::uuidForIdentifier(uuid.toString()), uuid);
+  EXPECT_EQ(QLTriggerCheckInRecorder::uuidForIdentifier("f-1"),
+            QLTriggerCheckInRecorder::uuidForIdentifier("f-1"));
+  EXPECT_NE(QLTriggerCheckInRecorder::uuidForIdentifier("f-1"),
+            QLTriggerCheckInRecorder::uuidForIdentifier("f-2"));
+  const auto text = QLTriggerCheckInRecorder::uuidForIdentifier("f-1").toString();
+  EXPECT_EQ(Uuid::fromString(text), QLTriggerCheckInRecorder::uuidForIdentifier("f-1"));
+}
+
 }  // namespace
 }  // namespace zanthe
