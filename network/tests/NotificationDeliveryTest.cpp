@@ -13,17 +13,9 @@
 #include "events/FenceEntered.hpp"
 #include "events/FenceExited.hpp"
 #include "events/PendingEvent.hpp"
-#include "events/TriggerNotificationManager.hpp"
-#include "network/DataControllerEnvelopeStore.hpp"
 #include "network/NotificationEnvelope.hpp"
-#include "network/VeltrixNotificationPoster.hpp"
-#include "network/tests/NetworkTestSupport.hpp"
-#include "persistence/store/StoreLocation.hpp"
+#include "network/tests/EventDeliveryRig.hpp"
 #include "testing/CapturingLogListener.hpp"
-#include "testing/FakeNetworkReachability.hpp"
-#include "testing/ManualClock.hpp"
-#include "testing/ManualTimerService.hpp"
-#include "testing/TemporaryDirectory.hpp"
 
 namespace zanthe {
 namespace {
@@ -51,31 +43,7 @@ std::shared_ptr<PendingEvent> pendingEvent() {
 // fails half of the posts at random.
 class NotificationDeliveryTest : public testing::Test {
  protected:
-  NotificationDeliveryTest() { setDataDirectoryOverride(directory_.path()); }
-  ~NotificationDeliveryTest() override { setDataDirectoryOverride(std::nullopt); }
-
-  std::size_t storedNotifications() {
-    std::promise<std::size_t> count;
-    controller_.fetchItems("TriggerEventNotification", std::nullopt, [&count](auto items) {
-      count.set_value(items.has_value() ? items.value().size() : 999);
-    });
-    return count.get_future().get();
-  }
-
-  testing_support::ScopedContext context_;
-  TemporaryDirectory directory_;
-  ManualClock clock_;
-  DataController controller_{DataController::Options{.clock = &clock_}};
-  std::unique_ptr<LocalBackend> backend_ = testing_support::startBackend();
-  std::shared_ptr<FakeNetwork> network_ = FakeNetwork::create(ReachabilityConnection::wifi);
-  ManualTimerService timers_;
-  VeltrixAPI client_{backend_->url(LocalBackend::kEventPath),
-                     {.session = HttpSession::create({}),
-                      .dataController = std::make_shared<DataControllerEnvelopeStore>(controller_),
-                      .reachability = network_->factory(),
-                      .timers = &timers_}};
-  TriggerNotificationManager manager_{std::make_shared<VeltrixNotificationPoster>(client_),
-                                      controller_, clock_};
+  testing_support::EventDeliveryRig rig_;
   LogCapture logs_;
 };
 
@@ -89,18 +57,18 @@ TEST_F(NotificationDeliveryTest, EveryCheckoutIsDeliveredExactlyOnceThroughRando
     failures += fail;
     replies.push_back(BackendReply{.status = fail ? 503 : 200, .body = ""});
   }
-  backend_->script(LocalBackend::kEventPath, replies);
-  backend_->setDefaultReply(LocalBackend::kEventPath, {.status = 200, .body = ""});
+  rig_.backend->script(LocalBackend::kEventPath, replies);
+  rig_.backend->setDefaultReply(LocalBackend::kEventPath, {.status = 200, .body = ""});
 
   std::set<std::string> chains;
   for (int i = 0; i < kCheckouts; ++i) {
     auto pending = pendingEvent();
     chains.insert(pending->triggerChainId().toString());
     std::promise<bool> stored;
-    controller_.insert(
+    rig_.controller.insert(
         pending, [&stored](std::expected<void, Error> done) { stored.set_value(bool(done)); });
     ASSERT_TRUE(stored.get_future().get());
-    manager_.checkout(
+    rig_.manager->checkout(
         pending,
         std::make_shared<FenceExited>(Uuid::random(), "Gate", Date{}, std::vector<Location>{}, 5, 1,
                                       1, TriggerEngine::ql, state()),
@@ -115,14 +83,14 @@ TEST_F(NotificationDeliveryTest, EveryCheckoutIsDeliveredExactlyOnceThroughRando
   };
   // Let every delivery finish, moving the manual clock over each back-off.
   for (int step = 0; step < 10000 && posted() < kCheckouts; ++step) {
-    pumpUntil([&] { return posted() == kCheckouts || timers_.armedCount() > 0; });
+    pumpUntil([&] { return posted() == kCheckouts || rig_.timers.armedCount() > 0; });
     if (posted() == kCheckouts) break;
-    if (auto next = timers_.nextFireIn()) timers_.advance(*next);
+    if (auto next = rig_.timers.nextFireIn()) rig_.timers.advance(*next);
   }
   ASSERT_EQ(posted(), static_cast<std::size_t>(kCheckouts));
 
   // The backend saw each chain's attempts 0, 1, ... once each, and one success per chain.
-  const auto received = backend_->received(LocalBackend::kEventPath);
+  const auto received = rig_.backend->received(LocalBackend::kEventPath);
   EXPECT_EQ(received.size(), static_cast<std::size_t>(kCheckouts + failures));
   std::map<std::string, std::vector<int>> attempts;
   for (const auto& request : received) {
@@ -136,7 +104,7 @@ TEST_F(NotificationDeliveryTest, EveryCheckoutIsDeliveredExactlyOnceThroughRando
     for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], static_cast<int>(i));
   }
   pumpUntil([] { return MainQueue::shared()->runUntilIdle() == 0; });
-  EXPECT_EQ(storedNotifications(), 0u);
+  EXPECT_EQ(rig_.stored("TriggerEventNotification"), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// QLTriggerCheckInRecorder: the check-in recorder over the trigger notification pipeline. A
+// check-in becomes a FenceEntered event, stored as the "PendingEvent" row of its chain and posted
+// as the entry notification; its check-out becomes a FenceExited event that the notification
+// manager stores as the exit notification while deleting the pending row, then posts.
+//
+//   auto recorder = std::make_shared<QLTriggerCheckInRecorder>(manager, dataController);
+//   auto checkOuts = std::make_shared<QLRuleFenceCheckOutManager>(recorder, clock);
+//
+// Identifiers of the older layer that are not UUID texts ("f-1", "z-1") are mapped to a stable
+// UUID made from the text; the original identifier, the fence's name, accuracy class and circle
+// and the zone's identifier travel in the pending row's spatial object so a restart can rebuild
+// the check-in. The check-in id must be a UUID text (the check-in action makes one).
+//
+// storePendingEvent and storedPendingEvents wait for the store: never call them on the store's
+// own queue. Delivery (and its retries while the backend is unreachable) is the event API
+// client's. The entry events awaiting their check-out are guarded by `mutex_`.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "events/AppState.hpp"
+#include "events/FenceEntered.hpp"
+#include "events/TriggerNotificationManager.hpp"
+#include "legacy/rules/checkout/QLCheckInRecorder.hpp"
+#include "persistence/DataController.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Uuid.hpp"
+
+namespace zanthe {
+
+class PendingEvent;
+
+class QLTriggerCheckInRecorder final : public QLCheckInRecorder {
+ public:
+  static constexpr const char* kDomain = "QLTriggerCheckInRecorder";
+  enum Code : int { malformedCheckInId = 1, unreadableSpatialObject = 2 };
+
+  struct Settings {
+    // The host's metadata sent with every notification.
+    std::map<std::string, std::string> metadata;
+    // The application's situation stamped on each event; by default read now.
+    std::function<std::shared_ptr<AppState>()> appState = [] {
+      return AppState::snapshot(Date{}, {});
+    };
+  };
+
+  // `store` and `clock` must outlive the recorder; `clock` stamps the events.
+  QLTriggerCheckInRecorder(std::shared_ptr<TriggerNotificationManager> manager,
+                           DataController& store, const Clock& clock, Settings settings);
+  QLTriggerCheckInRecorder(std::shared_ptr<TriggerNotificationManager> manager,
+                           DataController& store, const Clock& clock = Clock::system());
+
+  std::expected<void, Error> storePendingEvent(const QLPendingCheckIn& pending) override;
+  std::vector<std::expected<QLPendingCheckIn, Error>> storedPendingEvents() override;
+  void postCheckIn(const QLPendingCheckIn& pending) override;
+  void checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) override;
+
+  // The UUID text itself when `id` is one, else a UUID made from the text (the same each time).
+  static Uuid uuidForIdentifier(const std::string& id);
+
+ private:
+  std::expected<std::shared_ptr<PendingEvent>, Error> pendingEventFor(
+      const QLPendingCheckIn& pending);
+  // The entry event of the check-in: made once per check-in id so the stored and the posted
+  // copies are the same event.
+  std::shared_ptr<FenceEntered> entryFor(const QLPendingCheckIn& pending);
+
+  std::shared_ptr<TriggerNotificationManager> manager_;
+  DataController& store_;
+  const Clock& clock_;
+  Settings settings_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<FenceEntered>> entries_;  // by check-in id
+};
+
+}  // namespace zanthe

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+// GCC 12 at -O3 takes the inactive member of a std::expected for uninitialized (a false positive
+// of its flow analysis).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
+#include "legacy/rules/checkout/QLTriggerCheckInRecorder.hpp"
+#include "legacy/rules/checkout/QLZoneCheckInAction.hpp"
+#include "legacy/rules/geometry/QLCircle.hpp"
+#include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
+#include "network/tests/EventDeliveryRig.hpp"
+#include "testing/ManualExecutor.hpp"
+#include "testing/RecordingZoneCheckDelegate.hpp"
+
+namespace zanthe {
+namespace {
+
+using testing_support::pumpUntil;
+
+constexpr double kLon = 10.0;
+constexpr double kLat = 50.0;
+
+std::shared_ptr<AppState> appState() {
+  return std::make_shared<AppState>(0.5, Date::fromUnixTime(1554114030.0), "always",
+                                    std::vector<std::string>{}, "foreground");
+}
+
+// How the event API is unreachable while the device walks through the fence.
+enum class Outage { none, backendUnavailable, offline };
+
+// The check-in action, the check-out manager and the fence tracker over the real recorder, a
+// SQLite store in a temporary folder and the event API client posting to a local backend.
+class CheckInPipeline {
+ public:
+  CheckInPipeline() {
+    backend_->setHandler(LocalBackend::kEventPath, [this](const BackendRequest&) {
+      return BackendReply{.status = unavailable_ ? 503 : 200, .body = ""};
+    });
+    manager_ = std::make_shared<QLRuleFenceCheckOutManager>(recorder_, clock_,
+                                                            QLRuleFenceCheckOutManager::Settings{});
+    manager_->setDelegate(delegate_);
+    action_ = std::make_shared<QLZoneCheckInAction>(
+        recorder_, manager_, QLZoneCheckInAction::Zone{.zoneId = "z-1", .zoneName = "Yard"});
+    action_->setDelegate(delegate_);
+    tracker_ = std::make_shared<QLRuleFenceTracker>(
+        manager_, QLRuleFenceTracker::Settings{.queue = std::make_shared<ManualExecutor>()});
+    tracker_->setFences({fence_});
+    tracker_->setEnabled(true);
+    hits_ = tracker_->hittingFences().addObserver(false, [this](const auto&, const auto& now) {
+      for (const auto& hit : now) action_->fire(hit, lastFix_);
+    });
+  }
+
+  void setOutage(Outage outage) {
+    unavailable_ = outage == Outage::backendUnavailable;
+    network_->setConnection(outage == Outage::offline ? ReachabilityConnection::none
+                                                      : ReachabilityConnection::wifi);
+  }
+
+  // A fix `east` metres east of the fence's centre, a minute after the previous one.
+  void walk(double east) {
+    Location fix;
+    const double metresPerDegree = 6371000.0 * M_PI / 180.0 * std::cos(kLat * M_PI / 180.0);
+    fix.coordinate = {kLat, kLon + east / metresPerDegree};
+    fix.horizontalAccuracy = 20.0;
+    fix.timestamp = clock_->now();
+    manager_->locationUpdated(fix);
+    lastFix_ = fix;
+    tracker_->locationUpdated(fix);
+    clock_->advance(60);
+  }
+
+  // Lets the posts run, moving the retry timers on, until the backend has `count` requests
+  // since it came back or nothing is left to do.
+  void deliver(std::size_t count) {
+    for (int step = 0; step < 1000 && accepted() < count; ++step) {
+      pumpUntil([&] { return accepted() >= count || timers_.armedCount() > 0; });
+      if (accepted() >= count) break;
+      if (auto next = timers_.nextFireIn()) timers_.advance(*next);
+    }
+    pumpUntil([] { return MainQueue::shared()->runUntilIdle() == 0; });
+  }
+
+  std::size_t accepted() {
+    return backend_->received(LocalBackend::kEventPath).size() - rejectedBefore_;
+  }
+  void backendBack() {
+    rejectedBefore_ = backend_->received(LocalBackend::kEventPath).size();
+    setOutage(Outage::none);
+  }
+
+  std::size_t stored(const std::string& entity) { return rig_.stored(entity); }
+
+  testing_support::EventDeliveryRig rig_;
+  std::shared_ptr<ManualClock>& clock_ = rig_.clock;
+  std::unique_ptr<LocalBackend>& backend_ = rig_.backend;
+  std::shared_ptr<FakeNetwork>& network_ = rig_.network;
+  ManualTimerService& timers_ = rig_.timers;
+  std::shared_ptr<QLTriggerCheckInRecorder> recorder_ = std::make_shared<QLTriggerCheckInRecorder>(
+      rig_.manager, rig_.controller, *clock_,
+      QLTriggerCheckInRecorder::Settings{.metadata = {}, .appState = appState});
+  std::shared_ptr<RecordingZoneCheckDelegate> delegate_ =
+      std::make_shared<RecordingZoneCheckDelegate>();
+  std::shared_ptr<QLRuleFence> fence_ =
+      std::make_shared<QLRuleFence>("f-1", "Depot", QLFence::kHighAccuracy,
+                                    std::make_shared<QLCircle>(QLPoint(kLon, kLat), 100.0));
+  std::shared_ptr<QLRuleFenceCheckOutManager> manager_;
+  std::shared_ptr<QLZoneCheckInAction> action_;
+  std::shared_ptr<QLRuleFenceTracker> tracker_;
+  std::shared_ptr<QLKVObservation> hits_;
+  Location lastFix_;
+  std::atomic<bool> unavailable_ = false;
+  std::size_t rejectedBefore_ = 0;
+};
+
+struct WalkCase {
+  const char* name;
+  Outage outage;
+};
+
+class QLTriggerCheckInWalk : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(QLTriggerCheckInWalk, DeliversOneEntryAndOneExitThroughTheFence) {
+  CheckInPipeline p;
+  p.setOutage(GetParam().outage);
+  for (double east : {-400.0, -200.0, 0.0, 20.0, 40.0}) p.walk(east);
+  EXPECT_EQ(p.delegate_->calls, std::vector<std::string>{"in:f-1"});
+  EXPECT_EQ(p.stored(PendingEvent::kEntityName), 1u);
+
+  for (double east : {300.0, 400.0, 500.0, 600.0, 700.0, 800.0, 900.0}) p.walk(east);
+  EXPECT_EQ(p.delegate_->calls, (std::vector<std::string>{"in:f-1", "out:f-1"}));
+  EXPECT_EQ(p.delegate_->durations, std::vector<std::int64_t>{7});
+  pumpUntil([] { return MainQueue::shared()->runUntilIdle() == 0; });
+  EXPECT_EQ(p.stored(PendingEvent::kEntityName), 0u);
+
+  if (GetParam().outage == Outage::backendUnavailable) {
+    // Both were refused once; both wait in the store for their retry.
+    p.deliver(2);
+  }
+  if (GetParam().outage != Outage::none) {
+    pumpUntil([] { return MainQueue::shared()->runUntilIdle() == 0; });
+    EXPECT_EQ(p.stored(TriggerEventNotification::kEntityName), 2u);
+    p.backendBack();
+  }
+  p.deliver(2);
+  const auto received = p.backend_->received(LocalBackend::kEventPath);
+  ASSERT_GE(received.size(), 2u);
+  std::vector<std::string> types;
+  std::string chain;
+  for (std::size_t i = received.size() - p.accepted(); i < received.size(); ++i) {
+    const auto body = json::parse(received[i].body).value();
+    types.push_back(body["notificationType"].get<std::string>());
+    if (chain.empty()) chain = body["triggerChainId"].get<std::string>();
+    EXPECT_EQ(body["triggerChainId"].get<std::string>(), chain);
+    EXPECT_EQ(body["zoneInfo"]["name"].get<std::string>(), "Yard");
+  }
+  std::sort(types.begin(), types.end());
+  EXPECT_EQ(types, (std::vector<std::string>{"entry", "exit"}));
+  // Each row goes once the backend's answer is in.
+  EXPECT_TRUE(pumpUntil([&] { return p.stored(TriggerEventNotification::kEntityName) == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outages, QLTriggerCheckInWalk,
+                         ::testing::Values(WalkCase{"BackendUp", Outage::none},
+                                           WalkCase{"BackendUnavailable",
+                                                    Outage::backendUnavailable},
+                                           WalkCase{"NetworkDown", Outage::offline}),
+                         [](const auto& info) { return info.param.name; });
+
+// A stored check-in read back after a restart, and one that cannot be stored.
+TEST(QLTriggerCheckInRestore, AStoredCheckInIsRebuiltAndChecksOutWhenItsFenceIsGone) {
+  CheckInPipeline p;
+  Location fix;
+  fix.coordinate = {kLat, kLon};
+  fix.horizontalAccuracy = 20.0;
+  fix.timestamp = p.clock_->now();
+  const QLPendingCheckIn pending{.checkInId = Uuid::random().toString(),
+                                 .fence = p.fence_,
+                                 .zoneId = "z-1",
+                                 .zoneName = "Yard",
+                                 .entryTimestamp = fix.timestamp,
+                                 .lastLocation = fix};
+  ASSERT_TRUE(p.recorder_->storePendingEvent(pending).has_value());
+
+  QLTriggerCheckInRecorder restarted(p.rig_.manager, p.rig_.controller, *p.clock_);
+  auto records = restarted.storedPendingEvents();
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_TRUE(records[0].has_value()) << records[0].error().localizedDescription;
+  const QLPendingCheckIn& back = *records[0];
+  EXPECT_EQ(back.checkInId, pending.checkInId);
+  EXPECT_EQ(back.fenceId(), "f-1");
+  EXPECT_EQ(back.fenceName(), "Depot");
+  EXPECT_EQ(back.fence->accuracy(), QLFence::kHighAccuracy);
+  const auto* circle = dynamic_cast<const QLCircle*>(back.fence->geometry().get());
+  ASSERT_NE(circle, nullptr);
+  EXPECT_TRUE(circle->isEqualToCircle(QLCircle(QLPoint(kLon, kLat), 100.0)));
+  EXPECT_EQ(back.zoneId, "z-1");
+  EXPECT_EQ(back.zoneName, "Yard");
+  EXPECT_EQ(back.entryTimestamp, fix.timestamp);
+  ASSERT_TRUE(back.lastLocation.has_value());
+  EXPECT_EQ(back.lastLocation->coordinate.latitude, kLat);
+
+  // The fence left the rule set: the restore checks the stored check-in out.
+  p.clock_->advance(600);
+  p.manager_->restorePendingCheckOuts({});
+  p.deliver(1);
+  EXPECT_TRUE(pumpUntil([&] { return p.stored(PendingEvent::kEntityName) == 0; }));
+  const auto received = p.backend_->received(LocalBackend::kEventPath);
+  ASSERT_EQ(received.size(), 1u);
+  const auto body = json::parse(received[0].body).value();
+  EXPECT_EQ(body["notificationType"].get<std::string>(), "exit");
+  EXPECT_EQ(body["triggerChainId"].get<std::string>(), pending.checkInId);
+  EXPECT_EQ(body["triggerEvents"].size(), 2u);
+}
+
+TEST(QLTriggerCheckInRestore, ACheckInIdThatIsNoUuidIsRefusedAndNothingIsStored) {
+  CheckInPipeline p;
+  const QLPendingCheckIn pending{.checkInId = "chain-1",
+                                 .fence = p.fence_,
+                                 .zoneId = "z-1",
+                                 .zoneName = "Yard",
+                                 .entryTimestamp = p.clock_->now(),
+                                 .lastLocation = std::nullopt};
+  const auto saved = p.recorder_->storePendingEvent(pending);
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error().domain, QLTriggerCheckInRecorder::kDomain);
+  EXPECT_EQ(saved.error().code, QLTriggerCheckInRecorder::malformedCheckInId);
+  EXPECT_EQ(p.stored(PendingEvent::kEntityName), 0u);
+}
+
+TEST(QLTriggerCheckInRecorder, IdentifiersThatAreNoUuidMapToOneStableUuid) {
+  const auto uuid = Uuid::random();
+  EXPECT_EQ(QLTriggerCheckInRecorder::uuidForIdentifier(uuid.toString()), uuid);
+  EXPECT_EQ(QLTriggerCheckInRecorder::uuidForIdentifier("f-1"),
+            QLTriggerCheckInRecorder::uuidForIdentifier("f-1"));
+  EXPECT_NE(QLTriggerCheckInRecorder::uuidForIdentifier("f-1"),
+            QLTriggerCheckInRecorder::uuidForIdentifier("f-2"));
+  const auto text = QLTriggerCheckInRecorder::uuidForIdentifier("f-1").toString();
+  EXPECT_EQ(Uuid::fromString(text), QLTriggerCheckInRecorder::uuidForIdentifier("f-1"));
+}
+
+}  // namespace
+}  // namespace zanthe
