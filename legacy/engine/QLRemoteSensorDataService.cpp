@@ -112,9 +112,13 @@ std::expected<std::shared_ptr<QLRemoteSensorDataService>, Error> QLRemoteSensorD
         kErrorConnectFailed,
         fmt::format("Cannot connect to {}:{}: {}", hostName, port, std::strerror(lastErrno))));
   }
+  std::shared_ptr<const int> socket(new int(fd), [](const int* owned) {
+    ::close(*owned);
+    delete owned;
+  });
   std::shared_ptr<QLRemoteSensorDataService> service_(
-      new QLRemoteSensorDataService(fd, std::move(sensorsQueue)));
-  service_->reader_ = std::thread(readLoop, std::weak_ptr(service_), fd);
+      new QLRemoteSensorDataService(socket, std::move(sensorsQueue)));
+  service_->reader_ = std::thread(readLoop, std::weak_ptr(service_), std::move(socket));
   return service_;
 }
 
@@ -129,11 +133,12 @@ std::shared_ptr<QLRemoteSensorDataService> QLRemoteSensorDataService::connectFor
   return *service;
 }
 
-QLRemoteSensorDataService::QLRemoteSensorDataService(int fd, std::shared_ptr<Executor> sensorsQueue)
-    : sensorsQueue_(std::move(sensorsQueue)), fd_(fd) {}
+QLRemoteSensorDataService::QLRemoteSensorDataService(std::shared_ptr<const int> socket,
+                                                     std::shared_ptr<Executor> sensorsQueue)
+    : sensorsQueue_(std::move(sensorsQueue)), socket_(std::move(socket)), fd_(*socket_) {}
 
 QLRemoteSensorDataService::~QLRemoteSensorDataService() {
-  ::shutdown(fd_, SHUT_RDWR);  // ends the reader, which closes the socket
+  ::shutdown(fd_, SHUT_RDWR);  // ends the reader
   if (reader_.get_id() == std::this_thread::get_id()) {
     reader_.detach();  // released from within the reader: it ends on its own
   } else if (reader_.joinable()) {
@@ -172,7 +177,9 @@ bool QLRemoteSensorDataService::sendJsonObject(const nlohmann::json& message) {
   return !failed;
 }
 
-void QLRemoteSensorDataService::readLoop(std::weak_ptr<QLRemoteSensorDataService> weak, int fd) {
+void QLRemoteSensorDataService::readLoop(std::weak_ptr<QLRemoteSensorDataService> weak,
+                                         std::shared_ptr<const int> socket) {
+  const int fd = *socket;
   std::string buffer;
   std::array<char, 4096> chunk{};
   for (;;) {
@@ -200,7 +207,6 @@ void QLRemoteSensorDataService::readLoop(std::weak_ptr<QLRemoteSensorDataService
       break;
     }
   }
-  ::close(fd);
 }
 
 void QLRemoteSensorDataService::handleLine(std::string_view line) {

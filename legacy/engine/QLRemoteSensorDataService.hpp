@@ -19,7 +19,7 @@
 // When the host hangs up or the connection fails, the error handler is called once on the sensors
 // queue (error domain kErrorDomain, code kErrorConnectionLost) and sends fail from then on.
 //
-// One reader thread owns the receiving side and closes the socket; `mutex_` guards the socket's
+// One reader thread owns the receiving side; `mutex_` guards the socket's
 // writing side, the sensors and the error handler.
 #pragma once
 
@@ -103,16 +103,21 @@ class QLRemoteSensorDataService final
   bool isConnected() const { return connected_.load(); }
 
  private:
-  QLRemoteSensorDataService(int fd, std::shared_ptr<Executor> sensorsQueue);
-  // Owns the receiving side and closes the socket when it ends.
-  static void readLoop(std::weak_ptr<QLRemoteSensorDataService> weak, int fd);
+  QLRemoteSensorDataService(std::shared_ptr<const int> socket,
+                            std::shared_ptr<Executor> sensorsQueue);
+  // Owns the receiving side; holds the socket open until it ends.
+  static void readLoop(std::weak_ptr<QLRemoteSensorDataService> weak,
+                       std::shared_ptr<const int> socket);
   void handleLine(std::string_view line);
   void lose(const std::string& why);
 
   const std::shared_ptr<Executor> sensorsQueue_;
   std::atomic<bool> connected_{true};
   mutable std::mutex mutex_;  // guards fd_ writes, sensors_, errorHandler_, lost_
-  int fd_;
+  // Closed when both the service and its reader are done with it, so neither touches a
+  // descriptor number that may already name another file.
+  const std::shared_ptr<const int> socket_;
+  const int fd_;
   bool lost_ = false;
   std::map<std::string, std::weak_ptr<QLPRemoteSensor>, std::less<>> sensors_;
   ErrorHandler errorHandler_;
