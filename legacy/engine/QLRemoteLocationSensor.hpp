@@ -12,6 +12,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
@@ -29,6 +30,13 @@ class QLRemoteLocationSensor final : public QLAbstractRemoteSensor {
       : QLAbstractRemoteSensor(kRemoteKey), clock_(clock) {}
 
   void setValuesFromRemote(const nlohmann::json& values) override;
+
+  // Tells the host the polygonal fences of the current zones (each its vertices in order), so it
+  // can place its fixes around them; false when the link is down.
+  bool startSensor(QLRemoteSensorDataService& service,
+                   const std::vector<std::vector<LocationCoordinate2D>>& fences) const {
+    return service.sendJsonObject(QLRemoteSensorMakeMessage_SetGeofences(*this, fences));
+  }
 
   // Observable under "location"; empty until the first valid fix.
   QLObservableProperty<std::optional<Location>>& location() { return location_; }

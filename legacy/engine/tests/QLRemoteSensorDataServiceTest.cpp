@@ -244,8 +244,13 @@ TEST_F(QLRemoteSensorDataServiceTest, CommandsGoToTheHostOneLineEach) {
   auto service = connect();
   ASSERT_TRUE(service);
   QLRemoteLocationSensor sensor(clock);
+  const std::vector<std::vector<LocationCoordinate2D>> fences = {
+      {{50, 10}, {50.1, 10}, {50, 10.1}}};
+  EXPECT_TRUE(sensor.startSensor(*service, fences));
   EXPECT_TRUE(service->sendJsonObject(QLRemoteSensorMakeMessage_SetEnabled(sensor, true)));
   EXPECT_TRUE(service->sendJsonObject(QLRemoteSensorMakeMessage_SetTargetAccuracy(sensor, 10)));
+  EXPECT_EQ(nlohmann::json::parse(host.readLine()),
+            QLRemoteSensorMakeMessage_SetGeofences(sensor, fences));
   EXPECT_EQ(nlohmann::json::parse(host.readLine()),
             QLRemoteSensorMakeMessage_SetEnabled(sensor, true));
   EXPECT_EQ(nlohmann::json::parse(host.readLine()),
