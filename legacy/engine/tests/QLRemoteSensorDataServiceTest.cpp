@@ -1,11 +1,7 @@
 #include "legacy/engine/QLRemoteSensorDataService.hpp"
 
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <future>
 #include <string>
@@ -14,6 +10,7 @@
 #include "legacy/engine/QLRemoteActivitySensor.hpp"
 #include "legacy/engine/QLRemoteLocationSensor.hpp"
 #include "testing/CapturingLogMsg.hpp"
+#include "testing/FakeRemoteSensorHost.hpp"
 #include "testing/ImmediateExecutor.hpp"
 #include "testing/ManualClock.hpp"
 
@@ -24,58 +21,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 constexpr auto kWait = std::chrono::seconds(20);  // only reached when something is broken
-
-// The remote host's side: listens on an ephemeral loopback port and speaks to one client from the
-// test's own thread (the client's connect completes in the listen backlog before `accept`).
-class FakeRemoteHost {
- public:
-  FakeRemoteHost() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 1) != 0) {
-      ADD_FAILURE() << "cannot listen on loopback";
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~FakeRemoteHost() {
-    hangUp();
-    ::close(listener_);
-  }
-  int port() const { return port_; }
-  void accept() { client_ = ::accept(listener_, nullptr, nullptr); }
-  void send(const std::string& text) {
-    (void)::send(client_, text.data(), text.size(), MSG_NOSIGNAL);
-  }
-  // The next line the client wrote, without its "\n".
-  std::string readLine() {
-    for (;;) {
-      if (auto end = received_.find('\n'); end != std::string::npos) {
-        std::string line = received_.substr(0, end);
-        received_.erase(0, end + 1);
-        return line;
-      }
-      char chunk[512];
-      const ssize_t n = ::recv(client_, chunk, sizeof chunk, 0);
-      if (n <= 0) return {};
-      received_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-  void hangUp() {
-    if (client_ >= 0) ::close(client_);
-    client_ = -1;
-  }
-
- private:
-  int listener_ = -1;
-  int client_ = -1;
-  int port_ = 0;
-  std::string received_;
-};
 
 class QLRemoteSensorDataServiceTest : public ::testing::Test {
  protected:
@@ -99,7 +44,7 @@ class QLRemoteSensorDataServiceTest : public ::testing::Test {
   std::shared_ptr<CapturingLogMsg> logs = std::make_shared<CapturingLogMsg>();
   std::shared_ptr<ImmediateExecutor> queue = std::make_shared<ImmediateExecutor>();
   ManualClock clock;
-  FakeRemoteHost host;
+  FakeRemoteSensorHost host;
   std::promise<Error> lost;
 };
 
@@ -279,7 +224,7 @@ TEST_F(QLRemoteSensorDataServiceTest, ReleasingTheServiceStopsItWithoutReporting
 TEST(QLRemoteSensorDataServiceConnectTest, NoHostListeningIsAnError) {
   int port = 0;
   {
-    FakeRemoteHost closed;  // its port is free again once it is gone
+    FakeRemoteSensorHost closed;  // its port is free again once it is gone
     port = closed.port();
   }
   auto service =
@@ -289,7 +234,7 @@ TEST(QLRemoteSensorDataServiceConnectTest, NoHostListeningIsAnError) {
 }
 
 TEST(QLRemoteSensorDataServiceConnectTest, OnlyARemoteProfileConnects) {
-  FakeRemoteHost host;
+  FakeRemoteSensorHost host;
   const auto hostInfo = nlohmann::json{{QLDeviceProfile::kRemotePortKey, host.port()}};
   auto queue = std::make_shared<ImmediateExecutor>();
   const auto refused = QLDeviceProfile::resolve("QLZantheDeviceProfileRemote", hostInfo,
