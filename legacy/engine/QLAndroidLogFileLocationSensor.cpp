@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "legacy/engine/QLJsonFiniteNumber.hpp"
+
 namespace zanthe {
 
 namespace {
@@ -13,14 +15,6 @@ Error malformed(std::size_t line, std::string_view why) {
   return Error{QLAndroidLocationSensorLogEntry::kErrorDomain,
                QLAndroidLocationSensorLogEntry::kErrorMalformedEntry,
                fmt::format("Log file line {}: {}", line, why)};
-}
-
-std::optional<double> number(const nlohmann::json& entry, const char* key) {
-  auto found = entry.find(key);
-  if (found == entry.end() || !found->is_number()) return std::nullopt;
-  const double value = found->get<double>();
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -46,9 +40,9 @@ QLAndroidLocationSensorLogEntry::parseLogFile(std::string_view text) {
       return std::unexpected(malformed(lineNumber, "type is missing"));
     }
     if (type->get<std::string>() != "location") continue;
-    const auto latitude = number(entry, "latitude");
-    const auto longitude = number(entry, "longitude");
-    const auto accuracy = number(entry, "accuracy");
+    const auto latitude = QLJsonFiniteNumber(entry, "latitude");
+    const auto longitude = QLJsonFiniteNumber(entry, "longitude");
+    const auto accuracy = QLJsonFiniteNumber(entry, "accuracy");
     if (!latitude || std::abs(*latitude) > 90 || !longitude || std::abs(*longitude) > 180) {
       return std::unexpected(malformed(lineNumber, "coordinate missing or out of range"));
     }
@@ -56,12 +50,13 @@ QLAndroidLocationSensorLogEntry::parseLogFile(std::string_view text) {
       return std::unexpected(malformed(lineNumber, "accuracy missing or negative"));
     }
     Location fix{.coordinate = {*latitude, *longitude}, .horizontalAccuracy = *accuracy};
-    if (auto altitude = number(entry, "altitude")) {
+    if (auto altitude = QLJsonFiniteNumber(entry, "altitude")) {
       fix.altitude = *altitude;
       fix.verticalAccuracy = 0;
     }
-    if (auto speed = number(entry, "speed"); speed && *speed >= 0) fix.speed = *speed;
-    if (auto bearing = number(entry, "bearing"); bearing && *bearing >= 0) fix.course = *bearing;
+    if (auto speed = QLJsonFiniteNumber(entry, "speed"); speed && *speed >= 0) fix.speed = *speed;
+    if (auto bearing = QLJsonFiniteNumber(entry, "bearing"); bearing && *bearing >= 0)
+      fix.course = *bearing;
     entries.push_back({offset->get<long long>(), fix});
   }
   return entries;
