@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/logging/QLSessionLogger.hpp"
+#include "legacy/rules/checkout/QLDwellTime.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/internal/QLRulesLog.hpp"
 
@@ -16,10 +17,6 @@ namespace {
 constexpr const char* kRestoreFunction =
     "-[QLBeaconCheckOutManager processCachedPendingCheckOutWithRuleSetState:completionHandler:]";
 constexpr const char* kCriterionFunction = "-[QLBeaconCheckOutManager beaconsObservation]";
-
-double dwellSeconds(Date entry, Date at) {
-  return std::max(0.0, at.secondsSinceReferenceDate - entry.secondsSinceReferenceDate);
-}
 
 }  // namespace
 
@@ -119,7 +116,7 @@ QLBeaconLost QLBeaconCheckOutManager::lostFor(const QLPendingBeaconCheckIn& pend
   return QLBeaconLost{.spatialObjectId = pending.beaconId(),
                       .name = pending.beaconName(),
                       .locations = {location},
-                      .dwellTime = dwellSeconds(pending.entryTimestamp, location.timestamp),
+                      .dwellTime = QLDwellSeconds(pending.entryTimestamp, location.timestamp),
                       .heading = std::nullopt};
 }
 
@@ -172,7 +169,7 @@ void QLBeaconCheckOutManager::restorePendingCheckOuts(
       continue;
     }
     const Location location = checkOutLocation(pending);
-    if (dwellSeconds(pending.entryTimestamp, location.timestamp) >= kMissedCheckOutLimitSeconds)
+    if (QLDwellSeconds(pending.entryTimestamp, location.timestamp) >= kMissedCheckOutLimitSeconds)
       continue;
     checkOut(lostFor(pending, location), pending);
   }
