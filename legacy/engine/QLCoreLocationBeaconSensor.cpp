@@ -37,24 +37,6 @@ int QLCLProximityFromQLProximity(int proximity) {
   return knownProximity(proximity);
 }
 
-bool QLBeaconSensorSetting::isEqual(const QLBeaconSensorSetting& other) const {
-  return proximity_ == other.proximity_ && beacon_ && other.beacon_ &&
-         sameBeacon(*beacon_, *other.beacon_);
-}
-
-std::string QLBeaconSensorSetting::proximityName(int proximity) {
-  switch (proximity) {
-    case 1:
-      return "Immediate";
-    case 2:
-      return "Near";
-    case 3:
-      return "Far";
-    default:
-      return "Unknown";
-  }
-}
-
 QLCoreLocationBeaconSensor::QLCoreLocationBeaconSensor(
     std::weak_ptr<LocationManager> locationManager, TimerService& timers,
     std::shared_ptr<Executor> mainQueue, std::function<std::string()> installRef)

@@ -25,6 +25,7 @@
 
 #include "legacy/interfaces/QLPBeaconSensor.hpp"
 #include "legacy/rules/QLBeacon.hpp"
+#include "legacy/rules/QLBeaconSensorSetting.hpp"
 #include "platform/Executor.hpp"
 #include "platform/LocationManager.hpp"
 #include "platform/MainQueue.hpp"
@@ -36,25 +37,6 @@ namespace zanthe {
 // 0 unknown, 1 immediate, 2 near, 3 far, the platform's numbers; any other value is unknown.
 int QLProximityFromCLProximity(int proximity);
 int QLCLProximityFromQLProximity(int proximity);
-
-class QLBeaconSensorSetting {
- public:
-  QLBeaconSensorSetting(std::shared_ptr<const QLBeacon> beacon, int proximity)
-      : beacon_(std::move(beacon)), proximity_(proximity) {}
-
-  const std::shared_ptr<const QLBeacon>& beacon() const { return beacon_; }
-  int proximity() const { return proximity_; }
-
-  // The same beacon (by ID) at the same proximity.
-  bool isEqual(const QLBeaconSensorSetting& other) const;
-
-  // "Unknown", "Immediate", "Near" or "Far"; "Unknown" for any other value.
-  static std::string proximityName(int proximity);
-
- private:
-  std::shared_ptr<const QLBeacon> beacon_;
-  int proximity_;
-};
 
 class QLCoreLocationBeaconSensor final : public QLPBeaconSensor {
  public:

@@ -4,9 +4,10 @@
 //   auto token = sensor->detectedBeaconRanges().addObserver(false, onChange);
 //   sensor->detectedBeaconRanges().removeBlockKVObservation(token);
 //
-// A range (`QLBeaconSensorSetting`: a beacon with a proximity) is defined with the sensor itself;
-// here only the collections are. Either collection may be absent (an empty optional), which is
-// not the same as empty. The sensor assigns them on the sensors queue; handlers run there.
+// A range (`QLBeaconSensorSetting`: a beacon with a proximity) is defined with the rule set's
+// beacons (legacy/rules); here only the collections are. Either collection may be absent (an empty
+// optional), which is not the same as empty. The sensor assigns them on the sensors queue; handlers
+// run there.
 #pragma once
 
 #include <memory>

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/logging/QLSessionLogger.hpp"
+#include "legacy/rules/checkout/QLDwellTime.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 #include "legacy/rules/internal/QLRulesLog.hpp"
 
@@ -17,14 +18,10 @@ namespace {
 constexpr const char* kRestoreFunction =
     "-[QLFenceCheckOutManager processCachedPendingCheckOutWithRuleSetState:completionHandler:]";
 
-double dwellSeconds(Date entry, Date at) {
-  return std::max(0.0, at.secondsSinceReferenceDate - entry.secondsSinceReferenceDate);
-}
-
 }  // namespace
 
 std::int64_t QLCheckInDurationMinutes(Date entry, Date date) {
-  return static_cast<std::int64_t>(std::floor(dwellSeconds(entry, date) / 60.0));
+  return static_cast<std::int64_t>(std::floor(QLDwellSeconds(entry, date) / 60.0));
 }
 
 QLRuleFenceCheckOutManager::QLRuleFenceCheckOutManager(std::shared_ptr<QLCheckInRecorder> recorder,
@@ -98,7 +95,7 @@ QLFenceExit QLRuleFenceCheckOutManager::exitFor(const QLPendingCheckIn& pending,
   return QLFenceExit{.spatialObjectId = pending.fenceId(),
                      .name = pending.fenceName(),
                      .locations = {location},
-                     .dwellTime = dwellSeconds(pending.entryTimestamp, location.timestamp),
+                     .dwellTime = QLDwellSeconds(pending.entryTimestamp, location.timestamp),
                      .distanceAtExit = static_cast<float>(distanceAtExit),
                      .distanceRequired = static_cast<float>(settings_.checkoutDistanceAccuracy)};
 }
@@ -192,7 +189,7 @@ void QLRuleFenceCheckOutManager::restorePendingCheckOuts(
       continue;
     }
     const Location location = checkOutLocation(pending);
-    const double dwell = dwellSeconds(pending.entryTimestamp, location.timestamp);
+    const double dwell = QLDwellSeconds(pending.entryTimestamp, location.timestamp);
     if (dwell >= kMissedCheckOutLimitSeconds) continue;
     const auto& geometry = pending.fence ? pending.fence->geometry() : nullptr;
     const double distance = geometry ? geometry->distanceTo(QLPoint(location.coordinate)) : 0.0;

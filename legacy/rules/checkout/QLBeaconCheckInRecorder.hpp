@@ -1,0 +1,31 @@
+// QLBeaconCheckInRecorder: where the beacon check-out manager finds the stored beacon check-ins
+// and records their check-outs. The trigger-notification side implements it.
+//
+//   for (auto& record : recorder->storedPendingBeaconEvents()) { ... }
+//   recorder->checkOut(lost, pending);  // posts the exit, then drops the stored pending event
+//
+// An implementation must:
+// - storedPendingBeaconEvents: give every stored pending beacon check-in, and no fence record,
+//   each rebuilt or the error that kept it from being rebuilt (a record that fails stays stored);
+// - checkOut: post the exit notification under the check-in's chain id (`checkInId`) and, once
+//   that is stored for posting, remove the pending event.
+// Called from the engine's queue and the sensors queue; must be thread-safe.
+#pragma once
+
+#include <expected>
+#include <vector>
+
+#include "legacy/rules/checkout/QLPendingBeaconCheckIn.hpp"
+#include "platform/Error.hpp"
+
+namespace zanthe {
+
+class QLBeaconCheckInRecorder {
+ public:
+  virtual ~QLBeaconCheckInRecorder() = default;
+
+  virtual std::vector<std::expected<QLPendingBeaconCheckIn, Error>> storedPendingBeaconEvents() = 0;
+  virtual void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending) = 0;
+};
+
+}  // namespace zanthe

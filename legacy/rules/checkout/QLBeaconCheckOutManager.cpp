@@ -1,0 +1,188 @@
+#include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/logging/QLSessionLogger.hpp"
+#include "legacy/rules/checkout/QLDwellTime.hpp"
+#include "legacy/rules/filters/QLFilters.hpp"
+#include "legacy/rules/internal/QLRulesLog.hpp"
+
+namespace zanthe {
+
+namespace {
+
+constexpr const char* kRestoreFunction =
+    "-[QLBeaconCheckOutManager processCachedPendingCheckOutWithRuleSetState:completionHandler:]";
+constexpr const char* kCriterionFunction = "-[QLBeaconCheckOutManager beaconsObservation]";
+
+}  // namespace
+
+QLBeaconCheckOutManager::QLBeaconCheckOutManager(std::shared_ptr<QLBeaconCheckInRecorder> recorder,
+                                                 std::shared_ptr<QLPBeaconSensor> beaconSensor,
+                                                 std::shared_ptr<const Clock> clock,
+                                                 Settings settings)
+    : recorder_(std::move(recorder)),
+      beaconSensor_(std::move(beaconSensor)),
+      clock_(std::move(clock)),
+      settings_(std::move(settings)) {}
+
+QLBeaconCheckOutManager::~QLBeaconCheckOutManager() {
+  setEnabled(false);
+}
+
+void QLBeaconCheckOutManager::setEnabled(bool enabled) {
+  std::shared_ptr<QLKVObservation> ended;
+  {
+    std::scoped_lock lock(mutex_);
+    if (enabled == (beaconsObservation_ != nullptr)) return;
+    if (!enabled) ended = std::exchange(beaconsObservation_, nullptr);
+  }
+  if (ended) {
+    // Outside the lock: a handler running now may be waiting for it.
+    beaconSensor_->detectedBeaconRanges().removeBlockKVObservation(ended);
+    return;
+  }
+  auto token = beaconSensor_->detectedBeaconRanges().addObserver(
+      false, [this](const auto&, const auto& now) { detectedBeaconRangesChanged(now); });
+  std::scoped_lock lock(mutex_);
+  beaconsObservation_ = std::move(token);
+}
+
+bool QLBeaconCheckOutManager::enabled() const {
+  std::scoped_lock lock(mutex_);
+  return beaconsObservation_ != nullptr;
+}
+
+void QLBeaconCheckOutManager::addPendingCheckOut(const QLPendingBeaconCheckIn& pending) {
+  {
+    std::scoped_lock lock(mutex_);
+    pendingCheckOuts_[pending.beaconId()] = pending;
+  }
+  publishPending();
+}
+
+bool QLBeaconCheckOutManager::isBeaconCheckedIn(const QLBeacon& beacon) const {
+  const auto id = beacon.ID();
+  if (!id) return false;
+  std::scoped_lock lock(mutex_);
+  return pendingCheckOuts_.contains(*id);
+}
+
+std::vector<QLPendingBeaconCheckIn> QLBeaconCheckOutManager::checkIns() const {
+  std::scoped_lock lock(mutex_);
+  std::vector<QLPendingBeaconCheckIn> result;
+  for (const auto& [id, pending] : pendingCheckOuts_) result.push_back(pending);
+  return result;
+}
+
+void QLBeaconCheckOutManager::clearAllPendingCheckOuts() {
+  {
+    std::scoped_lock lock(mutex_);
+    pendingCheckOuts_.clear();
+  }
+  publishPending();
+}
+
+void QLBeaconCheckOutManager::locationUpdated(const Location& location) {
+  std::scoped_lock lock(mutex_);
+  lastFix_ = location;
+}
+
+void QLBeaconCheckOutManager::publishPending() {
+  bool any = false;
+  {
+    std::scoped_lock lock(mutex_);
+    any = !pendingCheckOuts_.empty();
+  }
+  if (pending_.get() != any) pending_.set(any);
+}
+
+Location QLBeaconCheckOutManager::checkOutLocation(const QLPendingBeaconCheckIn& pending) const {
+  if (auto current = settings_.currentLocation()) return *current;
+  {
+    std::scoped_lock lock(mutex_);
+    if (lastFix_) return *lastFix_;
+  }
+  Location location = pending.lastLocation.value_or(Location{});
+  location.timestamp = clock_->now();
+  return location;
+}
+
+QLBeaconLost QLBeaconCheckOutManager::lostFor(const QLPendingBeaconCheckIn& pending,
+                                              const Location& location) const {
+  return QLBeaconLost{.spatialObjectId = pending.beaconId(),
+                      .name = pending.beaconName(),
+                      .locations = {location},
+                      .dwellTime = QLDwellSeconds(pending.entryTimestamp, location.timestamp),
+                      .heading = std::nullopt};
+}
+
+void QLBeaconCheckOutManager::detectedBeaconRangesChanged(
+    const QLPBeaconSensor::BeaconRanges& ranges) {
+  if (!ranges) return;
+  std::vector<QLPendingBeaconCheckIn> snapshot;
+  {
+    std::scoped_lock lock(mutex_);
+    for (const auto& [id, pending] : pendingCheckOuts_) snapshot.push_back(pending);
+  }
+  for (const auto& pending : snapshot) {
+    const std::string id = pending.beaconId();
+    const bool present = std::ranges::any_of(*ranges, [&](const auto& range) {
+      return range && range->beacon() && range->beacon()->ID() == id;
+    });
+    if (present) continue;
+    internal::QLRulesLogLine(
+        0, kCriterionFunction, __LINE__,
+        fmt::format("Checked in beacon {} not found - checking out.", pending.beaconName()));
+    std::string stillIn = fmt::format("{} beacons still checked in:", snapshot.size());
+    for (const auto& each : snapshot) stillIn.append("\n").append(each.beaconName());
+    internal::QLRulesLogLine(0, kCriterionFunction, __LINE__, stillIn);
+    QLSessionLogger::logData(fmt::format("SDK_Beacon_Checkout,{},{}", pending.beaconName(), id),
+                             QLSessionLogger::kSDKLogSuffix, settings_.installRef, true);
+    QLBeaconLost lost = lostFor(pending, checkOutLocation(pending));
+    lost.heading = settings_.currentHeading();
+    checkOut(lost, pending);
+  }
+}
+
+void QLBeaconCheckOutManager::restorePendingCheckOuts(
+    const std::vector<const QLBeaconFilter*>& filters) {
+  for (auto& record : recorder_->storedPendingBeaconEvents()) {
+    if (!record) {
+      internal::QLRulesLogLine(
+          2, kRestoreFunction, __LINE__,
+          fmt::format("Could not restore a pending event from the db due to {}.",
+                      record.error().localizedDescription));
+      continue;
+    }
+    QLPendingBeaconCheckIn pending = std::move(*record);
+    const std::string id = pending.beaconId();
+    const auto found = std::ranges::find_if(filters, [&](const QLBeaconFilter* filter) {
+      return filter && filter->beacon() && filter->beacon()->ID() == id;
+    });
+    if (found != filters.end()) {
+      pending.beacon = (*found)->beacon();
+      addPendingCheckOut(pending);
+      continue;
+    }
+    const Location location = checkOutLocation(pending);
+    if (QLDwellSeconds(pending.entryTimestamp, location.timestamp) >= kMissedCheckOutLimitSeconds)
+      continue;
+    checkOut(lostFor(pending, location), pending);
+  }
+}
+
+void QLBeaconCheckOutManager::checkOut(const QLBeaconLost& lost,
+                                       const QLPendingBeaconCheckIn& pending) {
+  {
+    std::scoped_lock lock(mutex_);
+    pendingCheckOuts_.erase(pending.beaconId());
+  }
+  recorder_->checkOut(lost, pending);
+  publishPending();
+}
+
+}  // namespace zanthe

@@ -1,0 +1,102 @@
+// QLBeaconCheckOutManager: the beacon check-out manager. It holds the pending check-outs (beacon
+// check-ins not yet checked out), watches the beacon sensor's detected ranges while enabled, and
+// completes a check-out when a pending check-in's beacon is no longer detected.
+//
+//   QLBeaconCheckOutManager manager(recorder, beaconSensor, clock, {.installRef = ref});
+//   manager.setEnabled(true);                  // observes `detectedBeaconRanges`
+//   manager.addPendingCheckOut(pending);       // from the check-in action
+//   manager.restorePendingCheckOuts(ruleSet->beaconFilters());  // once a rule set is known
+//
+// A detected collection that is absent (the sensor has published none) says nothing and checks
+// nothing out; a present one checks out every pending beacon it lacks. Each check-out writes the
+// session-log line "SDK_Beacon_Checkout,<name>,<id>". A check-out takes the current fix, else the
+// last one handed to `locationUpdated`, else the check-in's own fix stamped now; its dwell time is
+// never negative.
+//
+// Owner: `mutex_` guards the pending check-outs, the last fix and the observation. The recorder
+// and the observers of `isCheckOutPending` are called without it held, on the caller's thread
+// (the sensors queue for sensor changes, the engine's queue otherwise).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "legacy/rules/QLBeaconSensorSetting.hpp"
+#include "legacy/rules/checkout/QLBeaconCheckInRecorder.hpp"
+#include "platform/Clock.hpp"
+
+namespace zanthe {
+
+class QLBeaconFilter;
+
+class QLBeaconCheckOutManager final {
+ public:
+  // A pending beacon that left the rule set this long after its check-in is no longer checked out.
+  static constexpr double kMissedCheckOutLimitSeconds = 86400.0;
+  static constexpr const char* kIsCheckOutPendingKeyPath = "isCheckOutPending";
+
+  struct Settings {
+    // The public location manager's current fix and heading, when it has them.
+    std::function<std::optional<Location>()> currentLocation = [] {
+      return std::optional<Location>();
+    };
+    std::function<std::optional<Heading>()> currentHeading = [] {
+      return std::optional<Heading>();
+    };
+    std::string installRef;  // goes into each session-log line
+  };
+
+  QLBeaconCheckOutManager(std::shared_ptr<QLBeaconCheckInRecorder> recorder,
+                          std::shared_ptr<QLPBeaconSensor> beaconSensor,
+                          std::shared_ptr<const Clock> clock, Settings settings);
+  ~QLBeaconCheckOutManager();
+
+  QLObservableProperty<bool>& isCheckOutPending() { return pending_; }
+
+  // Enabled, the manager observes the sensor's detected ranges; disabled, it does not.
+  void setEnabled(bool enabled);
+  bool enabled() const;
+
+  void addPendingCheckOut(const QLPendingBeaconCheckIn& pending);
+  bool isBeaconCheckedIn(const QLBeacon& beacon) const;
+  std::vector<QLPendingBeaconCheckIn> checkIns() const;
+  // Forgets every pending check-out (not the stored ones: a restore brings those back).
+  void clearAllPendingCheckOuts();
+
+  // The newest fix of the location sensor: the stand-in position of later check-outs.
+  void locationUpdated(const Location& location);
+  // The beacon sensor's new detected ranges (the observation's handler).
+  void detectedBeaconRangesChanged(const QLPBeaconSensor::BeaconRanges& ranges);
+
+  // Takes back the stored pending beacon check-ins: those whose beacon one of `filters` names
+  // await their check-out again; one whose beacon is gone is checked out when it was made less
+  // than a day before the position used, else left stored (a beacon that comes back restores it).
+  void restorePendingCheckOuts(const std::vector<const QLBeaconFilter*>& filters);
+
+  // Completes the check-out: tells the recorder, drops the pending check-out.
+  void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending);
+
+ private:
+  Location checkOutLocation(const QLPendingBeaconCheckIn& pending) const;
+  QLBeaconLost lostFor(const QLPendingBeaconCheckIn& pending, const Location& location) const;
+  void publishPending();
+
+  const std::shared_ptr<QLBeaconCheckInRecorder> recorder_;
+  const std::shared_ptr<QLPBeaconSensor> beaconSensor_;
+  const std::shared_ptr<const Clock> clock_;
+  const Settings settings_;
+  QLObservableProperty<bool> pending_{kIsCheckOutPendingKeyPath, false};
+
+  mutable std::mutex mutex_;
+  std::map<std::string, QLPendingBeaconCheckIn> pendingCheckOuts_;  // by beacon id
+  std::optional<Location> lastFix_;
+  std::shared_ptr<QLKVObservation> beaconsObservation_;
+};
+
+}  // namespace zanthe

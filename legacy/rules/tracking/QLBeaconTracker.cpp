@@ -1,0 +1,103 @@
+#include "legacy/rules/tracking/QLBeaconTracker.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "legacy/rules/filters/QLFilters.hpp"
+#include "legacy/rules/geometry/QLGeometryFunctions.hpp"
+#include "legacy/rules/tracking/QLZantheQueue.hpp"
+
+namespace zanthe {
+
+QLBeaconTracker::QLBeaconTracker(std::shared_ptr<QLPBeaconSensor> beaconSensor, Settings settings)
+    : beaconSensor_(std::move(beaconSensor)), settings_(std::move(settings)) {}
+
+void QLBeaconTracker::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
+  {
+    std::scoped_lock lock(mutex_);
+    ruleSet_ = std::move(ruleSet);
+  }
+  refreshMonitoredBeacons();
+}
+
+void QLBeaconTracker::setEnabled(bool enabled) {
+  std::scoped_lock lock(mutex_);
+  enabled_ = enabled;
+}
+
+bool QLBeaconTracker::enabled() const {
+  std::scoped_lock lock(mutex_);
+  return enabled_;
+}
+
+bool QLBeaconTracker::isRefreshPending() const {
+  std::scoped_lock lock(mutex_);
+  return isRefreshPending_;
+}
+
+std::optional<Location> QLBeaconTracker::lastRangingRefreshLocation() const {
+  std::scoped_lock lock(mutex_);
+  return lastRangingRefreshLocation_;
+}
+
+void QLBeaconTracker::reset() {
+  std::scoped_lock lock(mutex_);
+  lastRangingRefreshLocation_.reset();
+}
+
+void QLBeaconTracker::locationUpdated(const Location& location) {
+  {
+    std::scoped_lock lock(mutex_);
+    if (!enabled_) return;
+    if (lastRangingRefreshLocation_ &&
+        QLHaversineDistanceCoords(lastRangingRefreshLocation_->coordinate, location.coordinate) <
+            settings_.beaconReevaluationDistance)
+      return;
+    lastRangingRefreshLocation_ = location;
+  }
+  refreshMonitoredBeacons();
+}
+
+QLBeaconTracker::Ranges QLBeaconTracker::wantedRanges() const {
+  Ranges ranges;
+  if (!ruleSet_) return ranges;
+  for (const QLBeaconFilter* filter : ruleSet_->beaconFilters()) {
+    if (!filter || !filter->beacon()) continue;
+    const auto& beacon = filter->beacon();
+    if (settings_.isExcluded && settings_.isExcluded(*beacon)) continue;
+    const bool known = std::ranges::any_of(
+        ranges, [&](const auto& range) { return range->beacon()->ID() == beacon->ID(); });
+    if (known) continue;
+    ranges.push_back(std::make_shared<const QLBeaconSensorSetting>(
+        beacon, static_cast<int>(filter->proximity())));
+  }
+  return ranges;
+}
+
+void QLBeaconTracker::refreshMonitoredBeacons() {
+  Ranges ranges;
+  {
+    std::scoped_lock lock(mutex_);
+    ranges = wantedRanges();
+  }
+  beaconSensor_->monitoredBeaconRanges().set(std::move(ranges));
+}
+
+void QLBeaconTracker::enablementOfSpatialObjectsChanged() {
+  {
+    std::scoped_lock lock(mutex_);
+    isRefreshPending_ = true;
+  }
+  auto queue = settings_.queue ? settings_.queue : QLZantheQueue();
+  queue->async([weak = weak_from_this()] {
+    const auto self = weak.lock();
+    if (!self) return;
+    {
+      std::scoped_lock lock(self->mutex_);
+      self->isRefreshPending_ = false;
+    }
+    self->refreshMonitoredBeacons();
+  });
+}
+
+}  // namespace zanthe

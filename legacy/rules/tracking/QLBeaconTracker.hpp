@@ -1,0 +1,86 @@
+// QLBeaconTracker: keeps the beacon sensor's monitored beacon ranges in line with the rule set's
+// beacon filters and the device's movement.
+//
+//   auto tracker = std::make_shared<QLBeaconTracker>(beaconSensor, QLBeaconTracker::Settings{
+//       .beaconReevaluationDistance = configuration.beaconReevaluationDistance.value_or(100.0)});
+//   tracker->setRuleSet(ruleSet);
+//   tracker->setEnabled(true);
+//   tracker->locationUpdated(fix);  // each fix of the location sensor
+//
+// Each refresh hands the sensor one range per beacon of the rule set's beacon filters (the
+// filter's beacon with its proximity), skipping beacons the rule set state excludes and filters
+// without a beacon; a beacon named by several filters is watched once, at the first filter's
+// proximity. A refresh runs on the first fix and afterwards only once the device is at least
+// `beaconReevaluationDistance` from the fix of the last refresh (smaller moves do not move that
+// point); a new rule set or an enablement change refreshes too.
+//
+// Owner: `mutex_` guards the filters and the refresh state. The sensor's property is assigned
+// without it, on the caller's thread (the engine's queue); refreshes after an enablement change
+// run on the executor given (the engine queue by default).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "legacy/rules/QLBeaconSensorSetting.hpp"
+#include "legacy/rules/QLRuleSet.hpp"
+#include "platform/Executor.hpp"
+#include "platform/Location.hpp"
+
+namespace zanthe {
+
+class QLBeaconTracker final : public std::enable_shared_from_this<QLBeaconTracker> {
+ public:
+  using Ranges = std::vector<std::shared_ptr<const QLBeaconSensorSetting>>;
+
+  struct Settings {
+    // Whether the rule set state excludes the spatial object; none excluded when empty.
+    std::function<bool(const QLPSpatialObject&)> isExcluded;
+    // Where enablement refreshes run; the engine queue when null.
+    std::shared_ptr<Executor> queue;
+    // The device configuration's `beaconReevaluationDistance`, metres.
+    double beaconReevaluationDistance = 100.0;
+  };
+
+  QLBeaconTracker(std::shared_ptr<QLPBeaconSensor> beaconSensor, Settings settings);
+
+  // Takes the rule set's beacon filters (none for null) and refreshes the monitored ranges.
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
+  // Disabled, fixes are ignored; the sensor keeps the ranges it has.
+  void setEnabled(bool enabled);
+  bool enabled() const;
+
+  void locationUpdated(const Location& location);
+  // Hands the sensor the ranges the rule set asks for now.
+  void refreshMonitoredBeacons();
+  // Spatial objects were enabled or disabled: the ranges are refreshed on the queue. A tracker
+  // gone by then refreshes nothing.
+  void enablementOfSpatialObjectsChanged();
+  bool isRefreshPending() const;
+  // Forgets the refresh point: the next fix refreshes.
+  void reset();
+
+  // The sensor's detected ranges, for those who watch the tracker rather than the sensor.
+  QLObservableProperty<QLPBeaconSensor::BeaconRanges>& detectedBeaconRanges() {
+    return beaconSensor_->detectedBeaconRanges();
+  }
+  std::optional<Location> lastRangingRefreshLocation() const;
+
+ private:
+  Ranges wantedRanges() const;
+
+  const std::shared_ptr<QLPBeaconSensor> beaconSensor_;
+  const Settings settings_;
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<const QLRuleSet> ruleSet_;
+  bool enabled_ = false;
+  bool isRefreshPending_ = false;
+  std::optional<Location> lastRangingRefreshLocation_;
+};
+
+}  // namespace zanthe
