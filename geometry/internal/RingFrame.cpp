@@ -25,13 +25,15 @@ RingFrame::RingFrame(std::span<const GeoPoint> points, bool closed) {
   if (n == 0) return;
   south = north = points.front().latitude();
   west = east = points.front().longitude();
-  for (const auto& p : points) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& p = points[i];
+    const auto k = static_cast<std::uint32_t>(i);
     onEarth =
         onEarth && std::fabs(p.latitude()) <= 90 && std::fabs(p.longitude()) <= kLongitudeReach;
-    if (p.latitude() < south) south = p.latitude();
-    if (p.latitude() > north) north = p.latitude();
-    if (p.longitude() < west) west = p.longitude();
-    if (p.longitude() > east) east = p.longitude();
+    if (p.latitude() < south) south = p.latitude(), southVertex = k;
+    if (p.latitude() > north) north = p.latitude(), northVertex = k;
+    if (p.longitude() < west) west = p.longitude(), westVertex = k;
+    if (p.longitude() > east) east = p.longitude(), eastVertex = k;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -30,6 +31,8 @@ struct RingFrame {
   // Extremes of the raw degrees as the vertex shape's bounding box takes them (NaN only when the
   // first vertex has it).
   double west = 0, east = 0, south = 0, north = 0;
+  // The vertices (first of equals) that lie on those extremes, in the same order.
+  std::uint32_t westVertex = 0, eastVertex = 0, southVertex = 0, northVertex = 0;
   // Whether every vertex is finite, with latitude in [-90, 90] and longitude in [-720, 720].
   bool onEarth = true;
 };

@@ -65,16 +65,57 @@ Interval product(Interval p, Interval q) {
   return {*std::min_element(v, v + 4), *std::max_element(v, v + 4)};
 }
 
-// Every unit vector whose longitude and latitude (raw degrees) lie in the rectangle.
+// The sines and cosines of a rectangle's sides, in radians.
+struct RectangleTrig {
+  double sinW, cosW, sinE, cosE, sinS, cosS, sinN, cosN;
+};
+
+RectangleTrig rectangleTrig(double w, double e, double s, double n) {
+  return {std::sin(w), std::cos(w), std::sin(e), std::cos(e),
+          std::sin(s), std::cos(s), std::sin(n), std::cos(n)};
+}
+
+// Every unit vector whose longitude and latitude lie in the rectangle (radians w, e, s, n).
+void includeRectangle(ShapeRegion& region, double w, double e, double s, double n,
+                      const RectangleTrig& t) {
+  const Interval cosPhi = cosRange(s, n, t.cosS, t.cosN);
+  include(region, 0, product(cosPhi, cosRange(w, e, t.cosW, t.cosE)));
+  include(region, 1, product(cosPhi, sinRange(w, e, t.sinW, t.sinE)));
+  include(region, 2, sinRange(s, n, t.sinS, t.sinN));
+}
+
+// Same, for raw-degree sides.
 void includeRectangle(ShapeRegion& region, double west, double east, double south, double north) {
   const double w = degreesToRadians(west), e = degreesToRadians(east);
   const double s = degreesToRadians(south), n = degreesToRadians(north);
-  const double sinW = std::sin(w), cosW = std::cos(w), sinE = std::sin(e), cosE = std::cos(e);
-  const double sinS = std::sin(s), cosS = std::cos(s), sinN = std::sin(n), cosN = std::cos(n);
-  const Interval cosPhi = cosRange(s, n, cosS, cosN);
-  include(region, 0, product(cosPhi, cosRange(w, e, cosW, cosE)));
-  include(region, 1, product(cosPhi, sinRange(w, e, sinW, sinE)));
-  include(region, 2, sinRange(s, n, sinS, sinN));
+  includeRectangle(region, w, e, s, n, rectangleTrig(w, e, s, n));
+}
+
+// The rectangle of a frame's extremes, its sines and cosines read off the unit vectors of the
+// vertices that lie on its sides rather than recomputed: they differ from std::sin and std::cos by
+// a few units in the last place, far inside the regions' margin. A side whose vertex is within
+// about 0.06° of a pole, where the longitude's cosine and sine no longer read well off the vector,
+// is computed afresh.
+void includeFrameRectangle(ShapeRegion& region, const RingFrame& frame) {
+  const double w = degreesToRadians(frame.west), e = degreesToRadians(frame.east);
+  const double s = degreesToRadians(frame.south), n = degreesToRadians(frame.north);
+  const std::size_t west = frame.westVertex, east = frame.eastVertex;
+  const std::size_t south = frame.southVertex, north = frame.northVertex;
+  const auto& units = frame.units;
+  const auto across = [&](std::size_t k) {
+    return std::sqrt(units[k].x * units[k].x + units[k].y * units[k].y);
+  };
+  const double rw = across(west), re = across(east);
+  constexpr double kPolar = 1e-3;
+  if (!(rw > kPolar && re > kPolar)) {
+    includeRectangle(region, w, e, s, n, rectangleTrig(w, e, s, n));
+    return;
+  }
+  // Vector(point) gives z = sin φ and (x, y) = cos φ (cos λ, sin λ).
+  const RectangleTrig t{units[west].y / rw, units[west].x / rw, units[east].y / re,
+                        units[east].x / re, units[south].z,     across(south),
+                        units[north].z,     across(north)};
+  includeRectangle(region, w, e, s, n, t);
 }
 
 std::optional<ShapeRegion> circleRegion(const GeoCircle& circle) {
@@ -95,7 +136,7 @@ std::optional<ShapeRegion> polygonalRegion(const Polygonal& shape) {
     const double widest = frame->widestEdgeAngle;
     if (!(widest < kPi / 2)) return kWholeSphere;
     ShapeRegion region = emptyRegion();
-    includeRectangle(region, frame->west, frame->east, frame->south, frame->north);
+    includeFrameRectangle(region, *frame);
     const double sagitta = widest * widest / 8;
     for (int k = 0; k < 3; ++k) {
       region.min[k] -= sagitta;
