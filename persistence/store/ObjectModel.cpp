@@ -152,7 +152,8 @@ ObjectModel::ObjectModel() {
 }
 
 const ObjectModel& ObjectModel::shared() {
-  static const ObjectModel model;
+  // Never destroyed: the store's queue may still look up entities while the process exits.
+  static const ObjectModel& model = *new ObjectModel();
   return model;
 }
 
