@@ -148,8 +148,13 @@ CurlHttpSession::CurlHttpSession(HttpSessionSettings settings) : core_(std::make
 }
 
 CurlHttpSession::~CurlHttpSession() {
-  core_->stopping = true;
-  curl_multi_wakeup(static_cast<CURLM*>(core_->multi));
+  {
+    // The network thread cleans the multi handle up (closing its wake-up socket) only under this
+    // mutex, so the wake-up can never write to a socket that is being closed or reused.
+    std::lock_guard lock(core_->mutex);
+    core_->stopping = true;
+    curl_multi_wakeup(static_cast<CURLM*>(core_->multi));
+  }
   // When the last owner was a completion on the network thread, the loop ends by itself.
   if (thread_.get_id() == std::this_thread::get_id()) {
     thread_.detach();
@@ -159,10 +164,8 @@ CurlHttpSession::~CurlHttpSession() {
 }
 
 void CurlHttpSession::dataTask(HttpRequest request, std::function<void(HttpExchange)> completion) {
-  {
-    std::lock_guard lock(core_->mutex);
-    core_->pending.push_back(Pending{std::move(request), std::move(completion)});
-  }
+  std::lock_guard lock(core_->mutex);
+  core_->pending.push_back(Pending{std::move(request), std::move(completion)});
   curl_multi_wakeup(static_cast<CURLM*>(core_->multi));
 }
 
@@ -228,6 +231,7 @@ void CurlHttpSession::run(const std::shared_ptr<Core>& core) {
   for (auto& pending : late) {
     pending.completion({.error = sessionError(kCancelled, "The session was closed.")});
   }
+  std::lock_guard lock(core->mutex);
   curl_multi_cleanup(multi);
 }
 
