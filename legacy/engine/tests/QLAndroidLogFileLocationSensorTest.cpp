@@ -1,3 +1,4 @@
+#include "legacy/engine/QLAndroidLogFileActivitySensor.hpp"
 #include "legacy/engine/QLAndroidLogFileLocationSensor.hpp"
 
 #include <fmt/format.h>
@@ -71,7 +72,8 @@ TEST(QLAndroidLocationSensorLogEntryTest, BadLinesAreTypedErrorsNamingTheLine) {
   }
 }
 
-class QLAndroidLogFileLocationSensorTest : public ::testing::Test {
+// Playback's own task schedule under the manual clock.
+class LogFilePlaybackFixture : public ::testing::Test {
  protected:
   void advance(double seconds) {
     timers.advance(seconds);
@@ -83,6 +85,10 @@ class QLAndroidLogFileLocationSensorTest : public ::testing::Test {
   std::shared_ptr<ManualExecutor> fired = std::make_shared<ManualExecutor>("fired");
   std::shared_ptr<QLTaskSchedule> schedule =
       QLTaskSchedule::create(fired, std::make_shared<ImmediateExecutor>(), timers, clock);
+};
+
+class QLAndroidLogFileLocationSensorTest : public LogFilePlaybackFixture {
+ protected:
   std::shared_ptr<QLAndroidLogFileLocationSensor> sensor =
       QLAndroidLogFileLocationSensor::create(schedule, clock);
 };
@@ -129,6 +135,86 @@ TEST_F(QLAndroidLogFileLocationSensorTest, StoppedPlaybackPlaysNothingMore) {
   advance(5);
   EXPECT_EQ(sensor->location().get(), std::nullopt);
   EXPECT_EQ(sensor->pendingEntryCount(), 0u);
+}
+
+TEST(QLAndroidActivitySensorLogEntryTest, ReadsActivityEntriesAndRefusesStatesOfAnotherKind) {
+  const auto entries = QLAndroidActivitySensorLogEntry::parseLogFile(
+      "{\"msOffset\": 0, \"type\": \"activity\", \"isImmobile\": true}\n"
+      "{\"msOffset\": 10, \"type\": \"location\", \"latitude\": 1, \"longitude\": 2, "
+      "\"accuracy\": 3}\n"
+      "{\"msOffset\": 20, \"type\": \"activity\", \"isWalking\": true, \"isRunning\": false}");
+  ASSERT_TRUE(entries.has_value()) << entries.error().localizedDescription;
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_EQ((*entries)[0].isImmobile, true);
+  EXPECT_EQ((*entries)[0].isWalking, std::nullopt);
+  EXPECT_EQ((*entries)[1].msOffset, 20);
+  EXPECT_EQ((*entries)[1].isWalking, true);
+  EXPECT_EQ((*entries)[1].isRunning, false);
+
+  const char* bad[] = {
+      "{\"msOffset\": 5, \"type\": \"activity\", \"isWalking\": 1}",
+      "{\"msOffset\": 5, \"type\": \"activity\", \"isImmobile\": \"true\"}",
+      "{\"type\": \"activity\", \"isRunning\": true}",
+  };
+  for (const char* line : bad) {
+    SCOPED_TRACE(line);
+    const auto parsed = QLAndroidActivitySensorLogEntry::parseLogFile(
+        std::string("{\"msOffset\": 0, \"type\": \"activity\"}\n") + line);
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_EQ(parsed.error().domain, "QLLogFilePlayback");
+    EXPECT_THAT(parsed.error().localizedDescription, HasSubstr("line 2"));
+  }
+}
+
+class QLAndroidLogFileActivitySensorTest : public LogFilePlaybackFixture {
+ protected:
+  std::shared_ptr<QLAndroidLogFileActivitySensor> sensor =
+      QLAndroidLogFileActivitySensor::create(schedule, clock);
+};
+
+// Each entry changes only the states it names; the others carry over from the entries before.
+TEST_F(QLAndroidLogFileActivitySensorTest, EntriesPlayAtTheirOffsetsAndKeepUnnamedStates) {
+  using Activity = QLAndroidLogFileActivitySensor::Activity;
+  schedule->setEnabled(true);
+  const auto entries = QLAndroidActivitySensorLogEntry::parseLogFile(
+      "{\"msOffset\": 1000, \"type\": \"activity\", \"isImmobile\": true}\n"
+      "{\"msOffset\": 61000, \"type\": \"activity\", \"isImmobile\": false, "
+      "\"isWalking\": true}\n"
+      "{\"msOffset\": 121000, \"type\": \"activity\", \"isRunning\": true}\n");
+  ASSERT_TRUE(entries.has_value());
+  sensor->scheduleSensorLogFileEntries(*entries);
+  const struct {
+    double advance;
+    Activity activity;
+    std::size_t pending;
+  } steps[] = {
+      {0.5, {}, 3},
+      {0.5, {.isImmobile = true}, 2},
+      {60, {.isWalking = true}, 1},
+      {60, {.isWalking = true, .isRunning = true}, 0},
+  };
+  for (const auto& step : steps) {
+    advance(step.advance);
+    EXPECT_EQ(sensor->activity().get(), step.activity);
+    EXPECT_EQ(sensor->pendingEntryCount(), step.pending);
+  }
+}
+
+TEST_F(QLAndroidLogFileActivitySensorTest, OneRecordingDrivesBothPlaybackSensors) {
+  schedule->setEnabled(true);
+  const std::string text =
+      "{\"msOffset\": 0, \"type\": \"location\", \"latitude\": 50, \"longitude\": 10, "
+      "\"accuracy\": 5}\n"
+      "{\"msOffset\": 2000, \"type\": \"activity\", \"isWalking\": true}\n";
+  auto location = QLAndroidLogFileLocationSensor::create(schedule, clock);
+  location->scheduleSensorLogFileEntries(*QLAndroidLocationSensorLogEntry::parseLogFile(text));
+  sensor->scheduleSensorLogFileEntries(*QLAndroidActivitySensorLogEntry::parseLogFile(text));
+  advance(1);
+  EXPECT_TRUE(location->location().get().has_value());
+  EXPECT_FALSE(sensor->isWalking());
+  advance(1);
+  EXPECT_TRUE(sensor->isWalking());
+  sensor->stopPlayback();
 }
 
 }  // namespace
