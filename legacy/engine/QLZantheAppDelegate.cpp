@@ -30,8 +30,7 @@ nlohmann::json currentHostInfo() {
 }
 
 std::string describe(const Error& error) {
-  return fmt::format("Error Domain={} Code={} \"{}\"", error.domain, error.code,
-                     error.localizedDescription);
+  return fmt::format("{} {} \"{}\"", error.domain, error.code, error.localizedDescription);
 }
 
 }  // namespace
@@ -70,19 +69,18 @@ QLZantheAppDelegate::~QLZantheAppDelegate() {
 bool QLZantheAppDelegate::didFinishLaunchingWithOptions(const ApplicationLaunchOptions& options) {
   if (hostSwitch(kExceptionLoggingEnabledKey)) installExceptionHandler_();
   auto opened = openLocalStore_();
+  std::optional<Error> reported;
+  if (!opened) {
+    reported = Error{kStoreErrorDomain, opened.error().code, kStoreErrorDescription};
+    logger_->error(
+        fmt::format("Unresolved error {}, {{localizedDescription = \"{}\"; "
+                    "underlyingError = {}}}",
+                    describe(*reported), kStoreErrorDescription, describe(opened.error())),
+        *reported);
+  }
   {
     std::lock_guard lock(mutex_);
-    storeError_.reset();
-    if (!opened)
-      storeError_ = Error{kStoreErrorDomain, opened.error().code, kStoreErrorDescription};
-  }
-  if (!opened) {
-    const Error reported{kStoreErrorDomain, opened.error().code, kStoreErrorDescription};
-    logger_->error(
-        fmt::format("Unresolved error {}, {{NSLocalizedDescription = \"{}\"; "
-                    "NSUnderlyingError = {}}}",
-                    describe(reported), kStoreErrorDescription, describe(opened.error())),
-        reported);
+    storeError_ = reported;
   }
   if (options.dueToLocation && engine_) engine_->applicationLaunchedDueToLocation();
   return ForwardingApplicationDelegate::didFinishLaunchingWithOptions(options);

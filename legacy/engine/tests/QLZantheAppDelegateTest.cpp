@@ -317,8 +317,11 @@ TEST_F(QLZantheAppDelegateTest, LaunchOpensTheStoreAndReportsAFailureToOpenIt) {
               "Failed to initialize the application's saved data or access this data");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, LogLevel::error);
-    EXPECT_THAT(lines[0].message, ::testing::StartsWith("Unresolved error "));
-    EXPECT_THAT(lines[0].message, ::testing::HasSubstr("disk I/O error"));
+    EXPECT_EQ(lines[0].message,
+              "Unresolved error QLCoreDataInitialisationError 3 \"Failed to initialize the "
+              "application's saved data or access this data\", {localizedDescription = \"Failed "
+              "to initialize the application's saved data or access this data\"; "
+              "underlyingError = DataControllerError 3 \"disk I/O error\"}");
   }
 }
 
