@@ -18,6 +18,8 @@
 // Threads: lifecycle calls arrive on the main thread. Detected beacons, acceleration samples and
 // locations arrive on the sensors queue. `mutex_` guards the keep-awake state and the
 // observation tokens; `batteryLogMutex_` serialises the battery log's appends.
+// REQUIRES: the delegate outlives the sensors' deliveries (it lives as long as the application);
+// its observations end when it goes, but a delivery already running on the sensors queue does not.
 #pragma once
 
 #include <expected>
