@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "legacy/infrastructure/tests/TransportTestSupport.hpp"
 #include "testing/FakeBackgroundTaskService.hpp"
@@ -79,6 +80,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, QLSimpleWebRequestBackgroundTest,
                                                           false},
                                            BackgroundCase{"TimeRunsOut", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QLSimpleWebRequestPromiseTest, ThePostSettlesWithTheDataOrTheError) {
+  auto backend = LocalBackend::start();
+  ASSERT_NE(backend, nullptr);
+  struct Case {
+    const char* name;
+    BackendReply reply;
+    std::optional<int> errorCode;  // nothing: fulfilled with the body
+  };
+  const Case cases[] = {
+      {"answered", {.status = 200, .body = "pong"}, std::nullopt},
+      {"answered empty", {.status = 204, .body = ""}, std::nullopt},
+      {"not found", {.status = 404, .body = "gone"}, 404},
+      {"unavailable", {.status = 503, .body = ""}, 503},
+  };
+  for (const auto& c : cases) {
+    backend->script(kPath, {c.reply});
+    auto posted = QLSimpleWebRequest::postRequestToURL(backend->url(kPath), "text/plain", "ping",
+                                                       SerialQueue::create("promise test"));
+    const auto settled = posted.waitFor(10);
+    ASSERT_TRUE(settled.has_value()) << c.name;
+    if (!c.errorCode) {
+      ASSERT_TRUE(settled->has_value()) << c.name;
+      EXPECT_EQ(**settled, c.reply.body) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(settled->has_value()) << c.name;
+    const Error error = Error::from(settled->error());
+    EXPECT_EQ(error.domain, QLSimpleWebRequest::kStatusErrorDomain) << c.name;
+    EXPECT_EQ(error.code, *c.errorCode) << c.name;
+  }
+  const auto sent = backend->received(kPath);
+  ASSERT_EQ(sent.size(), std::size(cases));
+  EXPECT_EQ(sent[0].body, "ping");
+  EXPECT_EQ(sent[0].method, "POST");
+}
 
 }  // namespace
 }  // namespace zanthe

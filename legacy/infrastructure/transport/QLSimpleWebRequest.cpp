@@ -312,4 +312,22 @@ std::shared_ptr<QLSimpleWebRequest> QLSimpleWebRequest::enqueuePostRequestToURL(
   return request;
 }
 
+Promise<std::string> QLSimpleWebRequest::postRequestToURL(const Url& url,
+                                                          std::string postContentType,
+                                                          std::string data,
+                                                          std::shared_ptr<Executor> callbackQueue) {
+  auto [promise, resolver] = Promise<std::string>::pending();
+  enqueuePostRequestToURL(
+      url, std::move(data), std::move(postContentType),
+      [resolver](QLSimpleWebRequest& request) {
+        if (request.error()) {
+          resolver.reject(*request.error());
+        } else {
+          resolver.fulfill(request.responseData());
+        }
+      },
+      std::move(callbackQueue));
+  return promise;
+}
+
 }  // namespace zanthe

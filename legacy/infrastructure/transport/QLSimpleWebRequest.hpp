@@ -31,6 +31,7 @@
 #include "platform/BackgroundTasks.hpp"
 #include "platform/Error.hpp"
 #include "platform/Executor.hpp"
+#include "platform/Promise.hpp"
 #include "platform/Url.hpp"
 
 namespace zanthe {
@@ -87,6 +88,12 @@ class QLSimpleWebRequest : public std::enable_shared_from_this<QLSimpleWebReques
       const Url& url, std::string postData, std::string postContentType, ResponseHandler handler,
       std::shared_ptr<Executor> callbackQueue = nullptr,
       RedirectionHandler redirectionObserver = nullptr);
+  // The POST as a deferred result, started at once: fulfilled with the response data, or
+  // rejected with the request's error (an Error, thrown as ErrorException), status errors
+  // included.
+  static Promise<std::string> postRequestToURL(const Url& url, std::string postContentType,
+                                               std::string data,
+                                               std::shared_ptr<Executor> callbackQueue = nullptr);
 
  private:
   enum class State { ready, executing, finished };
