@@ -10,6 +10,7 @@
 
 #include "legacy/infrastructure/tests/TransportTestSupport.hpp"
 #include "network/HttpSession.hpp"
+#include "testing/CapturingLogListener.hpp"
 #include "testing/ImmediateExecutor.hpp"
 #include "testing/ManualTimerService.hpp"
 
@@ -123,6 +124,7 @@ TEST_F(QLPersistentRequestClientTest, OnlyTransportFailuresAreSentAgainWithABoun
 }
 
 TEST_F(QLPersistentRequestClientTest, ARetryIsNeverSentEarly) {
+  LogCapture logs;
   inner_->script = {sessionFailure(7), sessionFailure(7), statusFailure(500)};
   client_->beginDispatchRequest(ruleSetRequest(), answers_.callback(), nullptr);
   timers_.advance(1.999);
@@ -134,6 +136,10 @@ TEST_F(QLPersistentRequestClientTest, ARetryIsNeverSentEarly) {
   timers_.advance(0.001);
   EXPECT_EQ(inner_->sendTimes.size(), 3u);
   EXPECT_EQ(answers_.count(), 1u);
+  EXPECT_EQ(
+      logs.messages("QLPersistentRequestClient"),
+      (std::vector<std::string>{"Sending ruleset again in 2 s (retry 1 of 3) after: transfer",
+                                "Sending ruleset again in 4 s (retry 2 of 3) after: transfer"}));
 }
 
 TEST_F(QLPersistentRequestClientTest, CancellingAWaitingRequestAnswersOnceAndSendsNothingMore) {

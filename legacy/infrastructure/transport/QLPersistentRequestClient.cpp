@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "core/logging/LogFactory.hpp"
 #include "legacy/infrastructure/transport/QLSimpleWebRequest.hpp"
 #include "network/HttpSession.hpp"
@@ -93,10 +95,9 @@ void QLPersistentRequestClient::answered(const QLTransportRequestPtr& request,
       entry.retries += 1;
       const double delay = schedule.delayBeforeRetry(entry.retries);
       const auto error = std::dynamic_pointer_cast<QLErrorResponse>(response)->error;
-      logger()->info("Sending " + request->path() + " again in " + std::to_string(delay) +
-                     " s (retry " + std::to_string(entry.retries) + " of " +
-                     std::to_string(schedule.maxRetries) +
-                     ") after: " + error.localizedDescription);
+      logger()->info(fmt::format("Sending {} again in {} s (retry {} of {}) after: {}",
+                                 request->path(), delay, entry.retries, schedule.maxRetries,
+                                 error.localizedDescription));
       std::weak_ptr<QLPersistentRequestClient> weak = weak_from_this();
       // Scheduling under the lock is safe: the block only runs later, on the queue.
       entry.retryTimer =
