@@ -125,6 +125,16 @@ void QLSimpleWebRequest::setContentType(std::string contentType) {
   request_.setHeader("Content-Type", std::move(contentType));
 }
 
+void QLSimpleWebRequest::setBackgroundTaskService(std::shared_ptr<BackgroundTaskService> service) {
+  std::lock_guard lock(mutex_);
+  backgroundTasks_ = std::move(service);
+}
+
+BackgroundTaskIdentifier QLSimpleWebRequest::backgroundTaskIdentifier() const {
+  std::lock_guard lock(mutex_);
+  return backgroundTaskIdentifier_;
+}
+
 HttpRequest QLSimpleWebRequest::urlRequest() const {
   std::lock_guard lock(mutex_);
   return request_;
@@ -147,13 +157,44 @@ bool QLSimpleWebRequest::isCancelled() const {
 
 void QLSimpleWebRequest::start() {
   HttpRequest request;
+  std::shared_ptr<BackgroundTaskService> tasks;
   {
     std::lock_guard lock(mutex_);
     if (state_ != State::ready) return;
     state_ = State::executing;
     request = request_;
+    if (!backgroundTasks_) backgroundTasks_ = BackgroundTaskService::shared();
+    tasks = backgroundTasks_;
+  }
+  // Begun outside the lock: a service may run the expiration handler at once.
+  std::weak_ptr<QLSimpleWebRequest> weak = weak_from_this();
+  const BackgroundTaskIdentifier task = tasks->beginBackgroundTask([weak] {
+    if (const auto self = weak.lock()) self->cancel();
+  });
+  bool finishedMeanwhile = false;
+  {
+    std::lock_guard lock(mutex_);
+    backgroundTaskIdentifier_ = task;
+    finishedMeanwhile = state_ == State::finished;
+  }
+  if (finishedMeanwhile) {
+    endBackgroundTask();
+    return;
   }
   send(std::move(request), 0);
+}
+
+void QLSimpleWebRequest::endBackgroundTask() {
+  std::shared_ptr<BackgroundTaskService> tasks;
+  BackgroundTaskIdentifier task = kBackgroundTaskInvalid;
+  {
+    std::lock_guard lock(mutex_);
+    if (backgroundTaskEnded_ || backgroundTaskIdentifier_ == kBackgroundTaskInvalid) return;
+    backgroundTaskEnded_ = true;
+    task = backgroundTaskIdentifier_;
+    tasks = backgroundTasks_;
+  }
+  tasks->endBackgroundTask(task);
 }
 
 void QLSimpleWebRequest::cancel() {
@@ -236,6 +277,7 @@ bool QLSimpleWebRequest::finish(std::optional<Error> error, int status, std::str
     responseHeader_ = std::move(headers);
     queue = callbackQueue_ ? callbackQueue_ : sharedRequestQueue();
   }
+  endBackgroundTask();
   queue->async([self = shared_from_this()] {
     ResponseHandler handler;
     {
@@ -268,6 +310,24 @@ std::shared_ptr<QLSimpleWebRequest> QLSimpleWebRequest::enqueuePostRequestToURL(
   request->setCallbackQueue(std::move(callbackQueue));
   request->start();
   return request;
+}
+
+Promise<std::string> QLSimpleWebRequest::postRequestToURL(const Url& url,
+                                                          std::string postContentType,
+                                                          std::string data,
+                                                          std::shared_ptr<Executor> callbackQueue) {
+  auto [promise, resolver] = Promise<std::string>::pending();
+  enqueuePostRequestToURL(
+      url, std::move(data), std::move(postContentType),
+      [resolver](QLSimpleWebRequest& request) {
+        if (request.error()) {
+          resolver.reject(*request.error());
+        } else {
+          resolver.fulfill(request.responseData());
+        }
+      },
+      std::move(callbackQueue));
+  return promise;
 }
 
 }  // namespace zanthe

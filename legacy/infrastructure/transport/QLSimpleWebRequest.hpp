@@ -12,6 +12,9 @@
 // The handler runs exactly once: with the answer, with the transport's own error when no answer
 // came (time-out, TLS failure), with a status error (code = status) outside 200 to 299, or, after
 // `cancel`, with a "cancelled" error; an answer arriving after `cancel` is dropped.
+// `start` asks the background-task service for time to finish and ends that task when the request
+// finishes; should the time run out first, the request is cancelled (so the handler gets the
+// "cancelled" error). The exchange runs also when no time is granted.
 // Threads: every member may be called from any thread; one mutex guards the state.
 #pragma once
 
@@ -25,8 +28,10 @@
 
 #include "network/HttpRequest.hpp"
 #include "network/HttpSession.hpp"
+#include "platform/BackgroundTasks.hpp"
 #include "platform/Error.hpp"
 #include "platform/Executor.hpp"
+#include "platform/Promise.hpp"
 #include "platform/Url.hpp"
 
 namespace zanthe {
@@ -55,6 +60,8 @@ class QLSimpleWebRequest : public std::enable_shared_from_this<QLSimpleWebReques
   void setPostData(std::string data);
   void setHttpMethod(std::string method);
   void setContentType(std::string contentType);
+  // The service `start` asks for background time; BackgroundTaskService::shared() unless set.
+  void setBackgroundTaskService(std::shared_ptr<BackgroundTaskService> service);
   HttpRequest urlRequest() const;
 
   void start();
@@ -68,6 +75,8 @@ class QLSimpleWebRequest : public std::enable_shared_from_this<QLSimpleWebReques
   const std::optional<Error>& error() const { return error_; }
   const HttpHeaderFields& responseHeader() const { return responseHeader_; }
   int statusCode() const { return statusCode_; }
+  // The task begun by `start`; kBackgroundTaskInvalid before, and when no time was granted.
+  BackgroundTaskIdentifier backgroundTaskIdentifier() const;
 
   // The one queue on which requests without a queue of their own finish; made on first use.
   static std::shared_ptr<Executor> sharedRequestQueue();
@@ -79,6 +88,12 @@ class QLSimpleWebRequest : public std::enable_shared_from_this<QLSimpleWebReques
       const Url& url, std::string postData, std::string postContentType, ResponseHandler handler,
       std::shared_ptr<Executor> callbackQueue = nullptr,
       RedirectionHandler redirectionObserver = nullptr);
+  // The POST as a deferred result, started at once: fulfilled with the response data, or
+  // rejected with the request's error (an Error, thrown as ErrorException), status errors
+  // included.
+  static Promise<std::string> postRequestToURL(const Url& url, std::string postContentType,
+                                               std::string data,
+                                               std::shared_ptr<Executor> callbackQueue = nullptr);
 
  private:
   enum class State { ready, executing, finished };
@@ -88,6 +103,8 @@ class QLSimpleWebRequest : public std::enable_shared_from_this<QLSimpleWebReques
   void received(HttpExchange exchange, const HttpRequest& sent, int redirects);
   // Ends the request once; false when it had already ended.
   bool finish(std::optional<Error> error, int status, std::string data, HttpHeaderFields headers);
+  // Ends the task `start` began, once.
+  void endBackgroundTask();
 
   const std::shared_ptr<HttpSession> session_;
   mutable std::mutex mutex_;  // guards everything below
@@ -97,6 +114,9 @@ class QLSimpleWebRequest : public std::enable_shared_from_this<QLSimpleWebReques
   RedirectionHandler redirectionHandler_;
   State state_ = State::ready;
   bool cancelled_ = false;
+  std::shared_ptr<BackgroundTaskService> backgroundTasks_;
+  BackgroundTaskIdentifier backgroundTaskIdentifier_ = kBackgroundTaskInvalid;
+  bool backgroundTaskEnded_ = false;
   // Written once, before the handler runs, and read only after it.
   std::string responseData_;
   std::optional<Error> error_;

@@ -19,7 +19,8 @@ void QLRegisterTransportClasses(QLTypeRegistry::Builder& builder) {
       .property("apiKey", &QLAuthenticationRequest::apiKey)
       .property("installationID", &QLAuthenticationRequest::installationID);
   builder.addClass<QLRuleSetRequest, QLTransportRequest>("QLRuleSetRequest")
-      .property("installationID", &QLRuleSetRequest::installationID);
+      .property("installationID", &QLRuleSetRequest::installationID)
+      .property("location", &QLRuleSetRequest::location);
   builder.addAbstractClass<QLAuthenticationResponse>("QLAuthenticationResponse");
   builder
       .addClass<QLAuthenticationSuccessResponse, QLAuthenticationResponse>(

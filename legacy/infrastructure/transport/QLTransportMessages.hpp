@@ -52,6 +52,9 @@ class QLRuleSetRequest : public QLTransportRequest {
   std::string path() const override { return kPath; }
 
   std::string installationID;
+  // The device's last known position, as an object of the rule model (a point); null when none
+  // is known, and then not written.
+  QLObjectPtr location;
 };
 
 class QLAuthenticationResponse : public QLObject {};

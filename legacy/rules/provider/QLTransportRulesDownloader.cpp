@@ -3,6 +3,7 @@
 #include "legacy/infrastructure/notation/QLRuntimeClass.hpp"
 #include "legacy/rules/QLRuleModelNotation.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
+#include "legacy/rules/geometry/QLPoint.hpp"
 
 namespace zanthe {
 
@@ -21,10 +22,13 @@ std::shared_ptr<const QLTypeRegistry> QLTransportRulesDownloader::typeRegistry()
 }
 
 void QLTransportRulesDownloader::downloadRules(
-    const QLCredentials&, std::optional<Location>,
+    const QLCredentials&, std::optional<Location> location,
     std::function<void(std::expected<QLRulesResponse, Error>)> completion) {
   auto request = std::make_shared<QLRuleSetRequest>();
   request->installationID = installationID_;
+  if (location && location->coordinate.isValid()) {
+    request->location = std::make_shared<QLPoint>(location->coordinate);
+  }
   client_->beginDispatchRequest(
       request,
       [completion = std::move(completion)](const QLTransportRequestPtr&,

@@ -33,7 +33,8 @@ class QLTransportRulesDownloader final : public QLPRulesDownloader {
   // The built-in classes, the transport's messages and the rule model's classes.
   static std::shared_ptr<const QLTypeRegistry> typeRegistry();
 
-  // The request carries no location: the server chooses the rules for the session.
+  // The request carries the location, when one is known with a valid coordinate, as a point
+  // (QLPoint); without one the server chooses the rules for the session alone.
   void downloadRules(
       const QLCredentials& credentials, std::optional<Location> location,
       std::function<void(std::expected<QLRulesResponse, Error>)> completion) override;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -285,6 +287,53 @@ TEST_F(QLRuleSetDownloadTest, AServerErrorKeepsTheRulesAndRetriesAfterFiveMinute
     provider->refreshRuleSet();
     ASSERT_TRUE(pumpUntil([&] { return fenceIds(provider->currentRuleSet()).back() == "gate"; }));
     log_->take();
+  }
+}
+
+// The request names where the device is when a usable position is known.
+TEST_F(QLRuleSetDownloadTest, TheRequestCarriesTheLastKnownLocation) {
+  auto provider = startProvider();
+  ASSERT_TRUE(pumpUntil([&] { return provider->currentRuleSet() != nullptr; }));
+  struct Case {
+    const char* name;
+    std::optional<LocationCoordinate2D> coordinate;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"no location", std::nullopt, false},
+      {"a position", LocationCoordinate2D{52.52, 13.405}, true},
+      {"the far corner", LocationCoordinate2D{-90, 180}, true},
+      {"latitude out of range", LocationCoordinate2D{91, 13.405}, false},
+      {"not a number", LocationCoordinate2D{std::nan(""), 13.405}, false},
+  };
+  QLKorvaneStringConfiguration notation(QLTransportRulesDownloader::typeRegistry());
+  for (const auto& c : cases) {
+    std::optional<Location> location;
+    if (c.coordinate) location = Location{.coordinate = *c.coordinate, .horizontalAccuracy = 10};
+    // A position outside the rules' area starts a download of its own; let it end first.
+    locations_.value.set(location);
+    ASSERT_TRUE(pumpUntil([&] { return !provider->isUpdating(); })) << c.name;
+    const auto before = ruleSetRequests();
+    provider->refreshRuleSet();
+    ASSERT_TRUE(pumpUntil([&] { return ruleSetRequests() > before && !provider->isUpdating(); }))
+        << c.name;
+    const auto body = backend_->received(legacy_->ruleSetPath()).back().body;
+    const auto decoded = notation.objectForNotationString(body);
+    ASSERT_TRUE(decoded.has_value()) << c.name << ": " << decoded.error().localizedDescription;
+    const auto* object = std::get_if<QLObjectPtr>(&*decoded);
+    ASSERT_NE(object, nullptr) << c.name;
+    const auto request = std::dynamic_pointer_cast<QLRuleSetRequest>(*object);
+    ASSERT_NE(request, nullptr) << c.name;
+    EXPECT_EQ(request->installationID, "install-1") << c.name;
+    const auto point = std::dynamic_pointer_cast<QLPoint>(request->location);
+    if (!c.sent) {
+      EXPECT_EQ(request->location, nullptr) << c.name;
+      EXPECT_EQ(body.find("QLPoint"), std::string::npos) << c.name;
+      continue;
+    }
+    ASSERT_NE(point, nullptr) << c.name;
+    EXPECT_EQ(point->latitude(), c.coordinate->latitude) << c.name;
+    EXPECT_EQ(point->longitude(), c.coordinate->longitude) << c.name;
   }
 }
 
