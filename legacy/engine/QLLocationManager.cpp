@@ -69,6 +69,10 @@ bool hostHasBackgroundLocationMode() {
   return false;
 }
 
+bool isFrameworkBeaconRegion(const std::string& identifier) {
+  return identifier.starts_with(QLCoreLocationBeaconSensor::kRegionIdentifierPrefix);
+}
+
 }  // namespace
 
 bool QLLocationManager::installEnvironment(Environment environment) {
@@ -560,9 +564,9 @@ void QLLocationManager::requestStateForRegion(const Region& region) {
 std::vector<Region> QLLocationManager::monitoredRegions() const {
   std::vector<Region> own;
   for (const auto& region : platform_->monitoredRegions()) {
-    const auto* beacon = std::get_if<BeaconRegion>(&region);
+    const bool beacon = std::holds_alternative<BeaconRegion>(region);
     if (isInternalRegionMonitoringRegion(region) ||
-        (beacon && beaconSensor_->isMonitoredBeaconRegion(*beacon)) ||
+        (beacon && isFrameworkBeaconRegion(identifierOf(region))) ||
         identifierOf(region) == kAppRestartRegionIdentifier) {
       continue;
     }
@@ -650,13 +654,12 @@ void QLLocationManager::cleanupBeaconRegions() {
   onMain([](LocationManager& m) {
     for (const auto& region : m.monitoredRegions()) {
       const auto* beacon = std::get_if<BeaconRegion>(&region);
-      if (beacon &&
-          beacon->identifier.starts_with(QLCoreLocationBeaconSensor::kRegionIdentifierPrefix)) {
+      if (beacon && isFrameworkBeaconRegion(beacon->identifier)) {
         m.stopMonitoringForRegion(region);
       }
     }
     for (const auto& region : m.rangedRegions()) {
-      if (region.identifier.starts_with(QLCoreLocationBeaconSensor::kRegionIdentifierPrefix)) {
+      if (isFrameworkBeaconRegion(region.identifier)) {
         m.stopRangingBeaconsInRegion(region);
       }
     }
