@@ -32,6 +32,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,7 @@
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/actions/QLPLocationDelegate.hpp"
 #include "legacy/rules/actions/QLZoneInfo.hpp"
+#include "legacy/rules/provider/QLZantheAPIRuleSetProvider.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Error.hpp"
 #include "platform/Executor.hpp"
@@ -67,7 +69,6 @@ class QLRuleEvaluator;
 class QLRuleFenceCheckOutManager;
 class QLRuleFenceTracker;
 class QLTaskSchedule;
-class QLZantheAPIRuleSetProvider;
 class SignalGraph;
 class TriggerNotificationManager;
 
@@ -100,6 +101,9 @@ struct QLZantheEngineEnvironment {
   bool appHasImplementedAppRestart = false;
   // Whether the system is in low-power mode (none: never).
   std::function<bool()> isLowPowerModeEnabled;
+  // Where rule sets come from; null: the rule-set request of the older transport over the
+  // session's request client.
+  std::shared_ptr<QLPRulesDownloader> rulesDownloader;
 };
 
 class QLZantheEngine final : public QLZantheEngineLifecycle,
@@ -272,6 +276,22 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
  private:
   explicit QLZantheEngine(Environment environment);
   std::expected<void, Error> configureEngine();
+
+  // Observation handlers; each runs on the engine queue.
+  void authenticationStateDidChange(std::int64_t was, std::int64_t is);
+  void deviceConfigurationDidChange();
+  void ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ruleSet);
+  void authorizationStatusDidChange();
+  void locationDidUpdate(const Location& fix);
+
+  std::shared_ptr<TriggerNotificationManager> makeTriggerNotificationManager();
+  // Stops the framework's region-monitoring and beacon regions.
+  void cleanupRegions();
+  void tellLocationDelegate(QLPLocationDelegate::Method method,
+                            std::function<void(QLPLocationDelegate&)> message);
+  static std::vector<std::string> zoneIdsOfRule(const QLRule& rule);
+  static std::vector<QLZoneInfo> zoneInfosOfRule(const QLRule& rule);
+  static std::set<QLZoneInfo> zoneInfosOf(const std::shared_ptr<const QLRuleSet>& ruleSet);
 
   std::unique_ptr<State> state_;
 };
