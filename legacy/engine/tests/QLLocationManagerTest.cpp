@@ -54,15 +54,23 @@ class FakeEngine final : public QLLocationManagerEngine {
     sessionDelegate = std::move(delegate);
   }
   std::shared_ptr<const QLRuleSet> currentRuleSet() const override { return ruleSet; }
-  QLRuleSet::Rules ruleSetForZone(const std::string& zoneId) const override {
-    const auto found = rulesByZone.find(zoneId);
-    return found == rulesByZone.end() ? QLRuleSet::Rules{} : found->second;
+  bool containsZone(const std::string& zoneId) const override {
+    return rulesByZone.contains(zoneId);
   }
+  // As the rule evaluator does it: on the current rule set's state, for the host's reason.
+  void modifySuppressionOfZone(const std::string& zoneId, bool suppress) override {
+    const auto found = rulesByZone.find(zoneId);
+    const auto state = QLRuleSetState::stateForRuleSet(ruleSet);
+    if (found == rulesByZone.end() || !state) return;
+    state->modifySuppressionOfRules(found->second, suppress, QLSuppressionReason::host);
+  }
+  void setGlobalUrl(const std::string& url) override { globalUrls.push_back(url); }
   std::set<QLZoneInfo> zoneInfos() const override { return {}; }
   void refreshRuleSet() override { ++refreshes; }
 
   QLObservableProperty<std::int64_t> state{"authenticationState", 0};
   std::vector<std::string> apiKeys;
+  std::vector<std::string> globalUrls;
   int logOuts = 0;
   int refreshes = 0;
   std::shared_ptr<QLPLocationDelegate> locationDelegate;
@@ -78,6 +86,10 @@ class RecordingSessionDelegate final : public QLPSessionDelegate {
   }
   std::vector<std::string> failures;
 };
+
+std::shared_ptr<TimerService> unowned(TimerService& timers) {
+  return std::shared_ptr<TimerService>(&timers, [](TimerService*) {});
+}
 
 // One rule set with one rule for kZone; its valid area a 1 km circle at 10° E 50° N.
 std::shared_ptr<QLRuleSet> zoneRuleSet() {
@@ -99,14 +111,13 @@ class QLLocationManagerTest : public ::testing::Test {
     QLLogMsg::setSharedLogMsg(logMsg);
     QLSessionLogger::setWriter(sessionLog);
     QLSessionLogger::setSDKLoggingEnabled(true);
-    manager =
-        QLLocationManager::create({.platformManager = sim,
-                                   .mainQueue = mainQueue,
-                                   .sensorsQueue = sensorsQueue,
-                                   .engineQueue = engineQueue,
-                                   .timers = &timers,
-                                   .dataController = store.get(),
-                                   .makeEngine = [this](QLLocationManager&) { return engine; }});
+    manager = QLLocationManager::create(
+        {.platform = {.mainQueue = mainQueue, .timers = unowned(timers), .locationManager = sim},
+         .sensorsQueue = sensorsQueue,
+         .engineQueue = engineQueue,
+         .dataController = store.get(),
+         .makeEngine = [this](const QLZantheEngineEnvironment&)
+             -> std::shared_ptr<QLLocationManagerEngine> { return engine; }});
     pump();
   }
   ~QLLocationManagerTest() override {
@@ -161,11 +172,12 @@ TEST(QLLocationManagerInstanceTest, FirstCallFromABackgroundThreadMakesItOnTheMa
   std::atomic<bool> madeOnMain = false;
   std::atomic<int> made = 0;
   ASSERT_TRUE(QLLocationManager::installEnvironment(
-      {.platformManager = LocationSimulator::create(timers, main),
+      {.platform = {.timers = unowned(timers),
+                    .locationManager = LocationSimulator::create(timers, main)},
        .sensorsQueue = std::make_shared<ManualExecutor>("sensors"),
        .engineQueue = std::make_shared<ManualExecutor>("engine"),
-       .timers = &timers,
-       .makeEngine = [&](QLLocationManager&) -> std::shared_ptr<QLLocationManagerEngine> {
+       .makeEngine =
+           [&](const QLZantheEngineEnvironment&) -> std::shared_ptr<QLLocationManagerEngine> {
          madeOnMain = main->isCurrent();
          ++made;
          return std::make_shared<FakeEngine>();
@@ -462,6 +474,7 @@ TEST_P(QLLocationManagerEndpointTest, OnlySecureOrLoopbackEndpointsReceiveTheKey
     EXPECT_THAT(engine->apiKeys, ElementsAre("secret-key"));
     EXPECT_THAT(session->failures, IsEmpty());
     EXPECT_EQ(ZantheSDKContext::shared()->globalUrl(), GetParam().endpoint);
+    EXPECT_THAT(engine->globalUrls, ElementsAre(GetParam().endpoint));
     EXPECT_EQ(ZantheSDKContext::shared()->requestAuthorizationLevelAtAuthentication(), 1);
   } else {
     EXPECT_THAT(engine->apiKeys, IsEmpty());
@@ -496,17 +509,20 @@ TEST_F(QLLocationManagerTest, SessionCallsRunOnTheEngineQueue) {
   EXPECT_THAT(engine->apiKeys, ElementsAre("key"));
   EXPECT_EQ(engine->logOuts, 1);
   EXPECT_EQ(ZantheSDKContext::shared()->globalUrl(), ZantheSDKConstants::defaultGlobalUrl());
+  EXPECT_THAT(engine->globalUrls, ElementsAre(""));  // the engine's default address
 }
 
 TEST(QLLocationManagerNoEngineTest, AuthenticationFailsAtOnceWithoutAnEngine) {
   ManualTimerService timers;
   auto main = std::make_shared<ManualExecutor>("main");
-  auto manager =
-      QLLocationManager::create({.platformManager = LocationSimulator::create(timers, main),
-                                 .mainQueue = main,
-                                 .sensorsQueue = std::make_shared<ManualExecutor>("sensors"),
-                                 .engineQueue = std::make_shared<ManualExecutor>("engine"),
-                                 .timers = &timers});
+  auto manager = QLLocationManager::create(
+      {.platform = {.mainQueue = main,
+                    .timers = unowned(timers),
+                    .locationManager = LocationSimulator::create(timers, main)},
+       .sensorsQueue = std::make_shared<ManualExecutor>("sensors"),
+       .engineQueue = std::make_shared<ManualExecutor>("engine"),
+       .makeEngine = [](const QLZantheEngineEnvironment&)
+           -> std::shared_ptr<QLLocationManagerEngine> { return nullptr; }});
   auto session = std::make_shared<RecordingSessionDelegate>();
   manager->setSessionDelegate(session);
   manager->authenticateWithApiKey("key");
