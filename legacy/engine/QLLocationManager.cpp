@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <utility>
@@ -70,6 +73,14 @@ bool backgroundLocationUpdatesOf(const QLLocationManager::Settings& settings,
   return false;
 }
 
+// Linux gives the process's first thread the process's id.
+bool isProcessMainThread() {
+  return ::gettid() == ::getpid();
+}
+
+// How long the main thread pumps at a time while another thread may hold the pump.
+constexpr double kPumpSliceSeconds = 0.05;
+
 bool isFrameworkBeaconRegion(const std::string& identifier) {
   return identifier.starts_with(QLCoreLocationBeaconSensor::kRegionIdentifierPrefix);
 }
@@ -108,20 +119,34 @@ QLLocationManager& QLLocationManager::instance() {
   }
   auto mainQueue =
       environment.platform.mainQueue ? environment.platform.mainQueue : MainQueue::shared();
-  // Made on the main queue, as the platform objects it owns expect; `sync` runs inline when the
-  // caller is already there. The slot is checked again there, so two first callers make one.
-  mainQueue->sync([&slot, environment = std::move(environment)]() mutable {
+  // The slot is checked again on the main queue, so two first callers make one.
+  auto make = [&slot, shared = std::make_shared<Environment>(std::move(environment))] {
     {
       std::lock_guard lock(slot.mutex);
       if (slot.instance) return;
     }
-    auto made = std::make_shared<QLLocationManager>(Private{}, std::move(environment));
+    auto made = std::make_shared<QLLocationManager>(Private{}, std::move(*shared));
     made->singletonInit();
     made->cleanupAppRestartRegion();
     made->cleanupBeaconRegions();
     std::lock_guard lock(slot.mutex);
     slot.instance = std::move(made);
-  });
+  };
+  const auto pumped = std::dynamic_pointer_cast<MainQueue>(mainQueue);
+  if (mainQueue->isCurrent()) {
+    make();
+  } else if (pumped && isProcessMainThread()) {
+    // The host's main thread before it pumps (a host's main() usually asks first): waiting for
+    // a pump that this very thread is to run would never end, so it pumps until the block ran.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    pumped->async([make, done] {
+      make();
+      *done = true;
+    });
+    while (!*done) pumped->runUntil([done] { return done->load(); }, kPumpSliceSeconds);
+  } else {
+    mainQueue->sync(make);
+  }
   std::lock_guard lock(slot.mutex);
   return *slot.instance;
 }

@@ -123,8 +123,10 @@ class QLLocationManager final : public LocationManager,
   // instance exists (answers false then).
   static bool installEnvironment(Environment environment);
 
-  // The process's manager. The first call makes it on the main queue: at once when called there,
-  // otherwise by waiting for the main queue to run it (so it blocks until the host pumps).
+  // The process's manager. The first call makes it on the main queue: at once when called there
+  // (or on the process's main thread while nobody pumps: it then pumps the main queue itself
+  // until the manager is made), otherwise by waiting for the main queue to run it, so a first
+  // call from another thread blocks until the host pumps.
   static QLLocationManager& instance();
 
   // An independent manager over `environment`, made on the caller's thread.
@@ -181,7 +183,8 @@ class QLLocationManager final : public LocationManager,
   // rule set, is logged; a disable of such a zone is not stored, an enable still removes the
   // stored entry. Runs later, on the store's queue and the sensors queue.
   void setZone(const std::string& zoneId, bool disableByApplication);
-  // Waits for the store's answer; false when the store does not answer or fails.
+  // Waits for the store's answer (at most 3 s); false when the store does not answer or fails.
+  // REQUIRES: not called from the store's queue (a store completion).
   bool isZoneDisabledByApplication(const std::string& zoneId);
   // The completion runs once, on the store's queue.
   void applicationContainsDisabledZone(const std::string& zoneId,

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -166,32 +168,68 @@ class QLLocationManagerTest : public ::testing::Test {
 
 // ---- Making the instance ------------------------------------------------------------------------
 
-TEST(QLLocationManagerInstanceTest, FirstCallFromABackgroundThreadMakesItOnTheMainQueue) {
-  static ManualTimerService timers;
-  auto main = MainQueue::shared();
-  std::atomic<bool> madeOnMain = false;
-  std::atomic<int> made = 0;
-  ASSERT_TRUE(QLLocationManager::installEnvironment(
-      {.platform = {.timers = unowned(timers),
-                    .locationManager = LocationSimulator::create(timers, main)},
-       .sensorsQueue = std::make_shared<ManualExecutor>("sensors"),
-       .engineQueue = std::make_shared<ManualExecutor>("engine"),
-       .makeEngine =
-           [&](const QLZantheEngineEnvironment&) -> std::shared_ptr<QLLocationManagerEngine> {
-         madeOnMain = main->isCurrent();
-         ++made;
-         return std::make_shared<FakeEngine>();
-       }}));
+// The process's manager is made once per process, so each case runs in a child process of its own
+// and reports what went wrong on stderr.
+class QLLocationManagerInstanceTest : public ::testing::Test {
+ protected:
+  QLLocationManagerInstanceTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 
-  std::atomic<QLLocationManager*> fromThread = nullptr;
-  std::thread background([&] { fromThread = &QLLocationManager::instance(); });
-  ASSERT_TRUE(main->runUntil([&] { return fromThread.load() != nullptr; }, 10));
-  background.join();
+  // Installs an environment whose engine maker records where it ran.
+  static void install(std::atomic<bool>& madeOnMain, std::atomic<int>& made) {
+    static ManualTimerService timers;
+    auto main = MainQueue::shared();
+    QLLocationManager::installEnvironment(
+        {.platform = {.timers = unowned(timers),
+                      .locationManager = LocationSimulator::create(timers, main)},
+         .sensorsQueue = std::make_shared<ManualExecutor>("sensors"),
+         .engineQueue = std::make_shared<ManualExecutor>("engine"),
+         .makeEngine = [&, main](const QLZantheEngineEnvironment&)
+             -> std::shared_ptr<QLLocationManagerEngine> {
+           madeOnMain = main->isCurrent();
+           ++made;
+           return std::make_shared<FakeEngine>();
+         }});
+  }
 
-  EXPECT_TRUE(madeOnMain);
-  EXPECT_EQ(fromThread.load(), &QLLocationManager::instance());  // the same object, made once
-  EXPECT_EQ(made, 1);
-  EXPECT_FALSE(QLLocationManager::installEnvironment({}));  // too late once it exists
+  static std::string check(bool madeOnMain, int made, QLLocationManager* first) {
+    std::string why;
+    if (!madeOnMain) why += "not made on the main queue; ";
+    if (made != 1) why += "made " + std::to_string(made) + " times; ";
+    if (first != &QLLocationManager::instance()) why += "another object the second time; ";
+    if (QLLocationManager::installEnvironment({})) why += "environment replaced after the fact; ";
+    return why;
+  }
+};
+
+TEST_F(QLLocationManagerInstanceTest, FirstCallFromABackgroundThreadMakesItOnTheMainQueue) {
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> madeOnMain = false;
+        std::atomic<int> made = 0;
+        install(madeOnMain, made);
+        std::atomic<QLLocationManager*> fromThread = nullptr;
+        std::thread background([&] { fromThread = &QLLocationManager::instance(); });
+        MainQueue::shared()->runUntil([&] { return fromThread.load() != nullptr; }, 10);
+        background.join();
+        const auto why = check(madeOnMain, made, fromThread);
+        std::cerr << why;
+        std::exit(why.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(QLLocationManagerInstanceTest, FirstCallOnTheMainThreadBeforeAnyPumpMakesItAtOnce) {
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> madeOnMain = false;
+        std::atomic<int> made = 0;
+        install(madeOnMain, made);
+        auto* first = &QLLocationManager::instance();  // nobody pumps the main queue yet
+        const auto why = check(madeOnMain, made, first);
+        std::cerr << why;
+        std::exit(why.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Requirements on the sensors --------------------------------------------------------------
