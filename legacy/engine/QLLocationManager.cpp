@@ -366,8 +366,11 @@ void QLLocationManager::setCustomEventMetaData(CustomEventMetaData metaData) {
       throw refuse(fmt::format("a value has at most {} bytes", kMaximumMetaDataValueLength));
     }
   }
-  std::lock_guard lock(mutex_);
-  customEventMetaData_ = std::move(metaData);
+  {
+    std::lock_guard lock(mutex_);
+    customEventMetaData_ = metaData;
+  }
+  if (engine_) engine_->setCustomEventMetaData(metaData);
 }
 
 QLLocationManager::CustomEventMetaData QLLocationManager::customEventMetaData() const {
@@ -760,8 +763,8 @@ void QLLocationManager::logCurrentRegisteredRegionMonitoringRegions() const {
     const auto* circle = std::get_if<CircularRegion>(&region);
     if (!circle) continue;
     QLSessionLogger::logData(
-        fmt::format("SDK_Registered_Region,{},{:.6f},{:.6f},{:.2f}", circle->identifier,
-                    circle->center.latitude, circle->center.longitude, circle->radius),
+        fmt::format(kRegisteredRegionLineFormat, circle->identifier, circle->center.latitude,
+                    circle->center.longitude, circle->radius),
         QLSessionLogger::kSDKLogSuffix, sessionInstallRef(), true);
   }
 }

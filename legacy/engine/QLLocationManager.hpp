@@ -262,7 +262,13 @@ class QLLocationManager final : public LocationManager,
   void cleanupAppRestartRegion();
   // Monitors a region around `location` whose exit relaunches the application.
   void enableAppRestartRegion(const Location& location);
+  // One session-log line per circular region the platform monitors: identifier, latitude,
+  // longitude, radius.
   void logCurrentRegisteredRegionMonitoringRegions() const;
+  static constexpr const char* kRegisteredRegionLineFormat =
+      "SDK_Registered_Region,{},{:.6f},{:.6f},{:.2f}";
+  // The Linux location managers deliver every fix at once: there are no deferred updates.
+  static bool deferredLocationUpdatesAvailable() { return false; }
   static constexpr const char* kAppRestartRegionIdentifier = "__QLAppRestartRegion";
 
   bool filteringEnabled() const;

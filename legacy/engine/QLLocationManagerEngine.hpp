@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -53,6 +54,10 @@ class QLLocationManagerEngine {
   virtual std::set<QLZoneInfo> zoneInfos() const = 0;
   // Downloads the rule set now.
   virtual void refreshRuleSet() = 0;
+  // The host's metadata for the trigger events reported from now on.
+  virtual void setCustomEventMetaData(const std::map<std::string, std::string>& metaData) {
+    (void)metaData;
+  }
 
   // The device's sensors, the bridge installed on the platform manager and the store, when the
   // engine has them; null: the manager makes its own sensors and bridge, and uses its

@@ -663,6 +663,11 @@ TEST_F(QLLocationManagerTest, HousekeepingRemovesOnlyTheFrameworksRegions) {
   pump();
   EXPECT_EQ(sim->monitoredRegions().size(), 4u);
   EXPECT_EQ(manager->monitoredRegions().size(), 1u);  // the host sees only its own
+  manager->logCurrentRegisteredRegionMonitoringRegions();
+  EXPECT_THAT(sessionLog->take(),
+              Contains(fmt::format("SDK_Registered_Region,shop,50.000000,10.000000,100.00 | "
+                                   "SDKLog {} saved",
+                                   Uuid::fromString(kInstallRef)->toString())));
   EXPECT_TRUE(QLLocationManager::isInternalRegionMonitoringRegion(internal));
   EXPECT_FALSE(QLLocationManager::isInternalRegionMonitoringRegion(own));
 
