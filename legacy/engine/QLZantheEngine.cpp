@@ -115,6 +115,15 @@ std::expected<void, Error> makePrivateFolder(const std::filesystem::path& folder
 struct QLZantheEngine::State {
   // --- fixed at configuration (read from any thread afterwards) ---
   Environment environment;
+  // Adapters the components hold by reference: declared first, so they go last.
+  struct Adapters;
+  std::unique_ptr<Adapters> adapters;
+  // Held while a downloaded answer is handed to the provider; the engine's end waits for it.
+  struct Life {
+    std::mutex mutex;
+    bool alive = true;
+  };
+  std::shared_ptr<Life> life = std::make_shared<Life>();
   std::shared_ptr<ScopedLogger> logger = std::make_shared<ScopedLogger>(kLogScope);
   std::shared_ptr<Keychain> keychain;
   std::unique_ptr<DataController> store;
@@ -145,9 +154,6 @@ struct QLZantheEngine::State {
   std::shared_ptr<QLRuleEvaluator> rulesEvaluator;
   std::shared_ptr<SignalGraph> signalGraph;
   std::shared_ptr<Pagination> pagination;
-  // Adapters the components hold by reference.
-  struct Adapters;
-  std::unique_ptr<Adapters> adapters;
 
   QLObservableProperty<std::int64_t> authenticationState{kAuthenticationStateKey, 0};
   QLObservableProperty<bool> authenticationStateChanging{"authenticationStateChanging", false};
@@ -346,11 +352,30 @@ class HostZoneCheckDelegate final : public QLZoneCheckDelegate {
   std::shared_ptr<Executor> mainQueue_;
 };
 
-// Adds the device configuration a host or test supplies next to the downloaded rule set.
-std::shared_ptr<QLPRulesDownloader> transportDownloader(std::shared_ptr<QLPRequestClient> client,
-                                                        std::string installationID) {
-  return std::make_shared<QLTransportRulesDownloader>(std::move(client), std::move(installationID));
-}
+// Hands answers to the provider only while the engine lives: an answer that arrives after the
+// engine has gone would reach a provider whose collaborators have gone with it.
+template <class Life>
+class LifeBoundDownloader final : public QLPRulesDownloader {
+ public:
+  LifeBoundDownloader(std::shared_ptr<QLPRulesDownloader> inner, std::weak_ptr<Life> life)
+      : inner_(std::move(inner)), life_(std::move(life)) {}
+
+  void downloadRules(
+      const QLCredentials& credentials, std::optional<Location> location,
+      std::function<void(std::expected<QLRulesResponse, Error>)> completion) override {
+    inner_->downloadRules(credentials, std::move(location),
+                          [life = life_, completion = std::move(completion)](auto answer) {
+                            const auto locked = life.lock();
+                            if (!locked) return;
+                            std::lock_guard lock(locked->mutex);
+                            if (locked->alive && completion) completion(std::move(answer));
+                          });
+  }
+
+ private:
+  const std::shared_ptr<QLPRulesDownloader> inner_;
+  const std::weak_ptr<Life> life_;
+};
 
 }  // namespace
 
@@ -363,6 +388,10 @@ QLZantheEngine::QLZantheEngine(Environment environment) : state_(std::make_uniqu
 
 QLZantheEngine::~QLZantheEngine() {
   auto& s = *state_;
+  {
+    std::lock_guard lock(s.life->mutex);
+    s.life->alive = false;
+  }
   if (s.sessionManager && s.authenticationStateObservation) {
     s.sessionManager->removeBlockKVObservation(s.authenticationStateObservation);
   }
@@ -534,8 +563,11 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   adapters.session.manager = s.sessionManager;
 
   // Rules source.
-  s.rulesDownloader =
-      env.rulesDownloader ? env.rulesDownloader : transportDownloader(s.requestClient, installRef);
+  s.rulesDownloader = std::make_shared<LifeBoundDownloader<State::Life>>(
+      env.rulesDownloader
+          ? env.rulesDownloader
+          : std::make_shared<QLTransportRulesDownloader>(s.requestClient, installRef),
+      s.life);
   s.ruleSetSerializer = std::make_unique<QLNotationRuleSetSerializer>();
   if (auto made = makePrivateFolder(env.dataDirectory / QLRulesPersister::kDirectoryName); !made) {
     return made;
@@ -1238,13 +1270,11 @@ void QLZantheEngine::refreshLocationProcessModeRequirement(bool required) {
 }
 
 void QLZantheEngine::startLocationProcessModeRequirement() {
-  auto graph = state_->signalGraph;
-  graph->queue()->async([graph] { graph->setLocationModeProcessorEnabled(true); });
+  state_->signalGraph->setLocationModeProcessorEnabled(true);
 }
 
 void QLZantheEngine::stopLocationProcessModeRequirement() {
-  auto graph = state_->signalGraph;
-  graph->queue()->async([graph] { graph->setLocationModeProcessorEnabled(false); });
+  state_->signalGraph->setLocationModeProcessorEnabled(false);
 }
 
 void QLZantheEngine::refreshScheduleEnabled(bool enabled) {
