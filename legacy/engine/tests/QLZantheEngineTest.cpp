@@ -15,9 +15,12 @@
 #include "events/TriggerNotificationManager.hpp"
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
+#include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "legacy/rules/evaluation/QLRuleEvaluator.hpp"
+#include "legacy/rules/filters/QLFilters.hpp"
+#include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
 #include "legacy/rules/tracking/QLBeaconTracker.hpp"
 #include "legacy/rules/tracking/QLNativeFenceTracker.hpp"
@@ -94,12 +97,39 @@ class RecordingHostDelegate final : public QLPLocationDelegate {
       AuthorizationStatus) override {
     ++locationInterventions;
   }
+  void didCheckIntoFence(const QLRuleFence& fence, const QLZoneInfo& zone, const Location&, bool,
+                         const CustomData&) override {
+    EXPECT_TRUE(MainQueue::shared()->isCurrent());
+    std::lock_guard lock(mutex_);
+    checkIns_.push_back(zone.ID + "/" + fence.name());
+  }
+  std::vector<std::string> checkIns() const {
+    std::lock_guard lock(mutex_);
+    return checkIns_;
+  }
   std::atomic<int> zoneInfoUpdates{0};
   std::atomic<int> locationInterventions{0};
 
  private:
   std::set<Method> implemented_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> checkIns_;
 };
+
+constexpr double kYardLat = 52.52;
+constexpr double kYardLon = 13.405;
+
+// One zone, "zone-1", with one 100 m fence around the yard, checked into and out of.
+std::shared_ptr<QLRuleSet> yardRuleSet() {
+  auto fence =
+      std::make_shared<QLRuleFence>("fence-1", "Yard", QLFence::kHighAccuracy,
+                                    std::make_shared<QLCircle>(QLPoint(kYardLon, kYardLat), 100.0));
+  auto action = std::make_shared<QLZoneCheckInOutAction>("action-1");
+  action->setZoneId("zone-1");
+  action->setZoneName("Yard zone");
+  return QLRuleSet::ruleSetWithRules(
+      {QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence), action)});
+}
 
 // The transport's rule-set download with a device configuration added to each answer, as the
 // product API sends one with every rule set.
@@ -161,8 +191,8 @@ class QLZantheEngineTest : public ::testing::Test {
     QLZantheEngine::Environment env;
     env.dataDirectory = folder_.path() / "data";
     env.mainQueue = MainQueue::shared();
-    env.clock = std::shared_ptr<const Clock>(&clock_, [](const Clock*) {});
-    env.timers = std::shared_ptr<TimerService>(&timers_, [](TimerService*) {});
+    env.clock = clockOwner_;
+    env.timers = timersOwner_;
     env.locationManager = LocationSimulator::create(timers_, MainQueue::shared());
     env.userDefaults = std::make_shared<InMemoryUserDefaults>();
     env.secretStore = std::make_shared<FakeSecretStore>();
@@ -208,8 +238,12 @@ class QLZantheEngineTest : public ::testing::Test {
   }
 
   TemporaryDirectory folder_;
-  ManualClock clock_;
-  ManualTimerService timers_{clock_};
+  // Owned jointly with the engine's store, which outlives the test.
+  std::shared_ptr<ManualClock> clockOwner_ = std::make_shared<ManualClock>();
+  std::shared_ptr<ManualTimerService> timersOwner_ =
+      std::make_shared<ManualTimerService>(*clockOwner_);
+  ManualClock& clock_ = *clockOwner_;
+  ManualTimerService& timers_ = *timersOwner_;
   std::unique_ptr<LocalBackend> backend_;
   std::unique_ptr<LegacyTransportBackend> legacy_;
   std::shared_ptr<SessionLogLines> sessionLog_ = std::make_shared<SessionLogLines>();
@@ -497,6 +531,32 @@ TEST_P(QLZantheEngineZoneInfoTest, ZoneInfosGoOnlyToADelegateThatWantsThem) {
   authenticate();
   waitForRuleSet();
   EXPECT_EQ(hostDelegate_->zoneInfoUpdates.load(), GetParam().updates);
+}
+
+TEST_F(QLZantheEngineTest, AFixInsideAZoneFenceChecksInAndTellsTheHost) {
+  legacy_->serveRuleSet(yardRuleSet());
+  hostDelegate_ = std::make_shared<RecordingHostDelegate>(std::set<QLPLocationDelegate::Method>{
+      QLPLocationDelegate::Method::didUpdateZoneInfo,
+      QLPLocationDelegate::Method::didCheckIntoFenceAtLocation});
+  auto env = environment();
+  auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
+  makeEngine(std::move(env));
+  authenticate();
+  waitForRuleSet();
+  ASSERT_NE(engine_->ruleSetForZone("zone-1"), nullptr);
+  EXPECT_EQ(engine_->ruleSetForZone("zone-2"), nullptr);
+  const auto zones = engine_->zoneInfos();
+  ASSERT_EQ(zones.size(), 1u);
+  EXPECT_EQ(zones.begin()->name, "Yard zone");
+  EXPECT_EQ(zones.begin()->fences.size(), 1u);
+
+  Location fix;
+  fix.coordinate = {kYardLat, kYardLon};
+  fix.horizontalAccuracy = 10;
+  fix.timestamp = clock_.now();
+  simulator->feedLocation(fix);
+  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+  EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-1/Yard"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Delegates, QLZantheEngineZoneInfoTest,
