@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <any>
 #include <cstdlib>
 #include <future>
@@ -29,10 +30,11 @@
 #include "legacy/infrastructure/transport/QLHTTPServerRequestClient.hpp"
 #include "legacy/infrastructure/transport/QLPersistentRequestClient.hpp"
 #include "legacy/infrastructure/transport/QLSessionRequestClient.hpp"
+#include "legacy/rules/actions/QLActionEnvironment.hpp"
+#include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLTriggerCheckInRecorder.hpp"
-#include "legacy/rules/checkout/QLZoneCheckDelegate.hpp"
 #include "legacy/rules/evaluation/QLRuleEvaluator.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "legacy/rules/provider/QLRulesPersister.hpp"
@@ -73,6 +75,16 @@ constexpr const char* kUserDefaultsFile = "UserDefaults.json";
 // The built-in global configuration endpoint; a host or test names its own.
 constexpr const char* kDefaultGlobalUrl = "https://config.qlzanthe.com/config/";
 
+// Runs the task at once when already on the engine queue, else queues it there: callers on the
+// main thread (the application hooks) never wait for the engine queue.
+void onEngineQueue(Task task) {
+  if (QLZantheQueue()->isCurrent()) {
+    task();
+  } else {
+    QLBeginDispatchZantheQueue(std::move(task));
+  }
+}
+
 std::int64_t asState(const QLKVValue& value) {
   if (const auto* v = std::any_cast<std::int64_t>(&value)) return *v;
   return QLAuthenticationStateNotAuthenticated;
@@ -99,6 +111,21 @@ std::filesystem::path defaultDataDirectory() {
   return std::filesystem::temp_directory_path() / "QLZantheSDK";
 }
 
+// A store lives for the process, as the shared one does, with the clock it stamps rows by and the
+// timers the event deliveries wait on: its queue and those deliveries may still finish work after
+// the engine that opened it has gone.
+struct KeptStore {
+  std::shared_ptr<DataController> store;
+  std::shared_ptr<const Clock> clock;
+  std::shared_ptr<TimerService> timers;
+};
+void keepForTheProcess(KeptStore kept) {
+  static auto* mutex = new std::mutex;
+  static auto* stores = new std::vector<KeptStore>;
+  std::lock_guard lock(*mutex);
+  stores->push_back(std::move(kept));
+}
+
 std::expected<void, Error> makePrivateFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -115,9 +142,19 @@ std::expected<void, Error> makePrivateFolder(const std::filesystem::path& folder
 struct QLZantheEngine::State {
   // --- fixed at configuration (read from any thread afterwards) ---
   Environment environment;
+  // Adapters the components hold by reference: declared first, so they go last.
+  struct Adapters;
+  std::unique_ptr<Adapters> adapters;
+  // Held while a downloaded answer is handed to the provider; the engine's end waits for it.
+  struct Life {
+    std::mutex mutex;
+    bool alive = true;
+  };
+  std::shared_ptr<Life> life = std::make_shared<Life>();
   std::shared_ptr<ScopedLogger> logger = std::make_shared<ScopedLogger>(kLogScope);
   std::shared_ptr<Keychain> keychain;
-  std::unique_ptr<DataController> store;
+  // Shared with the event deliveries, which may complete after the engine has gone.
+  std::shared_ptr<DataController> store;
   std::shared_ptr<HttpSession> httpSession;
   std::shared_ptr<QLKorvaneStringConfiguration> serializer;
   std::shared_ptr<QLHTTPServerRequestClient> unauthenticatedRequestClient;
@@ -143,11 +180,9 @@ struct QLZantheEngine::State {
   std::shared_ptr<QLDateCriterionProvider> dateCriterionProvider;
   std::shared_ptr<QLRuleSetTemporalStateController> ruleSetTemporalStateController;
   std::shared_ptr<QLRuleEvaluator> rulesEvaluator;
+  std::shared_ptr<QLActionEnvironment> actionEnvironment;
   std::shared_ptr<SignalGraph> signalGraph;
   std::shared_ptr<Pagination> pagination;
-  // Adapters the components hold by reference.
-  struct Adapters;
-  std::unique_ptr<Adapters> adapters;
 
   QLObservableProperty<std::int64_t> authenticationState{kAuthenticationStateKey, 0};
   QLObservableProperty<bool> authenticationStateChanging{"authenticationStateChanging", false};
@@ -297,60 +332,59 @@ class SessionCheckInRecorder final : public QLCheckInRecorder {
 // Beacon check-ins are not stored yet, so there is nothing to restore or post.
 class NoBeaconCheckInRecorder final : public QLBeaconCheckInRecorder {
  public:
+  std::expected<void, Error> storePendingBeaconEvent(const QLPendingBeaconCheckIn&) override {
+    return std::unexpected(
+        Error{QLZantheEngine::kErrorDomain, 0, "beacon check-ins are not stored"});
+  }
+  void postBeaconCheckIn(const QLPendingBeaconCheckIn&) override {}
   std::vector<std::expected<QLPendingBeaconCheckIn, Error>> storedPendingBeaconEvents() override {
     return {};
   }
   void checkOut(const QLBeaconLost&, const QLPendingBeaconCheckIn&) override {}
 };
 
-// The check-out manager's delegate: the host's location delegate, on the main queue, only for
-// what it implements.
-class HostZoneCheckDelegate final : public QLZoneCheckDelegate {
+// The event API client's store of envelopes; it keeps the store alive for deliveries that finish
+// after the engine has gone.
+class OwningEnvelopeStore final : public EnvelopeStore {
  public:
-  HostZoneCheckDelegate(std::function<std::shared_ptr<QLPLocationDelegate>()> delegate,
-                        std::shared_ptr<Executor> mainQueue)
-      : delegate_(std::move(delegate)), mainQueue_(std::move(mainQueue)) {}
-
-  void didCheckIntoFence(const QLPendingCheckIn& checkIn, const Location& location,
-                         bool willCheckOut) override {
-    auto delegate = delegate_();
-    if (!delegate || !checkIn.fence) return;
-    using M = QLPLocationDelegate::Method;
-    const bool atLocation = delegate->respondsTo(M::didCheckIntoFenceAtLocation);
-    if (!atLocation && !delegate->respondsTo(M::didCheckIntoFenceAtCoordinate)) return;
-    mainQueue_->async([delegate, checkIn, location, willCheckOut, atLocation] {
-      const QLZoneInfo zone{.ID = checkIn.zoneId, .name = checkIn.zoneName};
-      if (atLocation) {
-        delegate->didCheckIntoFence(*checkIn.fence, zone, location, willCheckOut, {});
-      } else {
-        delegate->didCheckIntoFence(*checkIn.fence, zone, location.coordinate, location.timestamp,
-                                    willCheckOut, {});
-      }
-    });
+  explicit OwningEnvelopeStore(std::shared_ptr<DataController> store)
+      : store_(std::move(store)), envelopes_(*store_) {}
+  void insert(std::shared_ptr<const Envelope> envelope, Completion completion) override {
+    envelopes_.insert(std::move(envelope), std::move(completion));
   }
-  void didCheckOutFromFence(const QLPendingCheckIn& checkIn, Date date,
-                            std::int64_t durationMinutes) override {
-    auto delegate = delegate_();
-    if (!delegate || !checkIn.fence ||
-        !delegate->respondsTo(QLPLocationDelegate::Method::didCheckOutFromFence)) {
-      return;
-    }
-    mainQueue_->async([delegate, checkIn, date, durationMinutes] {
-      const QLZoneInfo zone{.ID = checkIn.zoneId, .name = checkIn.zoneName};
-      delegate->didCheckOutFromFence(*checkIn.fence, zone, date, durationMinutes, {});
-    });
+  void remove(std::shared_ptr<const Envelope> envelope, Completion completion) override {
+    envelopes_.remove(std::move(envelope), std::move(completion));
   }
 
  private:
-  std::function<std::shared_ptr<QLPLocationDelegate>()> delegate_;
-  std::shared_ptr<Executor> mainQueue_;
+  const std::shared_ptr<DataController> store_;
+  DataControllerEnvelopeStore envelopes_;
 };
 
-// Adds the device configuration a host or test supplies next to the downloaded rule set.
-std::shared_ptr<QLPRulesDownloader> transportDownloader(std::shared_ptr<QLPRequestClient> client,
-                                                        std::string installationID) {
-  return std::make_shared<QLTransportRulesDownloader>(std::move(client), std::move(installationID));
-}
+// Hands answers to the provider only while the engine lives: an answer that arrives after the
+// engine has gone would reach a provider whose collaborators have gone with it.
+template <class Life>
+class LifeBoundDownloader final : public QLPRulesDownloader {
+ public:
+  LifeBoundDownloader(std::shared_ptr<QLPRulesDownloader> inner, std::weak_ptr<Life> life)
+      : inner_(std::move(inner)), life_(std::move(life)) {}
+
+  void downloadRules(
+      const QLCredentials& credentials, std::optional<Location> location,
+      std::function<void(std::expected<QLRulesResponse, Error>)> completion) override {
+    inner_->downloadRules(credentials, std::move(location),
+                          [life = life_, completion = std::move(completion)](auto answer) {
+                            const auto locked = life.lock();
+                            if (!locked) return;
+                            std::lock_guard lock(locked->mutex);
+                            if (locked->alive && completion) completion(std::move(answer));
+                          });
+  }
+
+ private:
+  const std::shared_ptr<QLPRulesDownloader> inner_;
+  const std::weak_ptr<Life> life_;
+};
 
 }  // namespace
 
@@ -363,6 +397,10 @@ QLZantheEngine::QLZantheEngine(Environment environment) : state_(std::make_uniqu
 
 QLZantheEngine::~QLZantheEngine() {
   auto& s = *state_;
+  {
+    std::lock_guard lock(s.life->mutex);
+    s.life->alive = false;
+  }
   if (s.sessionManager && s.authenticationStateObservation) {
     s.sessionManager->removeBlockKVObservation(s.authenticationStateObservation);
   }
@@ -385,6 +423,8 @@ QLZantheEngine::~QLZantheEngine() {
   }
   if (s.signalGraph) s.signalGraph->setIsEnabled(false);
   if (s.pagination) s.pagination->setEnabled(false);
+  // Work the engine queued on the store finishes before the engine's collaborators go.
+  if (s.store) s.store->persistentContainer()->queue()->sync([] {});
 }
 
 QLZantheEngine::Environment QLZantheEngine::defaultEnvironment() {
@@ -473,7 +513,8 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
 
   // Store.
   if (auto made = makePrivateFolder(env.dataDirectory / kStoreFolder); !made) return made;
-  s.store = std::make_unique<DataController>(DataController::Options{.clock = &clock});
+  s.store = std::make_shared<DataController>(DataController::Options{.clock = &clock});
+  keepForTheProcess({s.store, env.clock, env.timers});
   auto container = PersistentContainer::load(DataController::kContainerName,
                                              storeFile(env.dataDirectory / kStoreFolder), clock);
   if (auto error = container->loadError()) return std::unexpected(*error);
@@ -534,8 +575,11 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   adapters.session.manager = s.sessionManager;
 
   // Rules source.
-  s.rulesDownloader =
-      env.rulesDownloader ? env.rulesDownloader : transportDownloader(s.requestClient, installRef);
+  s.rulesDownloader = std::make_shared<LifeBoundDownloader<State::Life>>(
+      env.rulesDownloader
+          ? env.rulesDownloader
+          : std::make_shared<QLTransportRulesDownloader>(s.requestClient, installRef),
+      s.life);
   s.ruleSetSerializer = std::make_unique<QLNotationRuleSetSerializer>();
   if (auto made = makePrivateFolder(env.dataDirectory / QLRulesPersister::kDirectoryName); !made) {
     return made;
@@ -581,12 +625,6 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
           .currentLocation = currentFix,
           .installRef = installRef,
       });
-  s.fenceCheckOutManager->setDelegate(std::make_shared<HostZoneCheckDelegate>(
-      [weak] {
-        auto self = weak.lock();
-        return self ? self->locationDelegate() : nullptr;
-      },
-      env.mainQueue));
   s.beaconCheckOutManager = std::make_shared<QLBeaconCheckOutManager>(
       s.beaconCheckInRecorder, s.beaconSensor, sharedClock,
       QLBeaconCheckOutManager::Settings{.currentLocation = currentFix, .installRef = installRef});
@@ -635,6 +673,24 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   s.rulesEvaluator = std::make_shared<QLRuleEvaluator>(
       adapters.evaluatorEngine, adapters.zoneRecords, adapters.dispatcher, clock);
   refreshDependencyProviderForRulesEvaluator();
+  // What the rules' actions reach when they fire: check-ins become stored and posted events,
+  // pending check-outs and the host's delegate calls.
+  s.actionEnvironment = std::make_shared<QLActionEnvironment>(QLActionEnvironment{
+      .checkInRecorder = s.checkInRecorder,
+      .fenceCheckOutManager = s.fenceCheckOutManager,
+      .beaconCheckOutManager = s.beaconCheckOutManager,
+      .locationDelegate =
+          [weak] {
+            auto self = weak.lock();
+            return self ? self->locationDelegate() : nullptr;
+          },
+      .mainQueue = env.mainQueue,
+      .currentLocation = currentFix,
+      .clock = sharedClock,
+  });
+  s.rulesEvaluator->setActionEnvironment(s.actionEnvironment);
+  s.fenceCheckOutManager->setActionEnvironment(s.actionEnvironment);
+  s.beaconCheckOutManager->setActionEnvironment(s.actionEnvironment);
 
   // The newer layer's pipeline and its paginator.
   s.pagination = Pagination::create(productPaginationEnvironment());
@@ -773,7 +829,7 @@ std::shared_ptr<TriggerNotificationManager> QLZantheEngine::makeTriggerNotificat
   ObjcVeltrixAPITriggers client(
       *endpoint, VeltrixAPIEnvironment{
                      .session = s.httpSession,
-                     .dataController = std::make_shared<DataControllerEnvelopeStore>(*s.store),
+                     .dataController = std::make_shared<OwningEnvelopeStore>(s.store),
                      .timers = s.environment.timers.get(),
                      .mainQueue = s.environment.mainQueue,
                  });
@@ -1078,19 +1134,46 @@ std::vector<std::string> QLZantheEngine::zoneIdsOfRule(const QLRule& rule) {
   return ids;
 }
 
-std::vector<QLZoneInfo> QLZantheEngine::zoneInfosOfRule(const QLRule&) {
-  // Zones are named by the rules' check-in and check-out actions, which are not part of the rule
-  // model yet.
-  return {};
+std::vector<QLZoneInfo> QLZantheEngine::zoneInfosOfRule(const QLRule& rule) {
+  // A rule belongs to the zones its check-in and check-out actions name.
+  std::vector<QLZoneInfo> zones;
+  for (const auto& item : rule.actions().items()) {
+    const auto* action = dynamic_cast<const QLZoneCheckInOutAction*>(item.get());
+    if (!action || action->zoneId().empty()) continue;
+    QLZoneInfo zone = action->zoneInfo();
+    if (const auto& filter = rule.filter()) {
+      for (const auto& fence : filter->fences()) zone.fences.push_back(fence);
+      for (const auto& beacon : filter->beacons()) zone.beacons.push_back(beacon);
+    }
+    zones.push_back(std::move(zone));
+  }
+  return zones;
 }
 
 std::set<QLZoneInfo> QLZantheEngine::zoneInfosOf(const std::shared_ptr<const QLRuleSet>& ruleSet) {
-  std::set<QLZoneInfo> zones;
-  if (!ruleSet) return zones;
-  for (const auto& rule : ruleSet->rules()) {
-    if (!rule) continue;
-    for (auto& zone : zoneInfosOfRule(*rule)) zones.insert(std::move(zone));
+  // A zone named by several rules gathers the fences and beacons of all of them.
+  std::map<std::string, QLZoneInfo> byId;
+  if (ruleSet) {
+    for (const auto& rule : ruleSet->rules()) {
+      if (!rule) continue;
+      for (auto& zone : zoneInfosOfRule(*rule)) {
+        auto [it, added] = byId.try_emplace(zone.ID, zone);
+        if (added) continue;
+        auto& held = it->second;
+        for (const auto& fence : zone.fences) {
+          if (std::ranges::find(held.fences, fence) == held.fences.end())
+            held.fences.push_back(fence);
+        }
+        for (const auto& beacon : zone.beacons) {
+          if (std::ranges::find(held.beacons, beacon) == held.beacons.end()) {
+            held.beacons.push_back(beacon);
+          }
+        }
+      }
+    }
   }
+  std::set<QLZoneInfo> zones;
+  for (auto& [id, zone] : byId) zones.insert(std::move(zone));
   return zones;
 }
 
@@ -1212,17 +1295,21 @@ void QLZantheEngine::refreshKeepAliveLocationRequirement(bool required) {
 }
 
 void QLZantheEngine::startKeepAliveLocationRequirement() {
-  QLDispatchZantheQueue([this] {
-    auto& s = *state_;
+  onEngineQueue([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto& s = *self->state_;
     if (s.keepAliveLocationRequirement) return;
-    if (authenticationState() != QLAuthenticationStateAuthenticated) return;
+    if (self->authenticationState() != QLAuthenticationStateAuthenticated) return;
     s.keepAliveLocationRequirement = s.locationSensor->requireEnablement();
   });
 }
 
 void QLZantheEngine::stopKeepAliveLocationRequirement() {
-  QLDispatchZantheQueue([this] {
-    auto& s = *state_;
+  onEngineQueue([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto& s = *self->state_;
     if (!s.keepAliveLocationRequirement) return;
     s.locationSensor->releaseRequirement(s.keepAliveLocationRequirement);
     s.keepAliveLocationRequirement.reset();
@@ -1238,13 +1325,11 @@ void QLZantheEngine::refreshLocationProcessModeRequirement(bool required) {
 }
 
 void QLZantheEngine::startLocationProcessModeRequirement() {
-  auto graph = state_->signalGraph;
-  graph->queue()->async([graph] { graph->setLocationModeProcessorEnabled(true); });
+  state_->signalGraph->setLocationModeProcessorEnabled(true);
 }
 
 void QLZantheEngine::stopLocationProcessModeRequirement() {
-  auto graph = state_->signalGraph;
-  graph->queue()->async([graph] { graph->setLocationModeProcessorEnabled(false); });
+  state_->signalGraph->setLocationModeProcessorEnabled(false);
 }
 
 void QLZantheEngine::refreshScheduleEnabled(bool enabled) {
@@ -1263,8 +1348,10 @@ void QLZantheEngine::refreshNativeFenceTrackerRequirement() {
 }
 
 void QLZantheEngine::startNativeFenceTrackerRequirement() {
-  QLDispatchZantheQueue([this] {
-    auto& s = *state_;
+  onEngineQueue([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto& s = *self->state_;
     if (s.keepNativeFenceTrackerRequirement) return;
     s.keepNativeFenceTrackerRequirement = true;
     s.nativeFenceTracker->setEnabled(true);
@@ -1274,8 +1361,10 @@ void QLZantheEngine::startNativeFenceTrackerRequirement() {
 }
 
 void QLZantheEngine::stopNativeFenceTrackerRequirement() {
-  QLDispatchZantheQueue([this] {
-    auto& s = *state_;
+  onEngineQueue([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto& s = *self->state_;
     if (!s.keepNativeFenceTrackerRequirement) return;
     s.keepNativeFenceTrackerRequirement = false;
     s.nativeFenceTracker->setEnabled(false);

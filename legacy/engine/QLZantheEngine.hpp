@@ -80,6 +80,8 @@ struct QLZantheEngineEnvironment {
   std::filesystem::path dataDirectory;
   // The host's main queue, which the host pumps; delegate calls and platform calls run there.
   std::shared_ptr<Executor> mainQueue;
+  // The clock and timers are kept for the process with the engine's store (deliveries may finish
+  // after the engine has gone), so they must not be borrowed from an owner that dies earlier.
   std::shared_ptr<const Clock> clock;
   std::shared_ptr<TimerService> timers;
   // The platform location manager (the simulator in tests and in the example host).
