@@ -769,6 +769,9 @@ void QLLocationManager::logCurrentRegisteredRegionMonitoringRegions() const {
 }
 
 bool QLLocationManager::filteringEnabled() const {
+  if (engine_) {
+    if (const auto engines = engine_->filteringEnabled()) return *engines;
+  }
   std::lock_guard lock(mutex_);
   return filteringEnabled_;
 }
