@@ -13,9 +13,10 @@
 // last one handed to `locationUpdated`, else the check-in's own fix stamped now; its dwell time is
 // never negative.
 //
-// Owner: `mutex_` guards the pending check-outs, the last fix and the observation. The recorder
-// and the observers of `isCheckOutPending` are called without it held, on the caller's thread
-// (the sensors queue for sensor changes, the engine's queue otherwise).
+// Owner: `mutex_` guards the pending check-outs, the last fix, the observation, the rule set and
+// the environment. The recorder, the notification action and the observers of `isCheckOutPending`
+// are called without it held, on the caller's thread (the sensors queue for sensor changes, the
+// engine's queue otherwise).
 #pragma once
 
 #include <functional>
@@ -34,6 +35,8 @@
 namespace zanthe {
 
 class QLBeaconFilter;
+class QLRuleSet;
+struct QLActionEnvironment;
 
 class QLBeaconCheckOutManager final {
  public:
@@ -63,6 +66,14 @@ class QLBeaconCheckOutManager final {
   void setEnabled(bool enabled);
   bool enabled() const;
 
+  // The rule set whose zones the check-outs belong to: a check-out fires the application
+  // notification action of its zone's rules (and is told to the host only when the zone's
+  // check-in/out action has `notifyApplication` on, or when the zone left the rule set).
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
+  // Where the host's delegate and main queue are found; held weakly (the environment holds the
+  // manager).
+  void setActionEnvironment(std::weak_ptr<const QLActionEnvironment> environment);
+
   void addPendingCheckOut(const QLPendingBeaconCheckIn& pending);
   bool isBeaconCheckedIn(const QLBeacon& beacon) const;
   std::vector<QLPendingBeaconCheckIn> checkIns() const;
@@ -79,7 +90,8 @@ class QLBeaconCheckOutManager final {
   // than a day before the position used, else left stored (a beacon that comes back restores it).
   void restorePendingCheckOuts(const std::vector<const QLBeaconFilter*>& filters);
 
-  // Completes the check-out: tells the recorder, drops the pending check-out.
+  // Completes the check-out: tells the recorder, drops the pending check-out and fires the
+  // zone's application-notification action.
   void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending);
 
  private:
@@ -97,6 +109,8 @@ class QLBeaconCheckOutManager final {
   std::map<std::string, QLPendingBeaconCheckIn> pendingCheckOuts_;  // by beacon id
   std::optional<Location> lastFix_;
   std::shared_ptr<QLKVObservation> beaconsObservation_;
+  std::shared_ptr<const QLRuleSet> ruleSet_;
+  std::weak_ptr<const QLActionEnvironment> environment_;
 };
 
 }  // namespace zanthe
