@@ -44,6 +44,24 @@ bool sameDetections(const QLPBeaconSensor::BeaconRanges& a,
 
 }  // namespace
 
+QLRemoteBeaconSensor::QLRemoteBeaconSensor() : QLAbstractRemoteSensor(kRemoteKey) {
+  monitoredObservation_ =
+      monitored_.addObserver(false, [this](const BeaconRanges&, const BeaconRanges& watched) {
+        const auto current = detected_.get();
+        if (!current) return;
+        std::vector<std::shared_ptr<const QLBeaconSensorSetting>> kept;
+        for (const auto& d : *current) {
+          const bool stillWatched =
+              watched && std::any_of(watched->begin(), watched->end(), [&](const auto& w) {
+                return w && w->beacon() && w->beacon()->ID() == d->beacon()->ID();
+              });
+          if (stillWatched) kept.push_back(d);
+        }
+        // A new collection: the one observers received stays as it was.
+        if (kept.size() != current->size()) detected_.set(std::move(kept));
+      });
+}
+
 void QLRemoteBeaconSensor::setValuesFromRemote(const nlohmann::json& values) {
   auto list = values.find("beacons");
   if (list == values.end() || !list->is_array()) {

@@ -8,7 +8,8 @@
 // platform's number (0 unknown, 1 immediate, 2 near, 3 far). An entry outside those ranges is
 // dropped with a log line and the rest of the round stands; a message without a "beacons" array
 // is dropped whole. A watched beacon is detected when the round sees it at its required proximity
-// or nearer (the platform sensor's rule), and loses its detection in a round that does not.
+// or nearer (the platform sensor's rule), and loses its detection in a round that does not, or
+// when it is no longer watched.
 //
 //   auto sensor = std::make_shared<QLRemoteBeaconSensor>();
 //   sensor->monitoredBeaconRanges().set(ranges);        // set by the beacon tracker
@@ -17,6 +18,8 @@
 // `detectedBeaconRanges` is assigned a newly built collection only when the detections change;
 // a collection observers received is never changed afterwards. Both properties guard themselves.
 #pragma once
+
+#include <memory>
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
 #include "legacy/interfaces/QLPBeaconSensor.hpp"
@@ -27,7 +30,7 @@ class QLRemoteBeaconSensor final : public QLAbstractRemoteSensor, public QLPBeac
  public:
   static constexpr const char* kRemoteKey = "beacon";
 
-  QLRemoteBeaconSensor() : QLAbstractRemoteSensor(kRemoteKey) {}
+  QLRemoteBeaconSensor();
 
   void setValuesFromRemote(const nlohmann::json& values) override;
 
@@ -37,6 +40,7 @@ class QLRemoteBeaconSensor final : public QLAbstractRemoteSensor, public QLPBeac
  private:
   QLObservableProperty<BeaconRanges> monitored_{kMonitoredBeaconRangesKeyPath};
   QLObservableProperty<BeaconRanges> detected_{kDetectedBeaconRangesKeyPath};
+  std::shared_ptr<QLKVObservation> monitoredObservation_;
 };
 
 }  // namespace zanthe

@@ -201,7 +201,9 @@ TEST(QLRemoteBeaconSensorTest, RoundsDetectWatchedBeaconsAtTheirRequiredProximit
   round({{1, 3}, {2, 3}});          // the same detections: no notice
   round({{1, 2}, {2, 1}});
   round({{2, 0}});  // door 1 gone, door 2 seen at an unknown proximity
-  EXPECT_THAT(changes, ElementsAre("b1@3 ", "b1@2 b2@1 ", ""));
+  round({{1, 1}, {2, 1}});
+  sensor.monitoredBeaconRanges().set(std::vector{door(2, 2)});  // door 1 no longer watched
+  EXPECT_THAT(changes, ElementsAre("b1@3 ", "b1@2 b2@1 ", "", "b1@1 b2@1 ", "b2@1 "));
   // What an observer received earlier stays as it was.
   EXPECT_EQ(ids(received[0]), "b1@3 ");
   EXPECT_EQ(ids(received[1]), "b1@2 b2@1 ");
