@@ -130,6 +130,8 @@ TEST_F(QLRemoteSensorLinkTest, ALostHostIsConnectedAgainWithItsSensors) {
     timers.advance(QLRemoteSensorLink::kFirstRetryDelay);
   }
   remote->stop();
+  // The last connection's handler is still queued; it holds the connection, which holds the queue.
+  sensorsQueue->runAll();
 }
 
 TEST_F(QLRemoteSensorLinkTest, AStopDuringALossLeavesNoRetry) {
