@@ -8,8 +8,15 @@
 //
 // Samples arrive on the sensors queue and are stored through a background-safe task; a sample
 // delivered with an error is dropped. Changing the interval while sampling restarts the updates,
-// which take an interval only when started. `mutex_` guards `enabled_`; the two observable
-// properties guard themselves.
+// which take an interval only when started.
+//
+// Motion: each stored sample is judged by `detectMotion`. A sample whose magnitude differs from
+// one g by `accelerationThreshold` or more is motion: `hasMoved` turns true and `isImmobile`
+// false at once. Quiet samples start the quiet time (`noMotionDetectedDate`, the clock's time of
+// the first of them); once it has lasted `noMotionTimeThreshold` seconds, `isImmobile` turns true.
+// The defaults are the signal graph's motion sensor's (0.03 g, 5 s). Starting the sensor resets
+// the motion state. `mutex_` guards `enabled_`, `motionMutex_` the motion state; the observable
+// properties guard themselves and are assigned only when they change (`isImmobile`).
 #pragma once
 
 #include <memory>
@@ -22,6 +29,8 @@
 #include "legacy/engine/QLPVariableFrequencySensor.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "platform/Accelerometer.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Date.hpp"
 #include "platform/Executor.hpp"
 
 namespace zanthe {
@@ -38,8 +47,10 @@ class QLCMAccelerometerSensor final : public QLPVariableFrequencySensor, public 
   // The process-wide sensor over this machine's accelerometer and the sensors queue.
   static QLCMAccelerometerSensor& instance();
 
+  // `clock` must outlive the sensor.
   QLCMAccelerometerSensor(std::shared_ptr<Accelerometer> motionManager,
-                          std::shared_ptr<Executor> sensorsQueue);
+                          std::shared_ptr<Executor> sensorsQueue,
+                          const Clock& clock = Clock::system());
   ~QLCMAccelerometerSensor() override;
 
   QLFrequencyRequirement& access() { return access_; }
@@ -79,15 +90,36 @@ class QLCMAccelerometerSensor final : public QLPVariableFrequencySensor, public 
   QLObservableProperty<std::optional<QLAcceleration>>& acceleration() { return acceleration_; }
   void setAcceleration(const QLAcceleration& acceleration) { acceleration_.set(acceleration); }
 
+  // Judges the latest sample at the clock's present time.
+  void detectMotion();
+  // Forgets the motion seen so far: not moved, not immobile, no quiet time.
+  void resetMotionState();
+  bool hasMoved() const;
+  std::optional<Date> noMotionDetectedDate() const;
+  // Observable under "isImmobile".
+  QLObservableProperty<bool>& isImmobile() { return isImmobile_; }
+  void setIsImmobile(bool immobile);
+  double accelerationThreshold() const;
+  void setAccelerationThreshold(double g);
+  double noMotionTimeThreshold() const;
+  void setNoMotionTimeThreshold(double seconds);
+
  private:
   const std::shared_ptr<Accelerometer> motionManager_;
   const std::shared_ptr<Executor> sensorsQueue_;
+  const Clock& clock_;
   // Recursive: a new interval restarts the updates under it.
   mutable std::recursive_mutex mutex_;  // guards enabled_; held while updates start and stop
   bool enabled_ = false;
   QLObservableProperty<double> targetInterval_{"targetInterval",
                                                QLCoreMotionAccelerometer_MaximumInterval};
   QLObservableProperty<std::optional<QLAcceleration>> acceleration_{"acceleration"};
+  mutable std::mutex motionMutex_;  // guards the four fields below
+  std::optional<Date> noMotionDetectedDate_;
+  bool hasMoved_ = false;
+  double accelerationThreshold_;
+  double noMotionTimeThreshold_;
+  QLObservableProperty<bool> isImmobile_{"isImmobile", false};
   QLFrequencyRequirement access_{*this, *this};
 };
 

@@ -254,8 +254,7 @@ void QLCoreLocationBeaconSensor::updateBeaconRanges(const std::vector<RangedBeac
         seen = QLProximityFromCLProximity(static_cast<int>(b.proximity));
       }
     }
-    const int required = wanted->proximity();
-    const bool nearEnough = seen != 0 && (required == 0 || seen <= required);
+    const bool nearEnough = isNearEnough(seen, wanted->proximity());
     std::shared_ptr<const QLBeaconSensorSetting> was;
     if (current) {
       for (const auto& d : *current) {

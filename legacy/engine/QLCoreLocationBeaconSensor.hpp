@@ -61,6 +61,11 @@ class QLCoreLocationBeaconSensor final : public QLPBeaconSensor {
   BeaconRegion clBeaconRegionForBeacon(const QLBeacon& beacon);
   bool isMonitoredBeaconRegion(const BeaconRegion& region) const;
   static bool isCLBeacon(const RangedBeacon& seen, const QLBeacon& beacon);
+  // Whether a beacon seen at `seen` (0 when not seen) meets the `required` proximity: seen, and
+  // at it or nearer; a required 0 accepts any proximity.
+  static bool isNearEnough(int seen, int required) {
+    return seen != 0 && (required == 0 || seen <= required);
+  }
   bool isRangingForBeacon(const QLBeacon& beacon);
 
   void startMonitoringBeacons(const std::vector<std::shared_ptr<const QLBeacon>>& beacons);

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "core/logging/QLLogMsg.hpp"
 #include "legacy/engine/QLJsonFiniteNumber.hpp"
 
 namespace zanthe {
@@ -31,11 +30,7 @@ void QLRemoteLocationSensor::setValuesFromRemote(const nlohmann::json& values) {
     fault = "course";
   }
   if (fault != nullptr) {
-    if (auto log = QLLogMsg::sharedLogMsg()) {
-      log->output(1, "setValuesFromRemote", __LINE__,
-                  fmt::format("Dropped a remote location: {} missing or out of range in {}", fault,
-                              values.dump()));
-    }
+    dropValues(fmt::format("{} missing or out of range", fault), values);
     return;
   }
   Location fix{.coordinate = {*latitude, *longitude},

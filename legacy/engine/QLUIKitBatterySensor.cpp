@@ -3,8 +3,9 @@
 #include <fmt/format.h>
 
 #include "core/context/ZantheSDKContext.hpp"
-#include "core/scheduling/QLSensorsQueue.hpp"
 #include "core/logging/QLSessionLogger.hpp"
+#include "core/scheduling/QLSensorsQueue.hpp"
+#include "telemetry/Events.hpp"
 
 namespace zanthe {
 
@@ -17,11 +18,15 @@ QLUIKitBatterySensor& QLUIKitBatterySensor::instance() {
 
 QLUIKitBatterySensor::QLUIKitBatterySensor(std::shared_ptr<Battery> battery, TimerService& timers,
                                            std::shared_ptr<Executor> queue,
-                                           std::function<std::string()> installRef)
+                                           std::function<std::string()> installRef,
+                                           TelemetryReport report)
     : battery_(std::move(battery)),
       timers_(timers),
       queue_(std::move(queue)),
-      installRef_(std::move(installRef)) {}
+      installRef_(std::move(installRef)),
+      report_(report ? std::move(report) : [](const std::string& logEntryType) {
+        Events::batteryLevel(logEntryType);
+      }) {}
 
 QLUIKitBatterySensor::~QLUIKitBatterySensor() {
   stopSensor();
@@ -75,6 +80,7 @@ void QLUIKitBatterySensor::batteryUpdate() {
   }
   QLSessionLogger::logData(fmt::format("{}, {:.2f}", kBatteryLevelTag, level * 100.0),
                            QLSessionLogger::kSDKLogSuffix, installRef_(), true);
+  report_(kBatteryLevelTag);
 }
 
 }  // namespace zanthe

@@ -1,6 +1,7 @@
-// QLUIKitBatterySensor: the older layer's battery sensor. It keeps the battery's charge and writes
+// QLUIKitBatterySensor: the older layer's battery sensor. It keeps the battery's charge, writes
 // each new level to the session log ("SDK_Battery_Level, 50.00": the level in percent, -100.00
-// while the device does not know it).
+// while the device does not know it) and then reports it to telemetry (the "batteryLevel" event
+// with the log entry type "SDK_Battery_Level", whose level and state are the shared battery's).
 //
 //   QLUIKitBatterySensor::instance().startSensor();
 //   double charge = QLUIKitBatterySensor::instance().charge();   // 0...1, negative when unknown
@@ -31,9 +32,14 @@ class QLUIKitBatterySensor {
   // logging with the installation reference of the shared SDK context.
   static QLUIKitBatterySensor& instance();
 
-  // `timers` must outlive the sensor; `installRef` is asked at each line.
+  // Hands one telemetry event for a new level; given the log entry type.
+  using TelemetryReport = std::function<void(const std::string& logEntryType)>;
+
+  // `timers` must outlive the sensor; `installRef` is asked at each line. Without `report`,
+  // levels go to `Events::batteryLevel`.
   QLUIKitBatterySensor(std::shared_ptr<Battery> battery, TimerService& timers,
-                       std::shared_ptr<Executor> queue, std::function<std::string()> installRef);
+                       std::shared_ptr<Executor> queue, std::function<std::string()> installRef,
+                       TelemetryReport report = nullptr);
   ~QLUIKitBatterySensor();
 
   void startSensor();
@@ -51,6 +57,7 @@ class QLUIKitBatterySensor {
   TimerService& timers_;
   const std::shared_ptr<Executor> queue_;
   const std::function<std::string()> installRef_;
+  const TelemetryReport report_;
   // Reached by the poll timer's blocks, which may already be queued when the sensor stops or
   // goes away; its mutex is held while one runs and while the destructor clears `sensor`.
   struct Life {

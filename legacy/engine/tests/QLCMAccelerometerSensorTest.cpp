@@ -6,6 +6,7 @@
 #include <string>
 
 #include "testing/FakeAccelerometer.hpp"
+#include "testing/ManualClock.hpp"
 #include "testing/ManualExecutor.hpp"
 
 namespace zanthe {
@@ -15,7 +16,8 @@ class QLCMAccelerometerSensorTest : public ::testing::Test {
  protected:
   std::shared_ptr<FakeAccelerometer> accelerometer = std::make_shared<FakeAccelerometer>();
   std::shared_ptr<ManualExecutor> sensors = std::make_shared<ManualExecutor>("sensors");
-  QLCMAccelerometerSensor sensor{accelerometer, sensors};
+  ManualClock clock;
+  QLCMAccelerometerSensor sensor{accelerometer, sensors, clock};
 };
 
 TEST_F(QLCMAccelerometerSensorTest, IntervalTokensDriveTheSamplingWithinTheBounds) {
@@ -77,6 +79,60 @@ TEST_F(QLCMAccelerometerSensorTest, SamplesArePublishedAndErrorsDropped) {
   sensors->runAll();
   EXPECT_EQ(changes, 1);  // stopped: nothing more arrives
   sensor.acceleration().removeBlockKVObservation(observation);
+}
+
+// One sample, `after` seconds past the previous one, and the motion state it leaves.
+struct MotionStep {
+  double after;
+  Acceleration sample;
+  bool immobile;
+  bool moved;
+};
+
+TEST_F(QLCMAccelerometerSensorTest, QuietSamplesForTheThresholdTimeMakeTheDeviceImmobile) {
+  const Acceleration still{0.0, 0.6, 0.8};  // one g
+  const MotionStep steps[] = {
+      {0, still, false, false},
+      {4.9, {0, 0, 1.02}, false, false},  // within 0.03 g of one g: still quiet
+      {0.1, still, true, false},          // five seconds since the first quiet sample
+      {1, {0, 0, 1.2}, false, true},      // motion ends immobility at once
+      {0.5, {0, 0, 0.9}, false, true},    // below one g is motion too
+      {1, still, false, true},            // the quiet time starts again
+      {4.99, still, false, true},
+      {0.01, still, true, true},
+      {1, {NAN, 0, 1}, true, true},  // a sample with no magnitude is not judged
+  };
+  auto token = sensor.requireEnablement();
+  std::vector<bool> published;
+  auto observation =
+      sensor.isImmobile().addObserver(false, [&](bool, bool now) { published.push_back(now); });
+  for (const auto& step : steps) {
+    SCOPED_TRACE(::testing::Message() << "after " << step.after << " s, z " << step.sample.z);
+    clock.advance(step.after);
+    accelerometer->deliver(AccelerometerData{.acceleration = step.sample, .timestamp = 0});
+    sensors->runAll();
+    EXPECT_EQ(sensor.isImmobile().get(), step.immobile);
+    EXPECT_EQ(sensor.hasMoved(), step.moved);
+  }
+  // Observers hear each change once.
+  EXPECT_EQ(published, (std::vector<bool>{true, false, true}));
+
+  // Stopping and starting again forgets what was seen; thresholds are the sensor's to change.
+  sensor.releaseRequirement(token);
+  sensor.setNoMotionTimeThreshold(1);
+  sensor.setAccelerationThreshold(0.5);
+  token = sensor.requireEnablement();
+  EXPECT_FALSE(sensor.isImmobile().get());
+  EXPECT_FALSE(sensor.hasMoved());
+  EXPECT_EQ(sensor.noMotionDetectedDate(), std::nullopt);
+  for (double z : {1.4, 1.4}) {
+    accelerometer->deliver(AccelerometerData{.acceleration = {0, 0, z}, .timestamp = 0});
+    sensors->runAll();
+    clock.advance(1);
+  }
+  EXPECT_TRUE(sensor.isImmobile().get());
+  EXPECT_FALSE(sensor.hasMoved());
+  sensor.releaseRequirement(token);
 }
 
 }  // namespace

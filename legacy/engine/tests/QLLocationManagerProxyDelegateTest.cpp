@@ -287,13 +287,130 @@ TEST_F(QLLocationManagerProxyDelegateTest, RegionStateRequestsAfterTheManagerHas
   EXPECT_THAT(seen, IsEmpty());
 }
 
-TEST(QLCoreLocationRegionMonitoringSensorTest, OnlyCircularFencesWithinTheLimitGetRegions) {
+std::optional<CircularRegion> monitored(const LocationManager& manager, const std::string& id) {
+  for (const auto& region : manager.monitoredRegions()) {
+    if (const auto* circle = std::get_if<CircularRegion>(&region);
+        circle && circle->identifier == id)
+      return *circle;
+  }
+  return std::nullopt;
+}
+
+// The device region and the farthest exit region are drawn at the first fix, and again around
+// the device each time it leaves one of them.
+TEST_F(QLLocationManagerProxyDelegateTest, ExitRegionsAreDrawnAroundTheDeviceAsItMoves) {
+  const auto& deviceId = ZantheSDKConstants::quillonDeviceExitRegionIdentifier();
+  const auto& farthestId = ZantheSDKConstants::quillonFarthestExitRegionIdentifier();
+  std::vector<bool> exits;
+  auto exitObservation = regionSensor->deviceExitDetected().addObserver(
+      false, [&](bool, bool now) { exits.push_back(now); });
+  regionSensor->setMonitoredFences({circleFence("A", 10.0), circleFence("B", 10.01)});
+  regionSensor->startSensor();
+  pump();
+  EXPECT_FALSE(monitored(*sim, deviceId));  // no fix yet
+  EXPECT_FALSE(monitored(*sim, farthestId));
+
+  const Location first = fixAt(9.999);
+  sim->feedLocation(first);
+  regionSensor->locationUpdated(first);
+  pump();
+  auto device = monitored(*sim, deviceId);
+  auto farthest = monitored(*sim, farthestId);
+  ASSERT_TRUE(device && farthest);
+  EXPECT_EQ(device->center, first.coordinate);
+  EXPECT_EQ(device->radius, ZantheSDKConstants::defaultDeviceExitRegionRadius());
+  EXPECT_EQ(farthest->center, first.coordinate);
+  EXPECT_DOUBLE_EQ(farthest->radius, first.distanceFrom(fixAt(10.01)));  // B's centre
+  EXPECT_THAT(exits, IsEmpty());
+
+  // About 210 m east: out of the device region, which follows the device; a scattered fix widens
+  // it to its accuracy.
+  const Location moved = fixAt(10.002, 80);
+  sim->feedLocation(moved);
+  pump();
+  EXPECT_THAT(exits, ElementsAre(true, false));
+  device = monitored(*sim, deviceId);
+  ASSERT_TRUE(device);
+  EXPECT_EQ(device->center, moved.coordinate);
+  EXPECT_EQ(device->radius, 80);
+  EXPECT_EQ(monitored(*sim, farthestId)->center, moved.coordinate);
+
+  // Without fence regions there is nothing to reach; stopping removes the device region too.
+  regionSensor->setMonitoredFences({});
+  pump();
+  EXPECT_FALSE(monitored(*sim, farthestId));
+  regionSensor->stopSensor();
+  pump();
+  EXPECT_THAT(sim->monitoredRegions(), IsEmpty());
+}
+
+// A fence awaiting its check-out keeps its region; leaving it is the check-out's cue.
+TEST_F(QLLocationManagerProxyDelegateTest, FencesAwaitingCheckOutKeepTheirRegionsUntilLeft) {
+  const auto a = circleFence("A", 10.0);
+  std::vector<std::string> awaiting;
+  auto awaitingObservation = regionSensor->hittingFencesAwaitingCheckOut().addObserver(
+      false, [&](const auto&, const auto& now) { awaiting.push_back(describe(now)); });
+  regionSensor->setMonitoredFences({a});
+  regionSensor->startSensor();
+  sim->feedLocation(fixAt(10.0));
+  pump();
+  EXPECT_THAT(std::exchange(seen, {}), ElementsAre("fences A"));
+
+  // The tracker no longer watches A for check-ins but keeps it for its check-out.
+  regionSensor->setMonitoredFencesAwaitingCheckOut({a});
+  regionSensor->setMonitoredFences({});
+  pump();
+  EXPECT_THAT(std::exchange(seen, {}), ElementsAre("fences"));
+  EXPECT_THAT(awaiting, ElementsAre("fences A"));
+  EXPECT_TRUE(regionSensor->isFenceInCurrentlyMonitoredRegions(*a));
+  const auto region = *QLCoreLocationRegionMonitoringSensor::regionForFence(*a);
+  EXPECT_THAT(regionSensor->monitoredFencesForRegion(region), IsEmpty());
+  EXPECT_EQ(describe(regionSensor->monitoredFencesForRegion(region, false)), "fences A");
+
+  sim->feedLocation(fixAt(10.005));
+  pump();
+  EXPECT_THAT(awaiting, ElementsAre("fences A", "fences"));
+  EXPECT_THAT(seen, IsEmpty());
+  regionSensor->setMonitoredFencesAwaitingCheckOut({});
+  pump();
+  EXPECT_FALSE(monitored(*sim, region.identifier));
+}
+
+// The region sensor alone on the simulator, for the calls it makes; nothing routes callbacks back.
+class QLCoreLocationRegionMonitoringSensorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    authorization->setAuthorizationStatus(AuthorizationStatus::authorizedAlways);
+  }
+
   ManualTimerService timers;
-  auto main = std::make_shared<ManualExecutor>("main");
-  auto authorization = std::make_shared<LocationAuthorization>();
-  authorization->setAuthorizationStatus(AuthorizationStatus::authorizedAlways);
-  auto sim = LocationSimulator::create(timers, main, authorization);
-  QLCoreLocationRegionMonitoringSensor sensor(sim, main);
+  std::shared_ptr<ManualExecutor> main = std::make_shared<ManualExecutor>("main");
+  std::shared_ptr<LocationAuthorization> authorization = std::make_shared<LocationAuthorization>();
+  std::shared_ptr<LocationSimulator> sim = LocationSimulator::create(timers, main, authorization);
+  QLCoreLocationRegionMonitoringSensor sensor{sim, main};
+};
+
+TEST_F(QLCoreLocationRegionMonitoringSensorTest, FencesAwaitingCheckOutComeFirstWithinTheLimit) {
+  const int limit = ZantheSDKConstants::defaultMaxMonitoringRegions();
+  QLCoreLocationRegionMonitoringSensor::Fences fences;
+  for (int i = 0; i < limit; ++i) fences.push_back(circleFence(fmt::format("f{}", i), 10.0));
+  const auto leaving = circleFence("leaving", 10.0);
+  sensor.setMonitoredFences(fences);
+  sensor.setMonitoredFencesAwaitingCheckOut({leaving, fences[0]});  // f0: one region for both
+  sensor.startSensor();
+  main->runAll();
+  EXPECT_EQ(sim->monitoredRegions().size(), static_cast<std::size_t>(limit));
+  EXPECT_TRUE(sensor.isFenceInCurrentlyMonitoredRegions(*leaving));
+  EXPECT_TRUE(sensor.isFenceInCurrentlyMonitoredRegions(*fences[0]));
+  EXPECT_TRUE(sensor.isFenceInCurrentlyMonitoredRegions(*fences[limit - 2]));
+  EXPECT_FALSE(sensor.isFenceInCurrentlyMonitoredRegions(*fences[limit - 1]));
+  sensor.setMonitoredFencesAwaitingCheckOut({});
+  main->runAll();
+  EXPECT_FALSE(sensor.isFenceInCurrentlyMonitoredRegions(*leaving));
+  EXPECT_TRUE(sensor.isFenceInCurrentlyMonitoredRegions(*fences[limit - 1]));
+}
+
+TEST_F(QLCoreLocationRegionMonitoringSensorTest, OnlyCircularFencesWithinTheLimitGetRegions) {
   QLCoreLocationRegionMonitoringSensor::Fences fences{
       std::make_shared<QLRuleFence>("point", "point", 0, std::make_shared<QLPoint>(10.0, 50.0))};
   const int limit = ZantheSDKConstants::defaultMaxMonitoringRegions();

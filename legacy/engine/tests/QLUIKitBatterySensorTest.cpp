@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "core/logging/QLSessionLogger.hpp"
 #include "testing/FakeBattery.hpp"
 #include "testing/ManualExecutor.hpp"
@@ -38,7 +40,12 @@ class QLUIKitBatterySensorTest : public ::testing::Test {
   std::shared_ptr<FakeBattery> battery = std::make_shared<FakeBattery>();
   ManualTimerService timers;
   std::shared_ptr<ManualExecutor> queue = std::make_shared<ManualExecutor>("sensors");
-  QLUIKitBatterySensor sensor{battery, timers, queue, [] { return std::string("REF"); }};
+  std::vector<std::string> reported;  // telemetry events, with the battery's charge then
+  QLUIKitBatterySensor sensor{
+      battery, timers, queue, [] { return std::string("REF"); },
+      [this](const std::string& type) {
+        reported.push_back(fmt::format("{} {:.2f}", type, battery->level()));
+      }};
 };
 
 TEST_F(QLUIKitBatterySensorTest, LevelIsLoggedInPercentWithTwoDecimals) {
@@ -78,6 +85,17 @@ TEST_F(QLUIKitBatterySensorTest, StartedSensorReportsEachNewLevelUntilStopped) {
   EXPECT_THAT(tick(0), IsEmpty());
   EXPECT_FALSE(sensor.enabled());
   EXPECT_DOUBLE_EQ(sensor.charge(), 0.75);
+}
+
+TEST_F(QLUIKitBatterySensorTest, EachLoggedLevelIsReportedToTelemetryOnce) {
+  battery->setLevel(0.5f);
+  sensor.startSensor();
+  tick(0);
+  tick(QLUIKitBatterySensor::kPollIntervalSeconds);  // unchanged: neither logged nor reported
+  battery->setLevel(-1.0f);
+  tick(QLUIKitBatterySensor::kPollIntervalSeconds);
+  EXPECT_THAT(reported, ElementsAre("SDK_Battery_Level 0.50", "SDK_Battery_Level -1.00"));
+  sensor.stopSensor();
 }
 
 }  // namespace
