@@ -177,6 +177,9 @@ TEST(QLTriggerCheckInBeacon, DeliversTheEntryAndExitOfABeaconUnderOneChain) {
   std::sort(types.begin(), types.end());
   EXPECT_EQ(types, (std::vector<std::string>{"entry", "exit"}));
   EXPECT_EQ(chains.size(), 1u);
+  // Each row goes once the backend's answer is in; nothing is left to run after the test.
+  EXPECT_TRUE(pumpUntil([&] { return p.stored(TriggerEventNotification::kEntityName) == 0; }));
+  pumpUntil([] { return MainQueue::shared()->runUntilIdle() == 0; });
 }
 
 TEST(QLTriggerCheckInRestore, FenceAndBeaconRecordsAreRestoredEachByItsOwnSide) {
