@@ -52,9 +52,13 @@ class ZoneLookup final : public QLPRuleEvaluatorEngine {
   std::shared_ptr<const QLRuleSet> ruleSet;
 };
 
-// No stored zone records.
+// No stored zone records at the start; keeps those inserted.
 class EmptyZoneStore final : public QLPZoneRecordStore {
  public:
+  void insertZoneJustTriggered(const ZoneJustTriggeredRecord& record) override {
+    inserted.push_back(record);
+  }
+  std::vector<ZoneJustTriggeredRecord> inserted;
   void getAllZonesJustTriggered(
       std::function<void(std::vector<ZoneJustTriggeredRecord>)> completion) override {
     completion({});
