@@ -557,6 +557,10 @@ TEST_F(QLZantheEngineTest, AFixInsideAZoneFenceChecksInAndTellsTheHost) {
   simulator->feedLocation(fix);
   ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
   EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-1/Yard"}));
+  // The check-in reaches the event API once.
+  EXPECT_TRUE(pumpUntil([&] { return !backend_->received(LocalBackend::kEventPath).empty(); }));
+  settle();
+  EXPECT_EQ(backend_->received(LocalBackend::kEventPath).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Delegates, QLZantheEngineZoneInfoTest,
