@@ -570,6 +570,9 @@ TEST_F(QLZantheEngineTest, AWalkThroughAZoneFenceChecksInAndOutAndPostsBoth) {
   EXPECT_EQ(zones.begin()->name, "Yard zone");
   EXPECT_EQ(zones.begin()->fences.size(), 1u);
 
+  // The signal graph's requirement on the location sensor starts the platform's updates.
+  ASSERT_TRUE(pumpUntil([&] { return simulator->isUpdatingLocation(); }));
+
   Location fix;
   fix.coordinate = {kYardLat, kYardLon};
   fix.horizontalAccuracy = 10;
