@@ -1,5 +1,6 @@
 // RecordingBeaconCheckInRecorder: a QLBeaconCheckInRecorder that keeps everything in memory: the
-// stored pending beacon check-ins (as a restart would find them) and the check-outs, in order.
+// stored pending beacon check-ins (as a restart would find them), the posted check-ins and the
+// check-outs, in order.
 //
 //   auto recorder = std::make_shared<RecordingBeaconCheckInRecorder>();
 //   recorder->stored.emplace_back(std::unexpected(Error{"Store", 1, "bad record"}));
@@ -16,6 +17,17 @@ namespace zanthe {
 
 class RecordingBeaconCheckInRecorder final : public QLBeaconCheckInRecorder {
  public:
+  std::expected<void, Error> storePendingBeaconEvent(
+      const QLPendingBeaconCheckIn& pending) override {
+    std::scoped_lock lock(mutex_);
+    std::erase_if(stored, [&](const auto& r) { return r && r->checkInId == pending.checkInId; });
+    stored.emplace_back(pending);
+    return {};
+  }
+  void postBeaconCheckIn(const QLPendingBeaconCheckIn& pending) override {
+    std::scoped_lock lock(mutex_);
+    checkIns.push_back(pending);
+  }
   std::vector<std::expected<QLPendingBeaconCheckIn, Error>> storedPendingBeaconEvents() override {
     std::scoped_lock lock(mutex_);
     return stored;
@@ -28,6 +40,7 @@ class RecordingBeaconCheckInRecorder final : public QLBeaconCheckInRecorder {
 
   // Read and set by the test while nothing else runs.
   std::vector<std::expected<QLPendingBeaconCheckIn, Error>> stored;
+  std::vector<QLPendingBeaconCheckIn> checkIns;
   std::vector<QLBeaconLost> checkOuts;
 
  private:

@@ -3,16 +3,32 @@
 // QLPValidatable; the rule-set cleaning removes those that are not valid.
 //
 //   class QLMessageAction : public QLClass<QLMessageAction, QLAction>, public QLPValidatable {...};
+//   action->firedByRuleEvaluator(evaluator, {rule});  // the evaluator, on the rule's crossing
+//
+// The evaluator fires an action under its own mutex, on the thread that reported the criterion
+// change; an action reaches what it needs of the engine through `evaluator.actionEnvironment()`.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "legacy/rules/objects/QLManagedObject.hpp"
 
 namespace zanthe {
 
+class QLRule;
+class QLRuleEvaluator;
+
 class QLAction : public QLClass<QLAction, QLManagedObject> {
  public:
   static constexpr std::string_view kClassName = "QLAction";
   using QLClass::QLClass;
+
+  // What the action does when `rules` (the crossed rule that holds it) fire; nothing by default.
+  virtual void firedByRuleEvaluator(QLRuleEvaluator& evaluator,
+                                    const std::vector<std::shared_ptr<QLRule>>& rules) {
+    (void)evaluator, (void)rules;
+  }
 
   // The same class and identifier. Not declared as deep comparison: deep comparison treats a
   // plain QLAction as a value of unknown kind.

@@ -8,6 +8,8 @@
 #include "legacy/rules/QLRule.hpp"
 #include "legacy/rules/QLRuleFence.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
+#include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
+#include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/geometry/QLBoundingBox.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
@@ -255,6 +257,22 @@ void QLRuleModelNotation::registerClasses(QLTypeRegistry::Builder& b) {
           })
       .property("name", &QLRule::name, &QLRule::setName)
       .property("description", &QLRule::description, &QLRule::setDescription);
+  b.addClass<QLZoneCheckInOutAction, QLAction>(text(QLZoneCheckInOutAction::kClassName))
+      .property("suppressRules", &QLZoneCheckInOutAction::suppressRules,
+                &QLZoneCheckInOutAction::setSuppressRules)
+      .property("checkOut", &QLZoneCheckInOutAction::checkOut, &QLZoneCheckInOutAction::setCheckOut)
+      .property("notifyApplication", &QLZoneCheckInOutAction::notifyApplication,
+                &QLZoneCheckInOutAction::setNotifyApplication)
+      .property("suppressionSeconds", &QLZoneCheckInOutAction::suppressionSeconds,
+                &QLZoneCheckInOutAction::setSuppressionSeconds)
+      .property("zoneId", &QLZoneCheckInOutAction::zoneId, &QLZoneCheckInOutAction::setZoneId)
+      .property("zoneName", &QLZoneCheckInOutAction::zoneName, &QLZoneCheckInOutAction::setZoneName)
+      .property("zoneDescription", &QLZoneCheckInOutAction::zoneDescription,
+                &QLZoneCheckInOutAction::setZoneDescription);
+  b.addClass<QLApplicationNotificationAction, QLAction>(
+       text(QLApplicationNotificationAction::kClassName))
+      .property("customData", &QLApplicationNotificationAction::customData,
+                &QLApplicationNotificationAction::setCustomData);
   b.addClass<QLRuleSet, QLManagedObject>(
        text(QLRuleSet::kClassName), [] { return std::make_shared<QLRuleSet>(QLRuleSet::Rules{}); })
       .property("rules", &QLRuleSet::rules,

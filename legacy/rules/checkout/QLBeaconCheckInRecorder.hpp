@@ -1,10 +1,17 @@
-// QLBeaconCheckInRecorder: where the beacon check-out manager finds the stored beacon check-ins
-// and records their check-outs. The trigger-notification side implements it.
+// QLBeaconCheckInRecorder: where the check-in action records a beacon check-in (the stored
+// pending event and the entry notification) and the beacon check-out manager finds the stored
+// beacon check-ins and records their check-outs. The trigger-notification side implements it.
 //
+//   if (auto saved = recorder->storePendingBeaconEvent(pending); !saved) { /* keep and retry */ }
+//   recorder->postBeaconCheckIn(pending);
 //   for (auto& record : recorder->storedPendingBeaconEvents()) { ... }
 //   recorder->checkOut(lost, pending);  // posts the exit, then drops the stored pending event
 //
 // An implementation must:
+// - storePendingBeaconEvent: persist the pending beacon check-in under its `checkInId` (storing
+//   the same id again replaces it) and say whether it is durably saved;
+// - postBeaconCheckIn: post the entry notification (a beacon detection with the check-in's
+//   proximity, chain id `checkInId`), retrying on its own until the event API has it;
 // - storedPendingBeaconEvents: give every stored pending beacon check-in, and no fence record,
 //   each rebuilt or the error that kept it from being rebuilt (a record that fails stays stored);
 // - checkOut: post the exit notification under the check-in's chain id (`checkInId`) and, once
@@ -23,6 +30,10 @@ namespace zanthe {
 class QLBeaconCheckInRecorder {
  public:
   virtual ~QLBeaconCheckInRecorder() = default;
+
+  virtual std::expected<void, Error> storePendingBeaconEvent(
+      const QLPendingBeaconCheckIn& pending) = 0;
+  virtual void postBeaconCheckIn(const QLPendingBeaconCheckIn& pending) = 0;
 
   virtual std::vector<std::expected<QLPendingBeaconCheckIn, Error>> storedPendingBeaconEvents() = 0;
   virtual void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending) = 0;

@@ -56,6 +56,17 @@ bool QLBeaconCheckOutManager::enabled() const {
   return beaconsObservation_ != nullptr;
 }
 
+void QLBeaconCheckOutManager::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
+  std::scoped_lock lock(mutex_);
+  ruleSet_ = std::move(ruleSet);
+}
+
+void QLBeaconCheckOutManager::setActionEnvironment(
+    std::weak_ptr<const QLActionEnvironment> environment) {
+  std::scoped_lock lock(mutex_);
+  environment_ = std::move(environment);
+}
+
 void QLBeaconCheckOutManager::addPendingCheckOut(const QLPendingBeaconCheckIn& pending) {
   {
     std::scoped_lock lock(mutex_);

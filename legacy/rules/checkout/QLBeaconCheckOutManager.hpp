@@ -34,6 +34,8 @@
 namespace zanthe {
 
 class QLBeaconFilter;
+class QLRuleSet;
+struct QLActionEnvironment;
 
 class QLBeaconCheckOutManager final {
  public:
@@ -62,6 +64,14 @@ class QLBeaconCheckOutManager final {
   // Enabled, the manager observes the sensor's detected ranges; disabled, it does not.
   void setEnabled(bool enabled);
   bool enabled() const;
+
+  // The rule set whose zones the check-outs belong to: a check-out fires the application
+  // notification action of its zone's rules (and is told to the host only when the zone's
+  // check-in/out action has `notifyApplication` on, or when the zone left the rule set).
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
+  // Where the host's delegate and main queue are found; held weakly (the environment holds the
+  // manager).
+  void setActionEnvironment(std::weak_ptr<const QLActionEnvironment> environment);
 
   void addPendingCheckOut(const QLPendingBeaconCheckIn& pending);
   bool isBeaconCheckedIn(const QLBeacon& beacon) const;
@@ -97,6 +107,8 @@ class QLBeaconCheckOutManager final {
   std::map<std::string, QLPendingBeaconCheckIn> pendingCheckOuts_;  // by beacon id
   std::optional<Location> lastFix_;
   std::shared_ptr<QLKVObservation> beaconsObservation_;
+  std::shared_ptr<const QLRuleSet> ruleSet_;
+  std::weak_ptr<const QLActionEnvironment> environment_;
 };
 
 }  // namespace zanthe

@@ -34,6 +34,17 @@ void QLRuleFenceCheckOutManager::setDelegate(std::shared_ptr<QLZoneCheckDelegate
   delegate_ = std::move(delegate);
 }
 
+void QLRuleFenceCheckOutManager::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
+  std::scoped_lock lock(mutex_);
+  ruleSet_ = std::move(ruleSet);
+}
+
+void QLRuleFenceCheckOutManager::setActionEnvironment(
+    std::weak_ptr<const QLActionEnvironment> environment) {
+  std::scoped_lock lock(mutex_);
+  environment_ = std::move(environment);
+}
+
 void QLRuleFenceCheckOutManager::addPendingCheckOut(const QLPendingCheckIn& pending) {
   {
     std::scoped_lock lock(mutex_);

@@ -36,6 +36,9 @@
 
 namespace zanthe {
 
+class QLRuleSet;
+struct QLActionEnvironment;
+
 class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
  public:
   // A pending fence that left the rule set this long after its check-in is no longer checked out.
@@ -59,6 +62,13 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
   QLObservableProperty<bool>& isCheckOutPending() override { return pending_; }
 
   void setDelegate(std::shared_ptr<QLZoneCheckDelegate> delegate);
+  // The rule set whose zones the check-outs belong to: a check-out fires the application
+  // notification action of its zone's rules (and is told to the host only when the zone's
+  // check-in/out action has `notifyApplication` on, or when the zone left the rule set).
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
+  // Where the host's delegate and main queue are found; held weakly (the environment holds the
+  // manager).
+  void setActionEnvironment(std::weak_ptr<const QLActionEnvironment> environment);
 
   void addPendingCheckOut(const QLPendingCheckIn& pending);
   bool isFenceCheckedIn(const QLFence& fence) const;
@@ -98,6 +108,8 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
   std::deque<QLCircle> circles_;
   std::optional<Location> lastFix_;
   std::shared_ptr<QLZoneCheckDelegate> delegate_;
+  std::shared_ptr<const QLRuleSet> ruleSet_;
+  std::weak_ptr<const QLActionEnvironment> environment_;
 };
 
 // Whole minutes from check-in to `date`; 0 when `date` comes first.

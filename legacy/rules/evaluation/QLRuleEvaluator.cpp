@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "legacy/rules/QLAction.hpp"
+
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
 
@@ -52,6 +54,16 @@ void QLRuleEvaluator::notifyObservers(
 void QLRuleEvaluator::setRuleHandler(RuleHandler handler) {
   std::lock_guard lock(mutex_);
   ruleHandler_ = std::move(handler);
+}
+
+void QLRuleEvaluator::setActionEnvironment(std::shared_ptr<const QLActionEnvironment> environment) {
+  std::lock_guard lock(mutex_);
+  actionEnvironment_ = std::move(environment);
+}
+
+std::shared_ptr<const QLActionEnvironment> QLRuleEvaluator::actionEnvironment() const {
+  std::lock_guard lock(mutex_);
+  return actionEnvironment_;
 }
 
 std::shared_ptr<const QLRuleSet> QLRuleEvaluator::ruleSet() const {
@@ -251,6 +263,7 @@ QLRuleEvaluator::Rules QLRuleEvaluator::evaluateRules(const Rules& rules) {
     if (root.evaluate(context) && !wasPassing) crossed.push_back(rule);
   }
   if (crossed.empty()) return crossed;
+  for (const auto& rule : crossed) fireActions(rule);
   if (ruleHandler_) ruleHandler_(crossed);
   // A countable filter that led to a crossing starts counting again, so its rule can cross anew;
   // the handler has read which children were crossed.
@@ -262,6 +275,16 @@ QLRuleEvaluator::Rules QLRuleEvaluator::evaluateRules(const Rules& rules) {
     });
   }
   return crossed;
+}
+
+void QLRuleEvaluator::fireActions(const std::shared_ptr<QLRule>& rule) {
+  // A copy: an action must not see the list change under it.
+  const auto actions = rule->actions().items();
+  const Rules fired{rule};
+  for (const auto& item : actions) {
+    if (auto* action = dynamic_cast<QLAction*>(item.get()))
+      action->firedByRuleEvaluator(*this, fired);
+  }
 }
 
 QLRuleEvaluator::Rules QLRuleEvaluator::rulesForCriterionKey(QLCriterionKey key) const {
@@ -283,9 +306,12 @@ void QLRuleEvaluator::modifySuppressionOfZone(const std::string& zoneId, bool su
   if (const auto state = ruleSetState()) state->modifySuppressionOfRules(rules, suppress, reason);
 }
 
-void QLRuleEvaluator::addZoneJustTriggered(const std::string& zoneId, Date expiryDate) {
+void QLRuleEvaluator::addZoneJustTriggered(const std::string& zoneId, Date expiryDate,
+                                           const Rules& alsoSuppressed) {
   std::lock_guard lock(zonesMutex_);
   zonesJustTriggered_.push_back({zoneId, expiryDate});
+  auto& extra = alsoSuppressedByZone_[zoneId];
+  extra.insert(extra.end(), alsoSuppressed.begin(), alsoSuppressed.end());
 }
 
 std::vector<QLZoneJustTriggered> QLRuleEvaluator::zonesJustTriggered() const {
@@ -317,6 +343,21 @@ void QLRuleEvaluator::locationDidChange() {
 void QLRuleEvaluator::liftOrDropExpired(std::vector<QLZoneJustTriggered> expired) {
   for (const auto& zone : expired) {
     modifySuppressionOfZone(zone.zoneId, false, QLSuppressionReason::retrigger);
+    Rules extra;
+    {
+      std::lock_guard lock(zonesMutex_);
+      const bool stillTriggered = std::ranges::any_of(
+          zonesJustTriggered_,
+          [&](const QLZoneJustTriggered& z) { return z.zoneId == zone.zoneId; });
+      if (const auto it = alsoSuppressedByZone_.find(zone.zoneId);
+          it != alsoSuppressedByZone_.end() && !stillTriggered) {
+        extra = std::move(it->second);
+        alsoSuppressedByZone_.erase(it);
+      }
+    }
+    if (const auto state = ruleSetState(); state && !extra.empty()) {
+      state->modifySuppressionOfRules(extra, false, QLSuppressionReason::retrigger);
+    }
     if (const auto uuid = Uuid::fromString(zone.zoneId)) {
       store_.removeZoneJustTriggeredById(*uuid, [] {});
     }

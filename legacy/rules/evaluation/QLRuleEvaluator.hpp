@@ -10,12 +10,14 @@
 //   evaluator.locationDidChange();  // from the location sensor's observation
 //
 // Evaluating a rule evaluates its filter tree at the clock's instant; a rule crosses when its tree
-// passes after not passing. The crossed rules of one pass go to the caller's `RuleHandler`, which
-// fires their actions; afterwards their countable filters count afresh. Threads: one recursive
-// mutex guards the rule set, the mappings and evaluation (handlers may re-enter); the records of
-// zones just triggered have their own mutex, also taken by store completions on the store's queue.
-// Destroy the evaluator only after its providers have stopped reporting changes (dropping the
-// observations ends them).
+// passes after not passing. Each crossed rule's actions are fired in order
+// (`QLAction::firedByRuleEvaluator` with the evaluator and that rule), then the crossed rules of
+// the pass go to the caller's `RuleHandler`, if any; afterwards their countable filters count
+// afresh. The actions reach the engine through the environment given to `setActionEnvironment`.
+// Threads: one recursive mutex guards the rule set, the mappings and evaluation (handlers may
+// re-enter); the records of zones just triggered have their own mutex, also taken by store
+// completions on the store's queue. Destroy the evaluator only after its providers have stopped
+// reporting changes (dropping the observations ends them).
 #pragma once
 
 #include <functional>
@@ -39,6 +41,8 @@ struct QLCrossedFilter {
   Date dateCrossed;
 };
 
+struct QLActionEnvironment;
+
 class QLRuleEvaluator {
  public:
   static constexpr double kZoneExpiryCheckInterval = 3.0;
@@ -56,6 +60,10 @@ class QLRuleEvaluator {
   void setDelegate(std::weak_ptr<QLPRuleEvaluationDelegate> delegate);
   void setDependencyProvider(std::shared_ptr<QLPRuleDependencyProvider> provider);
   void setRuleHandler(RuleHandler handler);
+  // What the fired actions use of the engine; null (the default) leaves firing to do nothing that
+  // needs it.
+  void setActionEnvironment(std::shared_ptr<const QLActionEnvironment> environment);
+  std::shared_ptr<const QLActionEnvironment> actionEnvironment() const;
   // Observers are held weakly and told of bindings and dependency-provider changes.
   void addObserver(std::weak_ptr<QLPRuleEvaluatorObserver> observer);
 
@@ -76,7 +84,10 @@ class QLRuleEvaluator {
   void modifySuppressionOfZone(const std::string& zoneId, bool suppress,
                                QLSuppressionReason reason);
 
-  void addZoneJustTriggered(const std::string& zoneId, Date expiryDate);
+  // Records the zone as just triggered until `expiryDate`; `alsoSuppressed` are further rules the
+  // caller suppressed for the same reason, released with the zone's own when the record expires.
+  void addZoneJustTriggered(const std::string& zoneId, Date expiryDate,
+                            const Rules& alsoSuppressed = {});
   std::vector<QLZoneJustTriggered> zonesJustTriggered() const;
   // Lifts the retrigger suppression of zones whose expiry has passed; at most once per 3 s.
   void locationDidChange();
@@ -106,6 +117,7 @@ class QLRuleEvaluator {
   void criterionDidChange(QLCriterionKey key);
   void liftOrDropExpired(std::vector<QLZoneJustTriggered> expired);
   void notifyObservers(const std::function<void(QLPRuleEvaluatorObserver&)>& notify);
+  void fireActions(const std::shared_ptr<QLRule>& rule);
 
   const QLPRuleEvaluatorEngine& engine_;
   QLPZoneRecordStore& store_;
@@ -119,14 +131,16 @@ class QLRuleEvaluator {
   std::weak_ptr<QLPRuleEvaluationDelegate> delegate_;
   std::shared_ptr<QLPRuleDependencyProvider> dependencyProvider_;
   RuleHandler ruleHandler_;
+  std::shared_ptr<const QLActionEnvironment> actionEnvironment_;
   std::vector<std::weak_ptr<QLPRuleEvaluatorObserver>> observers_;
   std::map<const QLFilter*, std::shared_ptr<QLObject>> fenceFilters_;
   std::map<QLCriterionKey, Rules> criterionKeyRuleMappings_;
   std::map<QLCriterionKey, std::shared_ptr<QLKVObservation>> criterionKeyObservationMap_;
   std::vector<std::vector<QLCrossedFilter>> crossedFiltersSet_;
 
-  mutable std::mutex zonesMutex_;  // guards the two below
+  mutable std::mutex zonesMutex_;  // guards the three below
   std::vector<QLZoneJustTriggered> zonesJustTriggered_;
+  std::map<std::string, Rules> alsoSuppressedByZone_;
   std::optional<Date> dateZoneJustTriggeredLastProcessed_;
 };
 
