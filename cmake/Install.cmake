@@ -53,3 +53,7 @@ foreach(kind LIBDIR INCLUDEDIR)
 endforeach()
 configure_file(cmake/QLZantheSDK.pc.in ${CMAKE_CURRENT_BINARY_DIR}/QLZantheSDK.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/QLZantheSDK.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The hosts' one include, also at the top of the include directory: #include <QLZantheSDK.hpp>.
+install(FILES ${PROJECT_SOURCE_DIR}/legacy/engine/QLZantheSDK.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/QLZantheSDK)

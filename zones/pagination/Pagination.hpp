@@ -34,6 +34,7 @@
 #include "zones/Page.hpp"
 #include "zones/pagination/PageFetcher.hpp"
 #include "zones/pagination/PageRequest.hpp"
+#include "zones/pagination/PushArea.hpp"
 
 namespace zanthe {
 
@@ -63,14 +64,13 @@ class Pagination : public std::enable_shared_from_this<Pagination> {
   static constexpr double kPageRadiusBufferFactor = 0.2;
   // The rule download interval used when no page has given a usable one.
   static constexpr double kFallbackRuleDownloadInterval = 60.0;
-  // A push area wider than this covers the whole earth and is taken as a mistake.
-  static constexpr double kMaximumPushRadius = 20015086.796;  // half a great circle, metres
-
-  static constexpr std::string_view kPushNotificationMeanLonPrefix = "meanLon";
-  static constexpr std::string_view kPushNotificationMeanLatPrefix = "meanLat";
-  static constexpr std::string_view kPushNotificationRadiusPrefix = "radius";
-  static constexpr int kPushNotificationIndexMin = 0;
-  static constexpr int kPushNotificationIndexMax = 9;
+  // The push keys and bounds, as PushArea.hpp reads them.
+  static constexpr double kMaximumPushRadius = kMaximumPushAreaRadius;
+  static constexpr std::string_view kPushNotificationMeanLonPrefix = kPushAreaMeanLonPrefix;
+  static constexpr std::string_view kPushNotificationMeanLatPrefix = kPushAreaMeanLatPrefix;
+  static constexpr std::string_view kPushNotificationRadiusPrefix = kPushAreaRadiusPrefix;
+  static constexpr int kPushNotificationIndexMin = kPushAreaIndexMin;
+  static constexpr int kPushNotificationIndexMax = kPushAreaIndexMax;
 
   static constexpr std::string_view kRulesDownloadRequestedEvent = "rulesDownloadRequested";
   static constexpr std::string_view kRulesDownloadBeginEvent = "rulesDownloadBegin";

@@ -1,0 +1,705 @@
+#include "legacy/engine/QLLocationManager.hpp"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <utility>
+
+#include "core/context/EndpointUrl.hpp"
+#include "core/context/ZantheSDKConstants.hpp"
+#include "core/context/ZantheSDKContext.hpp"
+#include "core/logging/QLLogMsg.hpp"
+#include "core/logging/QLSessionLogger.hpp"
+#include "core/scheduling/QLSensorsQueue.hpp"
+#include "legacy/rules/state/QLRuleSetState.hpp"
+#include "platform/BundleInfo.hpp"
+#include "platform/LocationAuthorization.hpp"
+#include "platform/LocationSimulator.hpp"
+#include "platform/MainQueue.hpp"
+#include "platform/SerialQueue.hpp"
+#include "telemetry/Events.hpp"
+#include "zones/pagination/PushArea.hpp"
+
+namespace zanthe {
+namespace {
+
+constexpr const char* kEngineQueueLabel = "QLZantheSDK Queue";
+// The radius of the region whose exit relaunches the application, metres.
+constexpr double kAppRestartRegionRadius = 100;
+
+void logLine(std::int32_t severity, std::string_view function, const std::string& message) {
+  if (auto log = QLLogMsg::sharedLogMsg()) log->output(severity, function, 0, message);
+}
+
+std::string sessionInstallRef() {
+  return ZantheSDKContext::shared()->installRef().toString();
+}
+
+// The process-wide slot of the environment and the instance; its mutex owns both.
+struct Shared {
+  std::mutex mutex;
+  QLLocationManager::Environment environment;
+  std::shared_ptr<QLLocationManager> instance;
+};
+
+Shared& shared() {
+  static Shared* slot = new Shared();  // never destroyed: the instance lives for the process
+  return *slot;
+}
+
+std::optional<bool> hostInfoFlag(const char* key) {
+  const auto info = BundleInfo::current().mainBundleInfo;
+  if (!info || !info->is_object()) return std::nullopt;
+  const auto found = info->find(key);
+  if (found == info->end() || !found->is_boolean()) return std::nullopt;
+  return found->get<bool>();
+}
+
+bool hostHasBackgroundLocationMode() {
+  const auto info = BundleInfo::current().mainBundleInfo;
+  if (!info || !info->is_object()) return false;
+  const auto modes = info->find(QLLocationManager::kBackgroundModesKey);
+  if (modes == info->end() || !modes->is_array()) return false;
+  for (const auto& mode : *modes) {
+    if (mode.is_string() && mode.get<std::string>() == QLLocationManager::kBackgroundModeLocation) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool QLLocationManager::installEnvironment(Environment environment) {
+  auto& slot = shared();
+  std::lock_guard lock(slot.mutex);
+  if (slot.instance) return false;
+  slot.environment = std::move(environment);
+  return true;
+}
+
+QLLocationManager& QLLocationManager::instance() {
+  auto& slot = shared();
+  {
+    std::lock_guard lock(slot.mutex);
+    if (slot.instance) return *slot.instance;
+  }
+  Environment environment;
+  {
+    std::lock_guard lock(slot.mutex);
+    environment = slot.environment;
+  }
+  auto mainQueue = environment.mainQueue ? environment.mainQueue : MainQueue::shared();
+  // Made on the main queue, as the platform objects it owns expect; `sync` runs inline when the
+  // caller is already there. The slot is checked again there, so two first callers make one.
+  mainQueue->sync([&slot, environment = std::move(environment)]() mutable {
+    {
+      std::lock_guard lock(slot.mutex);
+      if (slot.instance) return;
+    }
+    auto made = create(std::move(environment));
+    made->cleanupAppRestartRegion();
+    made->cleanupBeaconRegions();
+    std::lock_guard lock(slot.mutex);
+    slot.instance = std::move(made);
+  });
+  std::lock_guard lock(slot.mutex);
+  return *slot.instance;
+}
+
+std::shared_ptr<QLLocationManager> QLLocationManager::create(Environment environment) {
+  auto manager = std::make_shared<QLLocationManager>(Private{}, std::move(environment));
+  manager->singletonInit();
+  return manager;
+}
+
+QLLocationManager::QLLocationManager(Private, Environment environment)
+    : env_(std::move(environment)) {
+  if (!env_.mainQueue) env_.mainQueue = MainQueue::shared();
+  if (!env_.sensorsQueue) env_.sensorsQueue = QLSensorsQueue::sharedQueue();
+  if (!env_.engineQueue) env_.engineQueue = SerialQueue::create(kEngineQueueLabel);
+  if (!env_.timers) env_.timers = &TimerService::system();
+  if (!env_.dataController) env_.dataController = &DataController::instance();
+  platform_ = env_.platformManager;
+  if (!platform_) platform_ = LocationSimulator::create(*env_.timers, env_.mainQueue);
+}
+
+QLLocationManager::~QLLocationManager() {
+  if (engineStateObservation_ && engine_) {
+    engine_->authenticationState().removeBlockKVObservation(engineStateObservation_);
+  }
+}
+
+void QLLocationManager::singletonInit() {
+  locationSensor_ = std::make_shared<QLCoreLocationSensor>(platform_, env_.mainQueue);
+  headingSensor_ = std::make_shared<QLCoreLocationHeadingSensor>(platform_, env_.mainQueue);
+  regionSensor_ = std::make_shared<QLCoreLocationRegionMonitoringSensor>(platform_, env_.mainQueue);
+  beaconSensor_ =
+      std::make_shared<QLCoreLocationBeaconSensor>(platform_, *env_.timers, env_.mainQueue);
+  bridge_ = std::make_shared<QLLocationManagerProxyDelegate>(
+      platform_, locationSensor_, regionSensor_, beaconSensor_, env_.mainQueue, sessionInstallRef);
+  platform_->setDelegate(bridge_);
+  if (env_.makeEngine) engine_ = env_.makeEngine(*this);
+  observeEngine();
+}
+
+void QLLocationManager::observeEngine() {
+  if (!engine_) return;
+  std::weak_ptr<QLLocationManager> weak = weak_from_this();
+  engineStateObservation_ =
+      engine_->authenticationState().addObserver(true, [weak](std::int64_t, std::int64_t now) {
+        if (auto self = weak.lock()) self->authState_.set(now);
+      });
+}
+
+// ---- Authentication ---------------------------------------------------------------------------
+
+void QLLocationManager::authenticateWithApiKey(const std::string& apiKey) {
+  authenticateWithApiKey(apiKey, kDefaultAuthorizationLevel);
+}
+
+void QLLocationManager::authenticateWithApiKey(const std::string& apiKey,
+                                               std::int64_t authorizationLevel) {
+  authenticateWithApiKey(apiKey, authorizationLevel, std::string());
+}
+
+void QLLocationManager::authenticateWithApiKey(const std::string& apiKey,
+                                               std::int64_t authorizationLevel,
+                                               const std::string& endpointUrl) {
+  auto context = ZantheSDKContext::shared();
+  std::string globalUrl = ZantheSDKConstants::defaultGlobalUrl();
+  if (!endpointUrl.empty()) {
+    // The key travels to this address: refuse anything but https (or a loopback test server).
+    if (!validatedEndpointUrl(endpointUrl)) {
+      failAuthentication(kInsecureEndpointReason);
+      return;
+    }
+    globalUrl = endpointUrl;
+  }
+  context->setGlobalUrl(globalUrl);
+  context->setRequestAuthorizationLevelAtAuthentication(static_cast<int>(authorizationLevel));
+  authenticateWithApiKeyInternal(apiKey);
+}
+
+void QLLocationManager::authenticateWithApiKeyInternal(const std::string& apiKey) {
+  if (!engine_) {
+    failAuthentication("The framework has no engine");
+    return;
+  }
+  env_.engineQueue->async(
+      [engine = engine_, credentials = QLCredentials::credentialsWithApiKey(apiKey)] {
+        engine->authenticateWithCredentials(credentials);
+      });
+}
+
+void QLLocationManager::failAuthentication(const std::string& reason) {
+  logLine(2, "authenticateWithApiKey", reason);
+  const auto delegate = sessionDelegate();
+  if (!delegate) return;
+  env_.mainQueue->async([delegate, reason] {
+    delegate->authenticationFailedWithError(
+        Error{.domain = "QLLocationManager", .code = 1, .localizedDescription = reason});
+  });
+}
+
+void QLLocationManager::logOut() {
+  if (!engine_) return;
+  env_.engineQueue->async([engine = engine_] { engine->logOut(); });
+}
+
+std::optional<QLCredentials> QLLocationManager::credentials() const {
+  return engine_ ? engine_->credentials() : std::nullopt;
+}
+
+// ---- Delegates --------------------------------------------------------------------------------
+
+void QLLocationManager::setLocationDelegate(std::shared_ptr<QLPLocationDelegate> delegate) {
+  {
+    std::lock_guard lock(mutex_);
+    locationDelegate_ = delegate;
+  }
+  if (engine_) engine_->setLocationDelegate(std::move(delegate));
+}
+
+std::shared_ptr<QLPLocationDelegate> QLLocationManager::locationDelegate() const {
+  std::lock_guard lock(mutex_);
+  return locationDelegate_;
+}
+
+void QLLocationManager::setSessionDelegate(std::shared_ptr<QLPSessionDelegate> delegate) {
+  {
+    std::lock_guard lock(mutex_);
+    sessionDelegate_ = delegate;
+  }
+  if (engine_) engine_->setSessionDelegate(std::move(delegate));
+}
+
+std::shared_ptr<QLPSessionDelegate> QLLocationManager::sessionDelegate() const {
+  std::lock_guard lock(mutex_);
+  return sessionDelegate_;
+}
+
+std::shared_ptr<QLPSessionDelegate> QLLocationManager::authenticationDelegate() const {
+  throw QLMakeDeprecationException(kAuthenticationDelegateDeprecated);
+}
+
+void QLLocationManager::setAuthenticationDelegate(std::shared_ptr<QLPSessionDelegate>) {
+  throw QLMakeDeprecationException(kAuthenticationDelegateDeprecated);
+}
+
+// ---- Zones, version, metadata -----------------------------------------------------------------
+
+std::set<QLZoneInfo> QLLocationManager::zoneInfos() const {
+  return engine_ ? engine_->zoneInfos() : std::set<QLZoneInfo>{};
+}
+
+std::string QLLocationManager::installRef() const {
+  return sessionInstallRef();
+}
+
+std::string QLLocationManager::sdkVersion() {
+  for (const auto& info :
+       {BundleInfo::current().frameworkInfo, BundleInfo::buildDefaults().frameworkInfo}) {
+    if (!info || !info->is_object()) continue;
+    const auto found = info->find(BundleInfo::kVersionKey);
+    if (found != info->end() && found->is_string()) return found->get<std::string>();
+  }
+  return "";
+}
+
+void QLLocationManager::setCustomEventMetaData(CustomEventMetaData metaData) {
+  auto refuse = [](std::string reason) {
+    return QLNamedException(kInvalidMetaDataExceptionName, std::move(reason));
+  };
+  if (metaData.size() > kMaximumMetaDataEntries) {
+    throw refuse(fmt::format("at most {} entries", kMaximumMetaDataEntries));
+  }
+  for (const auto& [key, value] : metaData) {
+    if (key.empty() || key.size() > kMaximumMetaDataKeyLength) {
+      throw refuse(fmt::format("a key has 1 to {} bytes", kMaximumMetaDataKeyLength));
+    }
+    if (value.size() > kMaximumMetaDataValueLength) {
+      throw refuse(fmt::format("a value has at most {} bytes", kMaximumMetaDataValueLength));
+    }
+  }
+  std::lock_guard lock(mutex_);
+  customEventMetaData_ = std::move(metaData);
+}
+
+QLLocationManager::CustomEventMetaData QLLocationManager::customEventMetaData() const {
+  std::lock_guard lock(mutex_);
+  return customEventMetaData_;
+}
+
+bool QLLocationManager::isBackgroundLocationUpdateEnabled() const {
+  if (env_.settings.backgroundLocationUpdates) return *env_.settings.backgroundLocationUpdates;
+  return hostHasBackgroundLocationMode();
+}
+
+bool QLLocationManager::isLocalNotificationEnabled() const {
+  if (env_.settings.localNotifications) return *env_.settings.localNotifications;
+  return hostInfoFlag(kLocalNotificationEnabledKey).value_or(true);
+}
+
+// ---- Zone disabling ---------------------------------------------------------------------------
+
+void QLLocationManager::setZone(const std::string& zoneId, bool disableByApplication) {
+  const auto uuid = Uuid::fromString(zoneId);
+  if (!uuid) {
+    logLine(1, "setZone", fmt::format(kZoneNotAUuid, zoneId));
+    return;
+  }
+  std::weak_ptr<QLLocationManager> weak = weak_from_this();
+  env_.dataController->containsDisabledZone(
+      *uuid, [weak, zoneId, uuid = *uuid,
+              disable = disableByApplication](std::expected<bool, Error> answer) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!answer) {
+          logLine(2, "setZone", answer.error().localizedDescription);
+          return;
+        }
+        const bool stored = *answer;
+        if (disable && stored) {
+          logLine(0, "setZone", fmt::format(kZoneAlreadyDisabled, zoneId));
+          return;
+        }
+        if (!disable && !stored) {
+          logLine(0, "setZone", fmt::format(kZoneAlreadyEnabled, zoneId));
+          return;
+        }
+        const auto rules =
+            self->engine_ ? self->engine_->ruleSetForZone(zoneId) : QLRuleSet::Rules{};
+        if (rules.empty()) {
+          logLine(1, "setZone", fmt::format(kZoneNotInRuleSet, zoneId));
+          // Nothing to lift, but the host asked for the zone back: forget the stored entry.
+          if (!disable) self->env_.dataController->removeDisabledZone(uuid, [](auto) {});
+          return;
+        }
+        self->env_.sensorsQueue->async([self, rules, uuid, disable] {
+          const auto ruleSet = self->engine_->currentRuleSet();
+          if (auto state = QLRuleSetState::stateForRuleSet(ruleSet)) {
+            state->modifySuppressionOfRules(rules, disable, QLSuppressionReason::host);
+          }
+          if (disable) {
+            self->env_.dataController->insertDisabledZone(uuid, [](auto) {});
+          } else {
+            self->env_.dataController->removeDisabledZone(uuid, [](auto) {});
+          }
+        });
+      });
+}
+
+bool QLLocationManager::isZoneDisabledByApplication(const std::string& zoneId) {
+  const auto uuid = Uuid::fromString(zoneId);
+  if (!uuid) return false;
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<bool> value;
+  };
+  auto answer = std::make_shared<Answer>();
+  env_.dataController->containsDisabledZone(*uuid, [answer](std::expected<bool, Error> result) {
+    std::lock_guard lock(answer->mutex);
+    answer->value = result.value_or(false);
+    answer->ready.notify_all();
+  });
+  std::unique_lock lock(answer->mutex);
+  // The store answers on its own queue; a store that is stuck must not hang the host.
+  answer->ready.wait_for(lock, std::chrono::seconds(3), [&] { return answer->value.has_value(); });
+  return answer->value.value_or(false);
+}
+
+void QLLocationManager::applicationContainsDisabledZone(const std::string& zoneId,
+                                                        std::function<void(bool)> completion) {
+  if (!completion) return;
+  const auto uuid = Uuid::fromString(zoneId);
+  if (!uuid) {
+    completion(false);
+    return;
+  }
+  env_.dataController->containsDisabledZone(
+      *uuid, [completion = std::move(completion)](std::expected<bool, Error> result) {
+        completion(result.value_or(false));
+      });
+}
+
+// ---- Push -------------------------------------------------------------------------------------
+
+void QLLocationManager::notifyPushUpdateWithData(const PushPayload& payload) {
+  if (authState_.get() != QLAuthenticationStateAuthenticated || !engine_) return;
+  if (!isPushAreaData(payload)) return;
+  const auto ruleSet = engine_->currentRuleSet();
+  const auto& area = ruleSet ? ruleSet->validArea() : nullptr;
+  bool touches = false;
+  for (const auto& circle : pushCircles(payload)) {
+    // Without a valid area the rule set covers everywhere.
+    if (!area || circle.intersects(*area)) touches = true;
+  }
+  if (!touches) return;
+  env_.sensorsQueue->async([engine = engine_] {
+    QLSessionLogger::logData(kSyncTriggerLine, QLSessionLogger::kSDKLogSuffix, sessionInstallRef(),
+                             true);
+    Events::rulesDownloadRequested(kSyncCause);
+    engine->refreshRuleSet();
+  });
+}
+
+std::vector<QLCircle> QLLocationManager::pushCircles(const PushPayload& payload) const {
+  std::vector<QLCircle> circles;
+  for (int index = kPushAreaIndexMin; index <= kPushAreaIndexMax; ++index) {
+    const auto area = readPushArea(payload, index, [](const std::string& warning) {
+      logLine(1, "notifyPushUpdateWithData", warning);
+    });
+    if (area) {
+      circles.emplace_back(QLPoint(area->centre().longitude(), area->centre().latitude()),
+                           area->radius());
+    }
+  }
+  return circles;
+}
+
+// ---- LocationManager overrides ----------------------------------------------------------------
+
+void QLLocationManager::onMain(std::function<void(LocationManager&)> call) {
+  env_.mainQueue->async(
+      [platform = std::weak_ptr<LocationManager>(platform_), call = std::move(call)] {
+        if (auto alive = platform.lock()) call(*alive);
+      });
+}
+
+void QLLocationManager::setDelegate(std::weak_ptr<LocationManagerDelegate> delegate) {
+  auto host = delegate.lock();
+  {
+    std::lock_guard lock(mutex_);
+    hostDelegate_ = host;
+  }
+  bridge_->setDelegate(std::move(host));
+}
+
+std::shared_ptr<LocationManagerDelegate> QLLocationManager::delegate() const {
+  std::lock_guard lock(mutex_);
+  return hostDelegate_.lock();
+}
+
+double QLLocationManager::desiredAccuracy() const {
+  std::lock_guard lock(mutex_);
+  return desiredAccuracy_.value_or(platform_->desiredAccuracy());
+}
+
+void QLLocationManager::setDesiredAccuracy(double metres) {
+  {
+    std::lock_guard lock(mutex_);
+    desiredAccuracy_ = metres;
+  }
+  std::weak_ptr<QLLocationManager> weak = weak_from_this();
+  env_.sensorsQueue->async([weak, metres] {
+    auto self = weak.lock();
+    if (!self) return;
+    std::lock_guard lock(self->mutex_);
+    if (!self->defaultRequestTokenLocation_) {
+      self->defaultRequestTokenLocation_ = self->locationSensor_->requireWithAccuracy(metres);
+    } else {
+      self->locationSensor_->updateRequirement(self->defaultRequestTokenLocation_, metres);
+    }
+  });
+}
+
+void QLLocationManager::startUpdatingLocation() {
+  std::weak_ptr<QLLocationManager> weak = weak_from_this();
+  env_.sensorsQueue->async([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    std::lock_guard lock(self->mutex_);
+    auto previous = std::exchange(
+        self->defaultRequestTokenLocation_,
+        self->desiredAccuracy_ ? self->locationSensor_->requireWithAccuracy(*self->desiredAccuracy_)
+                               : self->locationSensor_->requireEnablement());
+    if (previous) self->locationSensor_->releaseRequirement(previous);
+  });
+}
+
+void QLLocationManager::stopUpdatingLocation() {
+  std::weak_ptr<QLLocationManager> weak = weak_from_this();
+  env_.sensorsQueue->async([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    std::lock_guard lock(self->mutex_);
+    if (auto token = std::exchange(self->defaultRequestTokenLocation_, nullptr)) {
+      self->locationSensor_->releaseRequirement(token);
+    }
+  });
+}
+
+void QLLocationManager::startUpdatingHeading() {
+  std::weak_ptr<QLLocationManager> weak = weak_from_this();
+  env_.sensorsQueue->async([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    std::lock_guard lock(self->mutex_);
+    auto previous =
+        std::exchange(self->defaultRequestTokenHeading_, self->headingSensor_->requireEnablement());
+    if (previous) self->headingSensor_->releaseRequirement(previous);
+  });
+}
+
+void QLLocationManager::stopUpdatingHeading() {
+  std::weak_ptr<QLLocationManager> weak = weak_from_this();
+  env_.sensorsQueue->async([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    std::lock_guard lock(self->mutex_);
+    if (auto token = std::exchange(self->defaultRequestTokenHeading_, nullptr)) {
+      self->headingSensor_->releaseRequirement(token);
+    }
+  });
+}
+
+bool QLLocationManager::isUpdatingLocation() const {
+  std::lock_guard lock(mutex_);
+  return defaultRequestTokenLocation_ != nullptr;
+}
+
+void QLLocationManager::startMonitoringSignificantLocationChanges() {
+  onMain([](LocationManager& m) { m.startMonitoringSignificantLocationChanges(); });
+}
+
+void QLLocationManager::stopMonitoringSignificantLocationChanges() {
+  onMain([](LocationManager& m) { m.stopMonitoringSignificantLocationChanges(); });
+}
+
+double QLLocationManager::distanceFilter() const {
+  return platform_->distanceFilter();
+}
+void QLLocationManager::setDistanceFilter(double metres) {
+  onMain([metres](LocationManager& m) { m.setDistanceFilter(metres); });
+}
+bool QLLocationManager::allowsBackgroundLocationUpdates() const {
+  return platform_->allowsBackgroundLocationUpdates();
+}
+void QLLocationManager::setAllowsBackgroundLocationUpdates(bool allowed) {
+  onMain([allowed](LocationManager& m) { m.setAllowsBackgroundLocationUpdates(allowed); });
+}
+AuthorizationStatus QLLocationManager::authorizationStatus() const {
+  return platform_->authorizationStatus();
+}
+std::optional<Location> QLLocationManager::location() const {
+  return platform_->location();
+}
+void QLLocationManager::startMonitoringForRegion(const Region& region) {
+  onMain([region](LocationManager& m) { m.startMonitoringForRegion(region); });
+}
+void QLLocationManager::stopMonitoringForRegion(const Region& region) {
+  onMain([region](LocationManager& m) { m.stopMonitoringForRegion(region); });
+}
+void QLLocationManager::requestStateForRegion(const Region& region) {
+  onMain([region](LocationManager& m) { m.requestStateForRegion(region); });
+}
+
+std::vector<Region> QLLocationManager::monitoredRegions() const {
+  std::vector<Region> own;
+  for (const auto& region : platform_->monitoredRegions()) {
+    const auto* beacon = std::get_if<BeaconRegion>(&region);
+    if (isInternalRegionMonitoringRegion(region) ||
+        (beacon && beaconSensor_->isMonitoredBeaconRegion(*beacon)) ||
+        identifierOf(region) == kAppRestartRegionIdentifier) {
+      continue;
+    }
+    own.push_back(region);
+  }
+  return own;
+}
+
+void QLLocationManager::startRangingBeaconsInRegion(const BeaconRegion& region) {
+  onMain([region](LocationManager& m) { m.startRangingBeaconsInRegion(region); });
+}
+void QLLocationManager::stopRangingBeaconsInRegion(const BeaconRegion& region) {
+  onMain([region](LocationManager& m) { m.stopRangingBeaconsInRegion(region); });
+}
+std::vector<BeaconRegion> QLLocationManager::rangedRegions() const {
+  return platform_->rangedRegions();
+}
+
+// ---- Internal operations ----------------------------------------------------------------------
+
+void QLLocationManager::setDesiredAccuracyInternal(double metres) {
+  onMain([metres](LocationManager& m) { m.setDesiredAccuracy(metres); });
+}
+
+double QLLocationManager::desiredAccuracyInternal() const {
+  return platform_->desiredAccuracy();
+}
+
+void QLLocationManager::startUpdatingLocationInternal() {
+  authorizeCoreLocation();
+  onMain([](LocationManager& m) { m.startUpdatingLocation(); });
+}
+
+void QLLocationManager::startUpdatingLocationInternalOnMainThread() {
+  authorizeCoreLocation();
+  if (env_.mainQueue->isCurrent()) {
+    platform_->startUpdatingLocation();
+  } else {
+    onMain([](LocationManager& m) { m.startUpdatingLocation(); });
+  }
+}
+
+void QLLocationManager::stopUpdatingLocationInternal() {
+  onMain([](LocationManager& m) { m.stopUpdatingLocation(); });
+}
+
+void QLLocationManager::startUpdatingHeadingInternal() {
+  authorizeCoreLocation();
+  onMain([](LocationManager& m) { m.startUpdatingHeading(); });
+}
+
+void QLLocationManager::stopUpdatingHeadingInternal() {
+  onMain([](LocationManager& m) { m.stopUpdatingHeading(); });
+}
+
+void QLLocationManager::authorizeCoreLocation() {
+  // A Linux process needs no permission for the positions its host feeds it; a host that
+  // withholds them reports it through LocationAuthorization. Only the refusal is worth a line.
+  const auto status = platform_->authorizationStatus();
+  if (status == AuthorizationStatus::denied || status == AuthorizationStatus::restricted) {
+    logLine(1, "authorizeCoreLocation",
+            "Location services are not authorized: " + authorizationStatusString());
+  }
+}
+
+std::string QLLocationManager::authorizationStatusString() const {
+  return std::string(toString(platform_->authorizationStatus()));
+}
+
+// ---- Region housekeeping ----------------------------------------------------------------------
+
+bool QLLocationManager::isInternalRegionMonitoringRegion(const Region& region) {
+  return QLCoreLocationRegionMonitoringSensor::isInternalRegionMonitoringRegion(region);
+}
+
+void QLLocationManager::cleanupRegionMonitoringRegions() {
+  onMain([](LocationManager& m) {
+    for (const auto& region : m.monitoredRegions()) {
+      if (isInternalRegionMonitoringRegion(region)) m.stopMonitoringForRegion(region);
+    }
+  });
+}
+
+void QLLocationManager::cleanupBeaconRegions() {
+  onMain([](LocationManager& m) {
+    for (const auto& region : m.monitoredRegions()) {
+      const auto* beacon = std::get_if<BeaconRegion>(&region);
+      if (beacon &&
+          beacon->identifier.starts_with(QLCoreLocationBeaconSensor::kRegionIdentifierPrefix)) {
+        m.stopMonitoringForRegion(region);
+      }
+    }
+    for (const auto& region : m.rangedRegions()) {
+      if (region.identifier.starts_with(QLCoreLocationBeaconSensor::kRegionIdentifierPrefix)) {
+        m.stopRangingBeaconsInRegion(region);
+      }
+    }
+  });
+}
+
+void QLLocationManager::cleanupAppRestartRegion() {
+  onMain([](LocationManager& m) {
+    for (const auto& region : m.monitoredRegions()) {
+      if (identifierOf(region) == kAppRestartRegionIdentifier) m.stopMonitoringForRegion(region);
+    }
+  });
+}
+
+void QLLocationManager::enableAppRestartRegion(const Location& location) {
+  const Region region = CircularRegion{.identifier = kAppRestartRegionIdentifier,
+                                       .center = location.coordinate,
+                                       .radius = kAppRestartRegionRadius};
+  onMain([region](LocationManager& m) { m.startMonitoringForRegion(region); });
+}
+
+void QLLocationManager::logCurrentRegisteredRegionMonitoringRegions() const {
+  for (const auto& region : platform_->monitoredRegions()) {
+    const auto* circle = std::get_if<CircularRegion>(&region);
+    if (!circle) continue;
+    QLSessionLogger::logData(
+        fmt::format("SDK_Registered_Region,{},{:.6f},{:.6f},{:.2f}", circle->identifier,
+                    circle->center.latitude, circle->center.longitude, circle->radius),
+        QLSessionLogger::kSDKLogSuffix, sessionInstallRef(), true);
+  }
+}
+
+bool QLLocationManager::filteringEnabled() const {
+  std::lock_guard lock(mutex_);
+  return filteringEnabled_;
+}
+
+void QLLocationManager::setFilteringEnabled(bool enabled) {
+  {
+    std::lock_guard lock(mutex_);
+    filteringEnabled_ = enabled;
+  }
+  bridge_->setFilteringEnabled(enabled);
+}
+
+}  // namespace zanthe

@@ -1,0 +1,311 @@
+// QLLocationManager: the one object a host application talks to. It authenticates the framework
+// with the host's API key, takes the host's delegates, answers the zones of the current rule set,
+// lets the host disable zones, forwards push payloads, and carries custom metadata into every
+// trigger event. It is also a LocationManager: a host may use it wherever the platform's location
+// manager is expected, and its start and stop of updates become requirements on the framework's
+// own sensors, so the host and the framework never undo each other's requests.
+//
+//   auto& manager = QLLocationManager::instance();   // once the main queue is pumped
+//   manager.setZantheDelegate(myDelegate);           // check-ins, zones, session events
+//   manager.authenticateWithApiKey("my-api-key");
+//
+// Platform. Before the first `instance()`, a host (or a test) installs what the process offers
+// with `installEnvironment`: the platform location manager (a LocationSimulator replaying a
+// track, the gpsd one, ...), the queues, the timers and the store, and how the engine is made.
+// `create` makes an independent manager over an environment (tests do).
+//
+// Settings given by the host (Environment::settings): whether location updates may continue in
+// the background and whether the framework may show local notifications. Unset ones are read
+// from the host's information dictionary (BundleInfo::mainBundleInfo): background updates when
+// its "UIBackgroundModes" array contains "location"; local notifications unless its
+// "QLZantheLocalNotificationEnabled" is false.
+//
+// Threads: host calls may come from any thread (hosts use the main thread). Delegate callbacks
+// always arrive on the main queue. Authentication and log-out run on the engine queue;
+// requirement changes and zone suppression on the sensors queue; every call to the platform
+// location manager on the main queue. `mutex_` guards the requirement tokens, the delegates and
+// the custom metadata; the sensors guard themselves.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
+#include "legacy/engine/QLCoreLocationHeadingSensor.hpp"
+#include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
+#include "legacy/engine/QLCoreLocationSensor.hpp"
+#include "legacy/engine/QLLocationManagerEngine.hpp"
+#include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
+#include "legacy/engine/QLNamedException.hpp"
+#include "legacy/rules/geometry/QLCircle.hpp"
+#include "legacy/rules/provider/QLZantheAPIRuleSetProvider.hpp"
+#include "persistence/DataController.hpp"
+#include "platform/Executor.hpp"
+#include "platform/LocationManager.hpp"
+#include "platform/Timer.hpp"
+#include "zones/pagination/PushArea.hpp"
+
+namespace zanthe {
+
+class QLLocationManager final : public LocationManager,
+                                public QLPAuthenticationStateProvider,
+                                public std::enable_shared_from_this<QLLocationManager> {
+ public:
+  // The authorization level asked for when the host names none.
+  static constexpr std::int64_t kDefaultAuthorizationLevel = 0;
+
+  // Custom event metadata: at most this many entries, keys of 1 to kMaximumMetaDataKeyLength
+  // bytes, values of at most kMaximumMetaDataValueLength bytes (all UTF-8 text).
+  static constexpr std::size_t kMaximumMetaDataEntries = 20;
+  static constexpr std::size_t kMaximumMetaDataKeyLength = 64;
+  static constexpr std::size_t kMaximumMetaDataValueLength = 256;
+  // The name of the exception `setCustomEventMetaData` raises for metadata outside those bounds.
+  static constexpr const char* kInvalidMetaDataExceptionName =
+      "QLInvalidCustomEventMetaDataException";
+
+  // Host information dictionary keys.
+  static constexpr const char* kBackgroundModesKey = "UIBackgroundModes";
+  static constexpr const char* kBackgroundModeLocation = "location";
+  static constexpr const char* kLocalNotificationEnabledKey = "QLZantheLocalNotificationEnabled";
+
+  // Log texts.
+  static constexpr const char* kZoneAlreadyDisabled = "Zone already disabled, ignoring {}";
+  static constexpr const char* kZoneAlreadyEnabled = "Zone already enabled, ignoring {}";
+  static constexpr const char* kZoneNotAUuid = "Zone id is not a UUID, ignoring {}";
+  static constexpr const char* kZoneNotInRuleSet =
+      "Zone {} is in no current rule set; it is stored as disabled and applies once it is";
+  static constexpr const char* kSyncTriggerLine = "SDK_RuleDownload_Triggered,Sync";
+  static constexpr const char* kSyncCause = "sync";
+  static constexpr const char* kInsecureEndpointReason =
+      "The endpoint must be an https URL (http only for a loopback host)";
+
+  using PushPayload = PushAreaData;
+  using CustomEventMetaData = std::map<std::string, std::string>;
+
+  struct Settings {
+    std::optional<bool> backgroundLocationUpdates;
+    std::optional<bool> localNotifications;
+  };
+
+  // What the manager runs on. Unset members take the process's defaults: the shared main queue,
+  // the shared sensors queue, a serial engine queue of its own, the system timers, the shared
+  // store. `platformManager` has no default on Linux: a host gives one (a LocationSimulator, the
+  // gpsd manager); without one the manager runs over a simulator that is fed nothing.
+  struct Environment {
+    std::shared_ptr<LocationManager> platformManager;
+    std::shared_ptr<Executor> mainQueue;
+    std::shared_ptr<Executor> sensorsQueue;
+    std::shared_ptr<Executor> engineQueue;
+    TimerService* timers = nullptr;
+    DataController* dataController = nullptr;
+    Settings settings;
+    // Builds the engine over the manager once the manager's sensors stand. Without it the
+    // manager has no engine: authentication fails at once with an error to the session delegate.
+    std::function<std::shared_ptr<QLLocationManagerEngine>(QLLocationManager&)> makeEngine;
+  };
+
+  // Sets the environment the first `instance()` uses; later calls have no effect once the
+  // instance exists (answers false then).
+  static bool installEnvironment(Environment environment);
+
+  // The process's manager. The first call makes it on the main queue: at once when called there,
+  // otherwise by waiting for the main queue to run it (so it blocks until the host pumps).
+  static QLLocationManager& instance();
+
+  // An independent manager over `environment`, made on the caller's thread.
+  static std::shared_ptr<QLLocationManager> create(Environment environment);
+  ~QLLocationManager() override;
+
+  // ---- Host-facing operations -------------------------------------------------------------
+
+  void authenticateWithApiKey(const std::string& apiKey);
+  void authenticateWithApiKey(const std::string& apiKey, std::int64_t authorizationLevel);
+  // `endpointUrl`: the global configuration address that receives the key; it must be https
+  // (http only for a loopback host), otherwise authentication fails with an error to the session
+  // delegate and the state stays 0. An empty text uses the default address.
+  void authenticateWithApiKey(const std::string& apiKey, std::int64_t authorizationLevel,
+                              const std::string& endpointUrl);
+  void logOut();
+
+  // The host's delegate for both: check-ins, zones and user intervention, and session events.
+  template <class Delegate>
+  requires std::derived_from<Delegate, QLPLocationDelegate> &&
+      std::derived_from<Delegate, QLPSessionDelegate>
+  void setZantheDelegate(std::shared_ptr<Delegate> delegate) {
+    setLocationDelegate(delegate);
+    setSessionDelegate(delegate);
+  }
+  // Both delegates are held strongly until replaced.
+  void setLocationDelegate(std::shared_ptr<QLPLocationDelegate> delegate);
+  std::shared_ptr<QLPLocationDelegate> locationDelegate() const;
+  void setSessionDelegate(std::shared_ptr<QLPSessionDelegate> delegate);
+  std::shared_ptr<QLPSessionDelegate> sessionDelegate() const;
+
+  // Both always raise "QLDeprecationException": the session delegate took their place.
+  // Reasons: kAuthenticationDelegateDeprecated.
+  static constexpr const char* kAuthenticationDelegateDeprecated =
+      "authenticationDelegate is deprecated: use setSessionDelegate with a QLPSessionDelegate";
+  [[deprecated("use sessionDelegate")]] std::shared_ptr<QLPSessionDelegate> authenticationDelegate()
+      const;
+  [[deprecated("use setSessionDelegate")]] void setAuthenticationDelegate(
+      std::shared_ptr<QLPSessionDelegate> delegate);
+
+  // 0 not authenticated, 1 authenticating, 2 authenticated: the engine's value. Observers are
+  // told of every change of the engine's, on the thread that made it.
+  QLObservableProperty<std::int64_t>& authenticationState() override { return authState_; }
+  std::optional<QLCredentials> credentials() const override;
+
+  // The zones of the current rule set; empty without one.
+  std::set<QLZoneInfo> zoneInfos() const;
+  // The installation reference as a UUID text.
+  std::string installRef() const;
+  static std::string sdkVersion();
+
+  // Disables (true) or enables (false) a zone of the host's rule set. The request is kept in the
+  // store, so it holds across restarts. An id that is not a UUID, or a zone outside the current
+  // rule set, is logged; a disable of such a zone is not stored, an enable still removes the
+  // stored entry. Runs later, on the store's queue and the sensors queue.
+  void setZone(const std::string& zoneId, bool disableByApplication);
+  // Waits for the store's answer; false when the store does not answer or fails.
+  bool isZoneDisabledByApplication(const std::string& zoneId);
+  // The completion runs once, on the store's queue.
+  void applicationContainsDisabledZone(const std::string& zoneId,
+                                       std::function<void(bool)> completion);
+
+  // A push payload: while authenticated, a payload of the framework's (one holding any key of
+  // zones/pagination/PushArea.hpp: "meanLon<i>", "meanLat<i>", "radius<i>" for i 0 to 9) whose
+  // circles touch the rule set's valid area downloads the rule set now. Circles whose numbers do
+  // not read, are not finite or out of range, or whose radius is not above 0, are skipped with a
+  // log line. Anything else is ignored.
+  void notifyPushUpdateWithData(const PushPayload& payload);
+
+  // Added to every trigger event the framework reports. Raises kInvalidMetaDataExceptionName for
+  // metadata outside the bounds above; the previous metadata is kept then.
+  void setCustomEventMetaData(CustomEventMetaData metaData);
+  CustomEventMetaData customEventMetaData() const;
+
+  bool isBackgroundLocationUpdateEnabled() const;
+  bool isLocalNotificationEnabled() const;
+
+  // ---- LocationManager ----------------------------------------------------------------------
+  // The host's delegate goes into the bridge; the platform manager's delegate is always the
+  // bridge, which keeps the framework's regions from the host.
+  void setDelegate(std::weak_ptr<LocationManagerDelegate> delegate) override;
+  std::shared_ptr<LocationManagerDelegate> delegate() const;
+
+  // The host's accuracy wish (metres) as a requirement on the location sensor; the sensor runs
+  // at the finest wish of all its users. `desiredAccuracy` answers the host's last wish.
+  double desiredAccuracy() const override;
+  void setDesiredAccuracy(double metres) override;
+  // A requirement on the location sensor held for the host until stopUpdatingLocation; a second
+  // start replaces it, a stop without a start releases nothing.
+  void startUpdatingLocation() override;
+  void stopUpdatingLocation() override;
+  // The same on the heading sensor.
+  void startUpdatingHeading() override;
+  void stopUpdatingHeading() override;
+  // Whether the host holds a location requirement.
+  bool isUpdatingLocation() const override;
+
+  void startMonitoringSignificantLocationChanges() override;
+  void stopMonitoringSignificantLocationChanges() override;
+
+  double distanceFilter() const override;
+  void setDistanceFilter(double metres) override;
+  bool allowsBackgroundLocationUpdates() const override;
+  void setAllowsBackgroundLocationUpdates(bool allowed) override;
+  AuthorizationStatus authorizationStatus() const override;
+  std::optional<Location> location() const override;
+  void startMonitoringForRegion(const Region& region) override;
+  void stopMonitoringForRegion(const Region& region) override;
+  void requestStateForRegion(const Region& region) override;
+  // The host's own regions; the framework's are left out.
+  std::vector<Region> monitoredRegions() const override;
+  void startRangingBeaconsInRegion(const BeaconRegion& region) override;
+  void stopRangingBeaconsInRegion(const BeaconRegion& region) override;
+  std::vector<BeaconRegion> rangedRegions() const override;
+
+  // ---- Used by the framework ----------------------------------------------------------------
+  // Reach the platform manager itself, on the main queue; the sensors drive it through these.
+  void setDesiredAccuracyInternal(double metres);
+  double desiredAccuracyInternal() const;
+  void startUpdatingLocationInternal();
+  void startUpdatingLocationInternalOnMainThread();
+  void stopUpdatingLocationInternal();
+  void startUpdatingHeadingInternal();
+  void stopUpdatingHeadingInternal();
+  void authorizeCoreLocation();
+  std::string authorizationStatusString() const;
+
+  // Region housekeeping.
+  static bool isInternalRegionMonitoringRegion(const Region& region);
+  void cleanupRegionMonitoringRegions();
+  void cleanupBeaconRegions();
+  void cleanupAppRestartRegion();
+  // Monitors a region around `location` whose exit relaunches the application.
+  void enableAppRestartRegion(const Location& location);
+  void logCurrentRegisteredRegionMonitoringRegions() const;
+  static constexpr const char* kAppRestartRegionIdentifier = "__QLAppRestartRegion";
+
+  bool filteringEnabled() const;
+  void setFilteringEnabled(bool enabled);
+
+  const std::shared_ptr<QLCoreLocationSensor>& locationSensor() const { return locationSensor_; }
+  const std::shared_ptr<QLCoreLocationHeadingSensor>& headingSensor() const {
+    return headingSensor_;
+  }
+  const std::shared_ptr<QLCoreLocationRegionMonitoringSensor>& regionMonitoringSensor() const {
+    return regionSensor_;
+  }
+  const std::shared_ptr<QLCoreLocationBeaconSensor>& beaconSensor() const { return beaconSensor_; }
+  const std::shared_ptr<QLLocationManagerProxyDelegate>& proxyDelegate() const { return bridge_; }
+  const std::shared_ptr<LocationManager>& platformManager() const { return platform_; }
+  // Null when the environment made none.
+  const std::shared_ptr<QLLocationManagerEngine>& zantheEngine() const { return engine_; }
+
+ private:
+  struct Private {};
+
+ public:
+  QLLocationManager(Private, Environment environment);
+
+ private:
+  void singletonInit();
+  void observeEngine();
+  void authenticateWithApiKeyInternal(const std::string& apiKey);
+  void failAuthentication(const std::string& reason);
+  void onMain(std::function<void(LocationManager&)> call);
+  std::vector<QLCircle> pushCircles(const PushPayload& payload) const;
+
+  Environment env_;
+  std::shared_ptr<LocationManager> platform_;
+  std::shared_ptr<QLCoreLocationSensor> locationSensor_;
+  std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor_;
+  std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionSensor_;
+  std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor_;
+  std::shared_ptr<QLLocationManagerProxyDelegate> bridge_;
+  std::shared_ptr<QLLocationManagerEngine> engine_;
+  std::shared_ptr<QLKVObservation> engineStateObservation_;
+  QLObservableProperty<std::int64_t> authState_{QLPSessionManager::kAuthenticationStateKey, 0};
+
+  mutable std::mutex mutex_;  // guards the fields below
+  std::shared_ptr<QLRequirementToken> defaultRequestTokenLocation_;
+  std::shared_ptr<QLRequirementToken> defaultRequestTokenHeading_;
+  std::optional<double> desiredAccuracy_;
+  std::shared_ptr<QLPLocationDelegate> locationDelegate_;
+  std::shared_ptr<QLPSessionDelegate> sessionDelegate_;
+  std::weak_ptr<LocationManagerDelegate> hostDelegate_;  // held by the bridge
+  CustomEventMetaData customEventMetaData_;
+  bool filteringEnabled_ = false;
+};
+
+}  // namespace zanthe
