@@ -6,11 +6,14 @@
 #include <utility>
 
 #include "core/keychain/HMAC.hpp"
+#include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
+#include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/geometry/QLBoundingBox.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 #include "legacy/rules/geometry/QLPolygonal.hpp"
+#include "legacy/rules/objects/QLValues.hpp"
 #include "legacy/rules/ranges/QLTemporalRanges.hpp"
 #include "legacy/rules/ranges/QLTimeOfDay.hpp"
 #include "platform/Uuid.hpp"
@@ -118,15 +121,27 @@ std::string BundledRuleSet::fenceIdFor(std::string_view geoFeatureId) {
   return Uuid(bytes).toString();
 }
 
-BundledRuleSet BundledRuleSet::fromPage(const Page& page) {
+BundledRuleSet BundledRuleSet::fromPage(const Page& page,
+                                        const std::optional<std::set<std::string>>& enabledFences) {
   BundledRuleSet bundled;
   QLRuleSet::Rules rules;
   for (const auto& zone : page.zones) {
     const std::string zoneId = zone.zoneId.toString();
     const auto windows = timeWindowsOf(zone.triggerOnEntryConditions);
     if (!windows.empty()) bundled.timeWindows[zoneId] = windows;
+    // One pair of actions per zone, shared by the rules of its fences.
+    auto checkIn = std::make_shared<QLZoneCheckInOutAction>("checkin-" + zoneId);
+    checkIn->setZoneId(zoneId);
+    checkIn->setZoneName(zone.name);
+    checkIn->setCheckOut(zone.triggerOnExit);
+    checkIn->setNotifyApplication(true);
+    auto notify = std::make_shared<QLApplicationNotificationAction>("notify-" + zoneId);
+    for (const auto& [key, value] : zone.customData) {
+      notify->customData()->set(key, std::make_shared<QLString>(value));
+    }
     for (const auto& feature : zone.geofeatures) {
       if (feature.type() != GeoFeatureType::fence) continue;
+      if (enabledFences && enabledFences->count(feature.geoFeatureId()) == 0) continue;
       const auto* fence = feature.fence();
       const std::string id = fenceIdFor(feature.geoFeatureId());
       bundled.geoFeatureIds[id] = feature.geoFeatureId();
@@ -146,7 +161,7 @@ BundledRuleSet BundledRuleSet::fromPage(const Page& page) {
         filter = std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{
             filter, std::make_shared<QLTimeOfDayRangeFilter>(QLRangeSet(std::move(ranges)))});
       }
-      auto rule = QLRule::ruleWithFilter(std::move(filter), QLArray::Items{});
+      auto rule = QLRule::ruleWithFilter(std::move(filter), QLArray::Items{checkIn, notify});
       rule->setName(zone.name + " / " + feature.name());
       rules.push_back(std::move(rule));
     }

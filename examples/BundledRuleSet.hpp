@@ -6,7 +6,9 @@
 //   bundled.geoFeatureIdOf(fence->ID().value_or(""));   // "gate-square"
 //
 // Each fence of a zone becomes one rule: its fence filter, under a composite filter with the
-// zone's time-of-day window when its entry conditions name one (below), and the zone's actions.
+// zone's time-of-day window when its entry conditions name one (below), and the zone's two
+// actions: a zone check-in/out action (check-outs only for zones that trigger on exit) and an
+// application-notification action carrying the zone's custom data.
 // Beacons are left out (the example track carries no sightings).
 //
 // Time windows: an entry condition that is a `timeActive`, an `or` of only `timeActive`s, or an
@@ -22,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +49,10 @@ struct BundledRuleSet {
   // The windows each zone's rules are limited to, by zone id (absent: none).
   std::map<std::string, std::vector<BundledTimeWindow>> timeWindows;
 
-  static BundledRuleSet fromPage(const Page& page);
+  // Only the fences named in `enabledFences` when given (the page's enablement conditions are
+  // the zone manager's to judge).
+  static BundledRuleSet fromPage(const Page& page,
+                                 const std::optional<std::set<std::string>>& enabledFences = {});
   // The windows `condition` limits check-ins to, as described above; empty for none.
   static std::vector<BundledTimeWindow> timeWindowsOf(const ZoneConditionPtr& condition);
   static std::string fenceIdFor(std::string_view geoFeatureId);

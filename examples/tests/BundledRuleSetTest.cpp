@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "examples/BundledRuleSet.hpp"
+#include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
+#include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "platform/Json.hpp"
@@ -127,11 +130,24 @@ TEST(BundledRuleSetTest, EveryFenceOfThePageIsARuleThatSurvivesTheNotation) {
   EXPECT_EQ(ruleFences, pageFences);
   EXPECT_NE((*copy)->validArea(), nullptr);
 
-  // The windowed zones' rules carry their time filter; the others only their fence filter.
+  // Fences left out of the enabled ones get no rule.
+  const auto some = BundledRuleSet::fromPage(
+      page, std::set<std::string>{pageFences.front(), pageFences.back(), "no-such-fence"});
+  std::vector<std::string> someFences;
+  for (const auto& fence : some.ruleSet->fences()) {
+    someFences.push_back(some.geoFeatureIdOf(fence->ID().value_or("")));
+  }
+  EXPECT_EQ(someFences, (std::vector<std::string>{pageFences.front(), pageFences.back()}));
+
+  // The windowed zones' rules carry their time filter; the others only their fence filter. Every
+  // rule checks into its own zone and checks out only where the zone triggers on exit.
   std::set<std::string> windowed;
+  std::map<std::string, const Zone*> zoneOfFence;
   for (const auto& zone : page.zones) {
-    if (!BundledRuleSet::timeWindowsOf(zone.triggerOnEntryConditions).empty()) {
-      for (const auto& feature : zone.geofeatures) windowed.insert(feature.geoFeatureId());
+    const bool timed = !BundledRuleSet::timeWindowsOf(zone.triggerOnEntryConditions).empty();
+    for (const auto& feature : zone.geofeatures) {
+      if (timed) windowed.insert(feature.geoFeatureId());
+      zoneOfFence[feature.geoFeatureId()] = &zone;
     }
   }
   EXPECT_FALSE(windowed.empty());
@@ -141,6 +157,18 @@ TEST(BundledRuleSetTest, EveryFenceOfThePageIsARuleThatSurvivesTheNotation) {
     const std::string id = bundled.geoFeatureIdOf(fences.front()->ID().value_or(""));
     const bool timed = dynamic_cast<const QLCompositeFilter*>(rule->filter().get()) != nullptr;
     EXPECT_EQ(timed, windowed.count(id) == 1) << id;
+    ASSERT_EQ(rule->actions().items().size(), 2u) << id;
+    const auto checkIn =
+        std::dynamic_pointer_cast<const QLZoneCheckInOutAction>(rule->actions().items()[0]);
+    const auto notify = std::dynamic_pointer_cast<const QLApplicationNotificationAction>(
+        rule->actions().items()[1]);
+    ASSERT_NE(checkIn, nullptr) << id;
+    ASSERT_NE(notify, nullptr) << id;
+    const Zone& zone = *zoneOfFence.at(id);
+    EXPECT_EQ(checkIn->zoneId(), zone.zoneId.toString()) << id;
+    EXPECT_EQ(checkIn->zoneName(), zone.name) << id;
+    EXPECT_EQ(checkIn->checkOut(), zone.triggerOnExit) << id;
+    EXPECT_EQ(notify->customDataValues().size(), zone.customData.size()) << id;
   }
 }
 

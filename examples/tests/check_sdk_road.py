@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Checks the example host's SDK road against the zones' geometry and conditions.
+
+usage: check_sdk_road.py HOST ZONES.json TRACK.csv
+
+The geometry replay of the same pair (HOST ZONES.json TRACK.csv) says which fences the track
+enters and when. The SDK road (HOST with no files) must check into exactly those fences whose
+zone's time-of-day windows allow the entry, each check-in inside its zone's windows, and the
+in-process backend must have received one trigger-event notification for each check-in and
+check-out the delegate heard, each exactly once. Exits 1 with the differences otherwise.
+"""
+import json
+import re
+import subprocess
+import sys
+
+ENTERED = re.compile(r"^\s+-> entered (\S+)")
+FIX = re.compile(r"^(\d\d):(\d\d):(\d\d)  ")
+CHECK_IN = re.compile(r"^(\d\d):(\d\d):(\d\d)  check-in   (\S+) \(.*\), zone (.*?)(,|$)")
+CHECK_OUT = re.compile(r"^(\d\d):(\d\d):(\d\d)  check-out  (\S+) ")
+RECEIVED = re.compile(r"^Trigger-event notifications received by the backend: (\d+), (.*)$")
+
+
+def windows_of(condition):
+    """The zone's time windows as the host's rule set reads them; [] for none."""
+
+    def one(c):
+        if isinstance(c, dict) and set(c) == {"timeActive"}:
+            try:
+                return [(int(c["timeActive"]["start"]), int(c["timeActive"]["end"]))]
+            except (KeyError, ValueError):
+                return None
+        if isinstance(c, dict) and set(c) == {"or"} and c["or"]:
+            found = [one(m) for m in c["or"]]
+            if all(f is not None and len(f) == 1 and "timeActive" in m
+                   for f, m in zip(found, c["or"])):
+                return [f[0] for f in found]
+        return None
+
+    if not condition:
+        return []
+    direct = one(condition)
+    if direct is not None:
+        return direct
+    if isinstance(condition, dict) and set(condition) == {"and"}:
+        found = [w for w in (one(m) for m in condition["and"]) if w is not None]
+        return found[0] if len(found) == 1 else []
+    return []
+
+
+def allowed(windows, seconds):
+    if not windows:
+        return True
+    now = seconds // 3600 * 100 + seconds % 3600 // 60
+    return any((s <= now < e) if s <= e else (now >= s or now < e) for s, e in windows)
+
+
+def run(args):
+    done = subprocess.run(args, capture_output=True, text=True, timeout=600)
+    return done.returncode, done.stdout, done.stderr
+
+
+def main():
+    host, zones_path, track_path = sys.argv[1:4]
+    with open(zones_path, encoding="utf-8") as f:
+        zones = json.load(f)["zones"]
+    zone_of = {}
+    windows = {}
+    for zone in zones:
+        windows[zone["name"]] = windows_of(zone.get("triggerOnEntryConditions"))
+        for feature in zone["geofeatures"]:
+            zone_of[feature["geoFeatureId"]] = zone["name"]
+
+    code, replay, err = run([host, zones_path, track_path])
+    if code != 0:
+        print(f"geometry replay failed ({code}): {err}")
+        return 1
+    entries = []
+    now = None
+    for line in replay.splitlines():
+        fix = FIX.match(line)
+        if fix:
+            now = int(fix[1]) * 3600 + int(fix[2]) * 60 + int(fix[3])
+        entered = ENTERED.match(line)
+        if entered:
+            entries.append((entered[1], now))
+    expected = {f for f, t in entries if allowed(windows[zone_of[f]], t)}
+    blocked = {f for f, _ in entries} - expected
+
+    code, road, err = run([host])
+    print(road)
+    if code != 0:
+        print(f"the SDK road failed ({code}): {err}")
+        return 1
+    faults = []
+    checked_in = set()
+    heard = 0
+    for line in road.splitlines():
+        check_in = CHECK_IN.match(line)
+        if check_in:
+            heard += 1
+            fence, zone = check_in[4], check_in[5]
+            checked_in.add(fence)
+            seconds = int(check_in[1]) * 3600 + int(check_in[2]) * 60 + int(check_in[3])
+            if not allowed(windows.get(zone, []), seconds):
+                faults.append(f"{fence} checked in at {check_in[1]}:{check_in[2]} outside "
+                              f"the windows of {zone}")
+        elif CHECK_OUT.match(line):
+            heard += 1
+    if checked_in != expected:
+        faults.append(f"fences checked in {sorted(checked_in)}, expected {sorted(expected)} "
+                      f"(entered but outside their windows: {sorted(blocked)})")
+    if not blocked:
+        faults.append("no entry fell outside a time window: the conditions went untested")
+    received = [RECEIVED.match(line) for line in road.splitlines()]
+    received = [r for r in received if r]
+    if not received:
+        faults.append("no count of the backend's notifications")
+    else:
+        count, how = int(received[-1][1]), received[-1][2]
+        if count != heard:
+            faults.append(f"the backend received {count} notifications for {heard} "
+                          "check-ins and check-outs")
+        if how != "each once":
+            faults.append(f"the backend received notifications {how}")
+    for fault in faults:
+        print("FAULT:", fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
