@@ -13,8 +13,10 @@
 #include "examples/BundledRuleSet.hpp"
 #include "examples/TextFile.hpp"
 #include "examples/TrackReader.hpp"
+#include "legacy/engine/QLAndroidLogFileLocationSensor.hpp"
 #include "legacy/engine/QLZantheSDK.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
+#include "legacy/rules/schedule/QLTaskSchedule.hpp"
 #include "platform/Json.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualTimerService.hpp"
@@ -27,7 +29,7 @@ namespace zanthe {
 const char* const kExampleApiKey = "example-host-key";
 
 const char* const kHelpText =
-    R"(usage: zanthe_example_host [--backend URL] [--api-key KEY]
+    R"(usage: zanthe_example_host [--backend URL] [--api-key KEY] [--playback LOG.jsonl [--start TIME]]
        zanthe_example_host ZONE_PAGE.json TRACK.csv
        zanthe_example_host --help
 
@@ -54,6 +56,10 @@ so half an hour of track takes moments. The output:
                 one; it receives the API key, so it must be https (plain http only for a loopback
                 host). The backend's own record is not visible from here.
 --api-key KEY   the API key to authenticate with (default: the in-process backend's test key)
+--playback LOG  a recorded location log in JSON Lines (one {"msOffset": ms, "type": "location",
+                "latitude", "longitude", "accuracy", ...} per line) played back instead of the
+                track, under the same manual clock: examples/data/day.jsonl is a whole day
+--start TIME    when the log's offset 0 is, in UTC (default 2026-06-01T00:00:00Z)
 
 With two files: the geometry replay of a recorded track against a zone page, fix by fix (which
 enabled fences the device hits, which low-accuracy fences enclose the fix, the closest fence), for
@@ -66,8 +72,10 @@ Exit codes: 0 after a run, 1 on a file that does not read or an SDK that does no
 namespace {
 
 constexpr const char* kProgram = "zanthe_example_host";
-// Tracks at least this long print their progress.
+// Tracks of at least this many fixes, or spanning at least this long, print their progress.
 constexpr std::size_t kProgressFixes = 1000;
+constexpr double kProgressSeconds = 2 * 3600;
+constexpr int kMaxStepsWithoutTime = 10000;
 
 std::string clockTime(Date date) {
   const std::string text = date.utcText();
@@ -254,12 +262,42 @@ int runSdkRoad(const SdkRoadOptions& options) {
               << " is not a valid zone page: " << page.error().description() << "\n";
     return 1;
   }
-  const auto track = readTrack(trackText);
-  if (!track) {
-    std::cerr << kProgram << ": " << options.trackPath << " is not a valid track: " << track.error()
-              << "\n";
-    return 1;
+  // The fixes and when each plays.
+  std::vector<Location> fixes;
+  std::vector<QLAndroidLocationSensorLogEntry> logEntries;
+  Date start;
+  if (options.playbackPath) {
+    std::string logText;
+    if (!readTextFile(*options.playbackPath, logText, error)) {
+      std::cerr << kProgram << ": " << error << "\n";
+      return 1;
+    }
+    auto entries = QLAndroidLocationSensorLogEntry::parseLogFile(logText);
+    if (!entries || entries->empty()) {
+      std::cerr << kProgram << ": " << *options.playbackPath << " is not a valid location log: "
+                << (entries ? std::string("no location entries")
+                            : entries.error().localizedDescription)
+                << "\n";
+      return 1;
+    }
+    logEntries = std::move(*entries);
+    start = options.playbackStart;
+    for (const auto& entry : logEntries) {
+      Location fix = entry.location;
+      fix.timestamp = start.adding(static_cast<double>(entry.msOffset) / 1000.0);
+      fixes.push_back(fix);
+    }
+  } else {
+    auto track = readTrack(trackText);
+    if (!track) {
+      std::cerr << kProgram << ": " << options.trackPath
+                << " is not a valid track: " << track.error() << "\n";
+      return 1;
+    }
+    fixes = std::move(*track);
+    start = fixes.front().timestamp;
   }
+  const Date end = fixes.back().timestamp;
 
   // The rule set holds the fences the zone manager enables, as the geometry replay counts them.
   auto zones = ZoneManager::create();
@@ -298,13 +336,13 @@ int runSdkRoad(const SdkRoadOptions& options) {
     std::cout << "Backend: in-process, global configuration at " << globalUrl << "\n";
   }
   std::cout << "Rule set: " << bundled.ruleSet->ruleCount() << " rules over "
-            << bundled.geoFeatureIds.size() << " fences of " << page->zones.size()
-            << " zones; track of " << track->size() << " fixes from "
-            << track->front().timestamp.utcText() << " to " << track->back().timestamp.utcText()
+            << bundled.geoFeatureIds.size() << " fences of " << page->zones.size() << " zones; "
+            << (options.playbackPath ? "location log" : "track") << " of " << fixes.size()
+            << " fixes from " << fixes.front().timestamp.utcText() << " to " << end.utcText()
             << "\n";
 
   // Time is the track's: the clock starts at its first fix and moves only as it is replayed.
-  ManualClock clock(track->front().timestamp);
+  ManualClock clock(start);
   ManualTimerService timers(clock);
   auto main = MainQueue::shared();
   auto simulator = LocationSimulator::create(timers, main);
@@ -348,24 +386,54 @@ int runSdkRoad(const SdkRoadOptions& options) {
     return 1;
   }
 
-  // The replay: each fix plays when the manual clock reaches its time; the main queue is pumped
-  // after every step so the delegate's calls print beside the fixes that caused them.
+  // The replay: time moves from timer to timer (the fixes' and the SDK's own) up to the last
+  // fix; the main queue is pumped after every step, so the delegate's calls print beside the
+  // fixes that caused them.
+  std::shared_ptr<QLTaskSchedule> playbackSchedule;
+  std::shared_ptr<QLAndroidLogFileLocationSensor> playback;
+  std::shared_ptr<QLKVObservation> playbackObservation;
+  if (options.playbackPath) {
+    playbackSchedule = QLTaskSchedule::create(main, main, timers, clock);
+    playbackSchedule->setEnabled(true);
+    playback = QLAndroidLogFileLocationSensor::create(playbackSchedule, clock);
+    playbackObservation = playback->location().addObserver(
+        false, [simulator](const std::optional<Location>&, const std::optional<Location>& fix) {
+          if (fix) simulator->feedLocation(*fix);
+        });
+    playback->scheduleSensorLogFileEntries(logEntries);
+  } else {
+    simulator->playTrack(fixes);
+  }
+  const double span = end.timeIntervalSince(start);
+  const bool showProgress = fixes.size() >= kProgressFixes || span >= kProgressSeconds;
   std::size_t printed = 0;
-  simulator->playTrack(*track);
-  const std::size_t tenth = track->size() >= kProgressFixes ? track->size() / 10 : 0;
-  for (std::size_t i = 0; i < track->size(); ++i) {
-    if (i > 0) {
-      timers.advance(
-          std::max(0.0, (*track)[i].timestamp.timeIntervalSince((*track)[i - 1].timestamp)));
-    } else {
-      timers.fireDue();
-    }
+  std::size_t played = 0;
+  int tenthsShown = 0;
+  int stalled = 0;
+  timers.fireDue();
+  for (;;) {
     main->runUntilIdle();
     if (rig) printed = printReceived(*rig, bundled, printed);
-    if (tenth > 0 && (i + 1) % tenth == 0) {
-      std::cout << "Progress: " << (i + 1) * 100 / track->size() << "% (" << i + 1 << "/"
-                << track->size() << " fixes, " << clockTime((*track)[i].timestamp) << ")\n";
+    while (played < fixes.size() && !(clock.now() < fixes[played].timestamp)) ++played;
+    const double done = end.timeIntervalSince(clock.now());
+    if (showProgress && span > 0) {
+      const int tenths = static_cast<int>((span - std::max(0.0, done)) * 10 / span);
+      for (; tenthsShown < tenths; ++tenthsShown) {
+        std::cout << "Progress: " << (tenthsShown + 1) * 10 << "% (" << clockTime(clock.now())
+                  << ", " << played << "/" << fixes.size() << " fixes)\n";
+      }
     }
+    if (done <= 0) break;
+    // A timer the SDK keeps re-arming at once must not hold time still.
+    const auto next = timers.nextFireIn();
+    double step = next ? std::min(std::max(0.0, *next), done) : done;
+    stalled = step > 0 ? 0 : stalled + 1;
+    if (stalled > kMaxStepsWithoutTime) step = std::min(0.001, done);
+    timers.advance(step);
+  }
+  if (playback) {
+    playback->location().removeBlockKVObservation(playbackObservation);
+    playback->stopPlayback();
   }
 
   // The notifications of the last check-ins may still be on their way.

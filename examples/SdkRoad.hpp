@@ -15,11 +15,18 @@
 #include <optional>
 #include <string>
 
+#include "platform/Date.hpp"
+
 namespace zanthe {
 
 struct SdkRoadOptions {
   std::string pagePath;
+  // A CSV track (TrackReader.hpp), played through the location simulator.
   std::string trackPath;
+  // A JSON Lines location log (legacy/engine/QLAndroidLogFileLocationSensor.hpp) played back
+  // instead of the track, from `playbackStart` on; every fix it plays goes to the simulator.
+  std::optional<std::string> playbackPath;
+  Date playbackStart = Date::fromUnixTime(1780272000.0);  // 2026-06-01T00:00:00Z
   // The global configuration address of another backend; none: the in-process one.
   std::optional<std::string> backendUrl;
   std::string apiKey;

@@ -172,7 +172,8 @@ int replayFiles(const std::string& pagePath, const std::string& trackPath) {
 
 int usage() {
   std::cerr << "usage: " << kProgram
-            << " [--backend URL] [--api-key KEY] | ZONE_PAGE.json TRACK.csv | --help\n";
+            << " [--backend URL] [--api-key KEY] [--playback LOG.jsonl [--start TIME]]"
+               " | ZONE_PAGE.json TRACK.csv | --help\n";
   return 2;
 }
 
@@ -189,7 +190,7 @@ int run(int argc, char** argv) {
       std::cout << kHelpText;
       return 0;
     }
-    if (arg == "--backend" || arg == "--api-key") {
+    if (arg == "--backend" || arg == "--api-key" || arg == "--playback" || arg == "--start") {
       if (i + 1 == args.size() || args[i + 1].empty()) return usage();
       const std::string& value = args[++i];
       if (arg == "--backend") {
@@ -198,6 +199,15 @@ int run(int argc, char** argv) {
           return 2;
         }
         road.backendUrl = value;
+      } else if (arg == "--playback") {
+        road.playbackPath = value;
+      } else if (arg == "--start") {
+        const auto start = Date::fromUtcText(value);
+        if (!start) {
+          std::cerr << kProgram << ": --start " << value << " is no UTC time\n";
+          return 2;
+        }
+        road.playbackStart = *start;
       } else {
         road.apiKey = value;
       }

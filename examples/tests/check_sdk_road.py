@@ -2,12 +2,18 @@
 """Checks the example host's SDK road against the zones' geometry and conditions.
 
 usage: check_sdk_road.py HOST ZONES.json TRACK.csv
+       check_sdk_road.py --day HOST LOG.jsonl EXPECTED.json
 
 The geometry replay of the same pair (HOST ZONES.json TRACK.csv) says which fences the track
 enters and when. The SDK road (HOST with no files) must check into exactly those fences whose
-zone's time-of-day windows allow the entry, each check-in inside its zone's windows, and the
-in-process backend must have received one trigger-event notification for each check-in and
-check-out the delegate heard, each exactly once. Exits 1 with the differences otherwise.
+zone's time-of-day windows allow the entry, each check-in inside its zone's windows.
+
+With --day, HOST --playback LOG.jsonl plays a recorded day; each check-in and check-out that
+EXPECTED.json lists (fence and minutes after midnight, from and to) must be heard exactly once
+within its span, and nothing else.
+
+Either way the in-process backend must have received one trigger-event notification for each
+check-in and check-out the delegate heard, each exactly once. Exits 1 with the differences.
 """
 import json
 import re
@@ -60,7 +66,60 @@ def run(args):
     return done.returncode, done.stdout, done.stderr
 
 
+def backend_faults(road, heard):
+    received = [RECEIVED.match(line) for line in road.splitlines()]
+    received = [r for r in received if r]
+    if not received:
+        return ["no count of the backend's notifications"]
+    faults = []
+    count, how = int(received[-1][1]), received[-1][2]
+    if count != heard:
+        faults.append(f"the backend received {count} notifications for {heard} "
+                      "check-ins and check-outs")
+    if how != "each once":
+        faults.append(f"the backend received notifications {how}")
+    return faults
+
+
+def report(faults):
+    for fault in faults:
+        print("FAULT:", fault)
+    return 1 if faults else 0
+
+
+def check_day(host, log_path, expected_path):
+    with open(expected_path, encoding="utf-8") as f:
+        expected = json.load(f)
+    code, road, err = run([host, "--playback", log_path, "--start", expected["start"]])
+    print(road)
+    if code != 0:
+        print(f"the SDK road failed ({code}): {err}")
+        return 1
+    heard = {"check-in": [], "check-out": []}
+    for line in road.splitlines():
+        for kind, pattern in (("check-in", CHECK_IN), ("check-out", CHECK_OUT)):
+            m = pattern.match(line)
+            if m:
+                heard[kind].append((m[4], int(m[1]) * 60 + int(m[2])))
+    faults = []
+    for kind, key in (("check-in", "checkIns"), ("check-out", "checkOuts")):
+        left = list(heard[kind])
+        for want in expected[key]:
+            match = [h for h in left if h[0] == want["fence"] and want["from"] <= h[1] <= want["to"]]
+            if len(match) != 1:
+                faults.append(f"{len(match)} {kind}s of {want['fence']} between minutes "
+                              f"{want['from']} and {want['to']}, expected 1")
+            for h in match:
+                left.remove(h)
+        for fence, minute in left:
+            faults.append(f"unexpected {kind} of {fence} at minute {minute}")
+    faults += backend_faults(road, len(heard["check-in"]) + len(heard["check-out"]))
+    return report(faults)
+
+
 def main():
+    if sys.argv[1] == "--day":
+        return check_day(*sys.argv[2:5])
     host, zones_path, track_path = sys.argv[1:4]
     with open(zones_path, encoding="utf-8") as f:
         zones = json.load(f)["zones"]
@@ -112,20 +171,8 @@ def main():
                       f"(entered but outside their windows: {sorted(blocked)})")
     if not blocked:
         faults.append("no entry fell outside a time window: the conditions went untested")
-    received = [RECEIVED.match(line) for line in road.splitlines()]
-    received = [r for r in received if r]
-    if not received:
-        faults.append("no count of the backend's notifications")
-    else:
-        count, how = int(received[-1][1]), received[-1][2]
-        if count != heard:
-            faults.append(f"the backend received {count} notifications for {heard} "
-                          "check-ins and check-outs")
-        if how != "each once":
-            faults.append(f"the backend received notifications {how}")
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    faults += backend_faults(road, heard)
+    return report(faults)
 
 
 if __name__ == "__main__":
