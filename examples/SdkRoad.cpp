@@ -1,6 +1,7 @@
 #include "examples/SdkRoad.hpp"
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -76,6 +77,8 @@ constexpr const char* kProgram = "zanthe_example_host";
 constexpr std::size_t kProgressFixes = 1000;
 constexpr double kProgressSeconds = 2 * 3600;
 constexpr int kMaxStepsWithoutTime = 10000;
+// Real seconds to wait, once authenticated, for the zones of the first rule set.
+constexpr double kZoneWaitSeconds = 5;
 
 std::string clockTime(Date date) {
   const std::string text = date.utcText();
@@ -156,7 +159,7 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
     std::cout << "Zones: " << zoneInfos.size() << " zones in the rule set (" << fences
               << " fences, " << beacons << " beacons)\n";
     std::lock_guard lock(mutex_);
-    ++zoneUpdates_;
+    zoneCount_ = zoneInfos.size();
   }
   void didStartRequiringUserInterventionForLocationServicesAuthorizationStatus(
       AuthorizationStatus) override {
@@ -185,9 +188,10 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
     std::lock_guard lock(mutex_);
     return failed_;
   }
-  std::size_t zoneUpdates() const {
+  // Of the last rule set.
+  std::size_t zoneCount() const {
     std::lock_guard lock(mutex_);
-    return zoneUpdates_;
+    return zoneCount_;
   }
   std::vector<Visit> checkIns() const {
     std::lock_guard lock(mutex_);
@@ -218,7 +222,7 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
   const BundledRuleSet* bundled_;
   mutable std::mutex mutex_;  // guards the members below
   bool failed_ = false;
-  std::size_t zoneUpdates_ = 0;
+  std::size_t zoneCount_ = 0;
   std::vector<Visit> checkIns_;
   std::vector<Visit> checkOuts_;
 };
@@ -342,14 +346,14 @@ int runSdkRoad(const SdkRoadOptions& options) {
             << "\n";
 
   // Time is the track's: the clock starts at its first fix and moves only as it is replayed.
-  ManualClock clock(start);
-  ManualTimerService timers(clock);
+  auto clock = std::make_shared<ManualClock>(start);
+  auto timers = std::make_shared<ManualTimerService>(*clock);
   auto main = MainQueue::shared();
-  auto simulator = LocationSimulator::create(timers, main);
+  auto simulator = LocationSimulator::create(*timers, main);
   QLLocationManager::installEnvironment({
       .platformManager = simulator,
       .mainQueue = main,
-      .timers = &timers,
+      .timers = timers.get(),
       .settings = {.backgroundLocationUpdates = true, .localNotifications = true},
   });
 
@@ -369,22 +373,30 @@ int runSdkRoad(const SdkRoadOptions& options) {
     manager->authenticateWithApiKey(options.apiKey, QLLocationManager::kDefaultAuthorizationLevel,
                                     globalUrl);
   });
-  const bool ready = main->runUntil(
-      [&] {
-        return delegate->failed() ||
-               (manager != nullptr && manager->authenticationState().get() == 2 &&
-                delegate->zoneUpdates() > 0);
-      },
-      options.waitSeconds);
-  main->runUntilIdle();
-  if (!ready || delegate->failed()) {
-    std::cout << "\nSummary: the SDK did not "
-              << (manager != nullptr && manager->authenticationState().get() == 2
-                      ? "receive a rule set"
-                      : "authenticate")
-              << "; nothing was replayed\n";
+  // Time stands still meanwhile; what the SDK schedules for now still runs.
+  const auto authenticated = [&] {
+    return manager != nullptr && manager->authenticationState().get() == 2;
+  };
+  const auto pump = [&](const std::function<bool()>& done, double seconds) {
+    return main->runUntil(
+        [&] {
+          timers->fireDue();
+          return done();
+        },
+        seconds);
+  };
+  pump([&] { return delegate->failed() || authenticated(); }, options.waitSeconds);
+  if (delegate->failed() || !authenticated()) {
+    main->runUntilIdle();
+    std::cout << "\nSummary: the SDK did not authenticate; nothing was replayed\n";
     return 1;
   }
+  // A rule set without zones the host can see still drives check-ins, so the replay goes on
+  // after the wait either way.
+  if (!pump([&] { return delegate->zoneCount() > 0; }, kZoneWaitSeconds)) {
+    std::cout << "Zones: none reached the delegate within " << kZoneWaitSeconds << " s\n";
+  }
+  main->runUntilIdle();
 
   // The replay: time moves from timer to timer (the fixes' and the SDK's own) up to the last
   // fix; the main queue is pumped after every step, so the delegate's calls print beside the
@@ -393,9 +405,9 @@ int runSdkRoad(const SdkRoadOptions& options) {
   std::shared_ptr<QLAndroidLogFileLocationSensor> playback;
   std::shared_ptr<QLKVObservation> playbackObservation;
   if (options.playbackPath) {
-    playbackSchedule = QLTaskSchedule::create(main, main, timers, clock);
+    playbackSchedule = QLTaskSchedule::create(main, main, *timers, *clock);
     playbackSchedule->setEnabled(true);
-    playback = QLAndroidLogFileLocationSensor::create(playbackSchedule, clock);
+    playback = QLAndroidLogFileLocationSensor::create(playbackSchedule, *clock);
     playbackObservation = playback->location().addObserver(
         false, [simulator](const std::optional<Location>&, const std::optional<Location>& fix) {
           if (fix) simulator->feedLocation(*fix);
@@ -410,26 +422,26 @@ int runSdkRoad(const SdkRoadOptions& options) {
   std::size_t played = 0;
   int tenthsShown = 0;
   int stalled = 0;
-  timers.fireDue();
+  timers->fireDue();
   for (;;) {
     main->runUntilIdle();
     if (rig) printed = printReceived(*rig, bundled, printed);
-    while (played < fixes.size() && !(clock.now() < fixes[played].timestamp)) ++played;
-    const double done = end.timeIntervalSince(clock.now());
+    while (played < fixes.size() && !(clock->now() < fixes[played].timestamp)) ++played;
+    const double done = end.timeIntervalSince(clock->now());
     if (showProgress && span > 0) {
       const int tenths = static_cast<int>((span - std::max(0.0, done)) * 10 / span);
       for (; tenthsShown < tenths; ++tenthsShown) {
-        std::cout << "Progress: " << (tenthsShown + 1) * 10 << "% (" << clockTime(clock.now())
+        std::cout << "Progress: " << (tenthsShown + 1) * 10 << "% (" << clockTime(clock->now())
                   << ", " << played << "/" << fixes.size() << " fixes)\n";
       }
     }
     if (done <= 0) break;
     // A timer the SDK keeps re-arming at once must not hold time still.
-    const auto next = timers.nextFireIn();
+    const auto next = timers->nextFireIn();
     double step = next ? std::min(std::max(0.0, *next), done) : done;
     stalled = step > 0 ? 0 : stalled + 1;
     if (stalled > kMaxStepsWithoutTime) step = std::min(0.001, done);
-    timers.advance(step);
+    timers->advance(step);
   }
   if (playback) {
     playback->location().removeBlockKVObservation(playbackObservation);
