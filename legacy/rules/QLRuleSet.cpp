@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "legacy/rules/QLRemovableIteration.hpp"
+#include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
+#include "legacy/rules/actions/QLFiredRule.hpp"
+#include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/objects/QLDeepComparison.hpp"
 
 namespace zanthe {
@@ -64,6 +67,38 @@ std::vector<std::pair<QLSpatialObjectPtr, std::size_t>> QLRuleSet::countedSpatia
     }
   }
   return counted;
+}
+
+std::set<QLZoneInfo> QLRuleSet::createZoneInfos() const {
+  std::vector<QLZoneInfo> zones;  // in rule order while being filled
+  std::vector<bool> hasCustomData;
+  const auto addOnce = [](auto& list, const auto& item) {
+    if (item && std::ranges::find(list, item) == list.end()) list.push_back(item);
+  };
+  for (const auto& rule : rules_) {
+    if (!rule) continue;
+    const QLFiredRule fired = QLFiredRule::actionsOf(*rule);
+    if (!fired.zoneAction) continue;
+    auto found = std::ranges::find(zones, fired.zoneAction->zoneId(), &QLZoneInfo::ID);
+    if (found == zones.end()) {
+      zones.push_back(fired.zoneAction->zoneInfo());
+      hasCustomData.push_back(false);
+      found = zones.end() - 1;
+    }
+    const auto index = static_cast<std::size_t>(found - zones.begin());
+    if (fired.notificationAction && !hasCustomData[index]) {
+      found->customData = fired.notificationAction->customDataValues();
+      hasCustomData[index] = true;
+    }
+    if (!rule->filter()) continue;
+    for (const auto& fence : rule->filter()->fences()) {
+      addOnce(found->fences, std::shared_ptr<const QLRuleFence>(fence));
+    }
+    for (const auto& beacon : rule->filter()->beacons()) {
+      addOnce(found->beacons, std::shared_ptr<const QLBeacon>(beacon));
+    }
+  }
+  return {zones.begin(), zones.end()};
 }
 
 bool QLRuleSet::valid() const {

@@ -12,11 +12,13 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "legacy/interfaces/QLPRuleSet.hpp"
 #include "legacy/rules/QLRule.hpp"
+#include "legacy/rules/actions/QLZoneInfo.hpp"
 #include "legacy/rules/geometry/QLGeometry.hpp"
 #include "legacy/rules/objects/QLManagedObject.hpp"
 #include "legacy/rules/ranges/QLTemporalRanges.hpp"
@@ -67,6 +69,11 @@ class QLRuleSet : public QLClass<QLRuleSet, QLManagedObject>,
   std::vector<const QLBeaconFilter*> beaconFilters() const;
   std::vector<QLSpatialObjectPtr> spatialObjects() const;
   std::vector<std::pair<QLSpatialObjectPtr, std::size_t>> countedSpatialObjects() const;
+  // The zones of the set as the host sees them: one per zone identifier of the rules' zone
+  // check-in/out actions (identifier, name and description from the first such action), with the
+  // fences and beacons of every rule of that zone (each once, in rule order) and the custom data
+  // of the first application-notification action among those rules.
+  std::set<QLZoneInfo> createZoneInfos() const;
   // Every rule valid, and the valid dates (when given) not empty.
   bool valid() const override;
 

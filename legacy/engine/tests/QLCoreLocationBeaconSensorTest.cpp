@@ -87,7 +87,7 @@ TEST_F(QLCoreLocationBeaconSensorTest, NothingIsSentOnceTheManagerHasGone) {
   EXPECT_TRUE(sensor->didEnterBeaconRegion(region));
   sensor->updateBeaconRanges({}, region);
   sensor->stopSensor();
-  sim.reset();  // the queued calls and the state request now find no manager
+  sim.reset();                         // the queued calls and the state request now find no manager
   EXPECT_EQ(mainQueue->runAll(), 4u);  // start and stop of monitoring and of ranging
   timers.advance(2);
   EXPECT_THAT(events->take(), IsEmpty());
@@ -130,9 +130,9 @@ TEST_F(QLCoreLocationBeaconSensorTest, RangingDetectsAtTheRequiredProximityOrNea
     fresh->monitoredBeaconRanges().set(QLPBeaconSensor::BeaconRanges{{setting(1, c.required)}});
     const BeaconRegion region = fresh->clBeaconRegionForBeacon(*door(1));
     fresh->updateBeaconRanges({RangedBeacon{.proximityUuid = *Uuid::fromString(kDoors),
-                                      .major = 1,
-                                      .minor = 1,
-                                      .proximity = c.seen}},
+                                            .major = 1,
+                                            .minor = 1,
+                                            .proximity = c.seen}},
                               region);
     const auto detected = fresh->detectedBeaconRanges().get();
     EXPECT_EQ(detected.has_value() && detected->size() == 1, c.detected);

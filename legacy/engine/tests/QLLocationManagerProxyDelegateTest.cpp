@@ -28,9 +28,9 @@ Location fixAt(double longitude, double accuracy = 10) {
 
 RangedBeacon sighting(int minor, Proximity proximity) {
   return RangedBeacon{.proximityUuid = *Uuid::fromString(kDoors),
-                .major = 1,
-                .minor = minor,
-                .proximity = proximity};
+                      .major = 1,
+                      .minor = minor,
+                      .proximity = proximity};
 }
 
 std::shared_ptr<const QLRuleFence> circleFence(const std::string& id, double longitude) {

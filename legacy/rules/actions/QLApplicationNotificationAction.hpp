@@ -35,6 +35,7 @@
 namespace zanthe {
 
 struct QLActionEnvironment;
+class QLRuleSet;
 
 class QLApplicationNotificationAction final
     : public QLClass<QLApplicationNotificationAction, QLAction>,
@@ -50,7 +51,7 @@ class QLApplicationNotificationAction final
   explicit QLApplicationNotificationAction(std::optional<std::string> id)
       : QLClass(std::move(id)) {}
 
-  // Never null.
+  // Never null. Calls already prepared read it when they run.
   const std::shared_ptr<QLDictionary>& customData() const { return customData_; }
   void setCustomData(std::shared_ptr<QLDictionary> data) {
     customData_ = data ? std::move(data) : std::make_shared<QLDictionary>();
@@ -60,16 +61,26 @@ class QLApplicationNotificationAction final
 
   void firedByRuleEvaluator(QLRuleEvaluator& evaluator, const Rules& rules) override;
 
-  // The check-in of `object` in `zone` at `location`; `proximity` counts for a beacon only.
+  // The check-in of `object` in `zone` at `location` on `date` (the date form's date);
+  // `proximity` counts for a beacon only.
   void notifyCheckIn(const QLActionEnvironment& environment, const SpatialObject& object,
-                     const QLZoneInfo& zone, const Location& location, QLProximity proximity,
-                     bool willCheckOut) const;
+                     const QLZoneInfo& zone, const Location& location, Date date,
+                     QLProximity proximity, bool willCheckOut) const;
   // The check-out of a pending check-in, dated by the exit's last location (now without one).
   void firedByCheckOut(const QLActionEnvironment& environment, const QLFenceExit& exit,
                        const QLPendingCheckIn& pending, const QLZoneInfo& zone) const;
   // The beacon check-out; its proximity is that of the check-in's newest detection.
   void firedByCheckOut(const QLActionEnvironment& environment, const QLBeaconLost& lost,
                        const QLPendingBeaconCheckIn& pending, const QLZoneInfo& zone) const;
+
+  // What a check-out manager calls when a check-in of `pending.zoneId` is checked out: the
+  // zone's notification action of `ruleSet` tells the host (one without custom data when the
+  // zone has none, or is no longer in the rule set); nothing when the zone's check-in/out action
+  // has `notifyApplication` off.
+  static void fireCheckOutOfZone(const QLActionEnvironment& environment, const QLRuleSet* ruleSet,
+                                 const QLFenceExit& exit, const QLPendingCheckIn& pending);
+  static void fireCheckOutOfZone(const QLActionEnvironment& environment, const QLRuleSet* ruleSet,
+                                 const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending);
 
   // The same identifier and deep-equal custom data.
   bool isDeepEqual(const QLObject& other) const override;

@@ -32,10 +32,13 @@
 
 #include "legacy/rules/QLAction.hpp"
 #include "legacy/rules/actions/QLZoneInfo.hpp"
+#include "legacy/rules/checkout/QLProximity.hpp"
+#include "platform/Location.hpp"
 
 namespace zanthe {
 
 class QLRule;
+struct QLActionEnvironment;
 
 class QLZoneCheckInOutAction final : public QLClass<QLZoneCheckInOutAction, QLAction>,
                                      public QLPDeepComparison {
@@ -76,6 +79,13 @@ class QLZoneCheckInOutAction final : public QLClass<QLZoneCheckInOutAction, QLAc
   bool isEqual(const QLObject& other) const override;
 
  private:
+  bool checkInFence(const QLActionEnvironment& env, const std::shared_ptr<const QLRuleFence>& fence,
+                    const Location& location, Date now) const;
+  bool checkInBeacon(const QLActionEnvironment& env, const std::shared_ptr<const QLBeacon>& beacon,
+                     QLProximity proximity, const Location& location, Date now) const;
+  void suppressAfterCheckIn(QLRuleEvaluator& evaluator, Date now,
+                            const std::shared_ptr<QLRule>& fired) const;
+
   Rules suppressRules_;
   bool checkOut_ = true;
   bool notifyApplication_ = true;

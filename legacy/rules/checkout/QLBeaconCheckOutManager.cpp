@@ -6,6 +6,9 @@
 #include <fmt/format.h>
 
 #include "core/logging/QLSessionLogger.hpp"
+#include "legacy/rules/QLRuleSet.hpp"
+#include "legacy/rules/actions/QLActionEnvironment.hpp"
+#include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
 #include "legacy/rules/checkout/QLDwellTime.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/internal/QLRulesLog.hpp"
@@ -188,11 +191,18 @@ void QLBeaconCheckOutManager::restorePendingCheckOuts(
 
 void QLBeaconCheckOutManager::checkOut(const QLBeaconLost& lost,
                                        const QLPendingBeaconCheckIn& pending) {
+  std::shared_ptr<const QLRuleSet> ruleSet;
+  std::shared_ptr<const QLActionEnvironment> environment;
   {
     std::scoped_lock lock(mutex_);
     pendingCheckOuts_.erase(pending.beaconId());
+    ruleSet = ruleSet_;
+    environment = environment_.lock();
   }
   recorder_->checkOut(lost, pending);
+  if (environment) {
+    QLApplicationNotificationAction::fireCheckOutOfZone(*environment, ruleSet.get(), lost, pending);
+  }
   publishPending();
 }
 

@@ -13,9 +13,10 @@
 // last one handed to `locationUpdated`, else the check-in's own fix stamped now; its dwell time is
 // never negative.
 //
-// Owner: `mutex_` guards the pending check-outs, the last fix and the observation. The recorder
-// and the observers of `isCheckOutPending` are called without it held, on the caller's thread
-// (the sensors queue for sensor changes, the engine's queue otherwise).
+// Owner: `mutex_` guards the pending check-outs, the last fix, the observation, the rule set and
+// the environment. The recorder, the notification action and the observers of `isCheckOutPending`
+// are called without it held, on the caller's thread (the sensors queue for sensor changes, the
+// engine's queue otherwise).
 #pragma once
 
 #include <functional>
@@ -89,7 +90,8 @@ class QLBeaconCheckOutManager final {
   // than a day before the position used, else left stored (a beacon that comes back restores it).
   void restorePendingCheckOuts(const std::vector<const QLBeaconFilter*>& filters);
 
-  // Completes the check-out: tells the recorder, drops the pending check-out.
+  // Completes the check-out: tells the recorder, drops the pending check-out and fires the
+  // zone's application-notification action.
   void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending);
 
  private:

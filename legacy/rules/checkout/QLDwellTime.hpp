@@ -3,9 +3,12 @@
 // negative.
 //
 //   const double dwell = QLDwellSeconds(pending.entryTimestamp, fix.timestamp);
+//   const std::int64_t minutes = QLCheckInDurationMinutes(pending.entryTimestamp, date);
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/Date.hpp"
 
@@ -13,6 +16,12 @@ namespace zanthe {
 
 inline double QLDwellSeconds(Date entry, Date at) {
   return std::max(0.0, at.secondsSinceReferenceDate - entry.secondsSinceReferenceDate);
+}
+
+// Whole minutes from check-in to `date` (the duration the host is told); 0 when `date` comes
+// first.
+inline std::int64_t QLCheckInDurationMinutes(Date entry, Date date) {
+  return static_cast<std::int64_t>(std::floor(QLDwellSeconds(entry, date) / 60.0));
 }
 
 }  // namespace zanthe

@@ -7,6 +7,9 @@
 #include <fmt/format.h>
 
 #include "core/logging/QLSessionLogger.hpp"
+#include "legacy/rules/QLRuleSet.hpp"
+#include "legacy/rules/actions/QLActionEnvironment.hpp"
+#include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
 #include "legacy/rules/checkout/QLDwellTime.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 #include "legacy/rules/internal/QLRulesLog.hpp"
@@ -20,19 +23,10 @@ constexpr const char* kRestoreFunction =
 
 }  // namespace
 
-std::int64_t QLCheckInDurationMinutes(Date entry, Date date) {
-  return static_cast<std::int64_t>(std::floor(QLDwellSeconds(entry, date) / 60.0));
-}
-
 QLRuleFenceCheckOutManager::QLRuleFenceCheckOutManager(std::shared_ptr<QLCheckInRecorder> recorder,
                                                        std::shared_ptr<const Clock> clock,
                                                        Settings settings)
     : recorder_(std::move(recorder)), clock_(std::move(clock)), settings_(std::move(settings)) {}
-
-void QLRuleFenceCheckOutManager::setDelegate(std::shared_ptr<QLZoneCheckDelegate> delegate) {
-  std::scoped_lock lock(mutex_);
-  delegate_ = std::move(delegate);
-}
 
 void QLRuleFenceCheckOutManager::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
   std::scoped_lock lock(mutex_);
@@ -210,17 +204,18 @@ void QLRuleFenceCheckOutManager::restorePendingCheckOuts(
 
 void QLRuleFenceCheckOutManager::checkOut(const QLFenceExit& exit,
                                           const QLPendingCheckIn& pending) {
-  std::shared_ptr<QLZoneCheckDelegate> delegate;
+  std::shared_ptr<const QLRuleSet> ruleSet;
+  std::shared_ptr<const QLActionEnvironment> environment;
   {
     std::scoped_lock lock(mutex_);
     pendingCheckOuts_.erase(pending.fenceId());
-    delegate = delegate_;
+    ruleSet = ruleSet_;
+    environment = environment_.lock();
   }
   recorder_->checkOut(exit, pending);
-  const Date date = exit.locations.empty() ? clock_->now() : exit.locations.back().timestamp;
-  if (delegate)
-    delegate->didCheckOutFromFence(pending, date,
-                                   QLCheckInDurationMinutes(pending.entryTimestamp, date));
+  if (environment) {
+    QLApplicationNotificationAction::fireCheckOutOfZone(*environment, ruleSet.get(), exit, pending);
+  }
   publishPending();
 }
 

@@ -13,9 +13,9 @@
 // engine (1): one fix whose circle clears the fence by `nativeCheckoutDistance` checks out, and
 // so does a fence the region monitoring sensor reports; engine 0 ignores those reports.
 //
-// Owner: `mutex_` guards the pending check-outs, the circle window and the last fix. The recorder,
-// the delegate and the observers of `isCheckOutPending` are called without it held, on the
-// caller's thread (the engine's queue).
+// Owner: `mutex_` guards the pending check-outs, the circle window, the last fix, the rule set and
+// the environment. The recorder, the notification action and the observers of `isCheckOutPending`
+// are called without it held, on the caller's thread (the engine's queue).
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,6 @@
 
 #include "legacy/interfaces/QLFenceCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLCheckInRecorder.hpp"
-#include "legacy/rules/checkout/QLZoneCheckDelegate.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "platform/Clock.hpp"
 
@@ -61,7 +60,6 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
 
   QLObservableProperty<bool>& isCheckOutPending() override { return pending_; }
 
-  void setDelegate(std::shared_ptr<QLZoneCheckDelegate> delegate);
   // The rule set whose zones the check-outs belong to: a check-out fires the application
   // notification action of its zone's rules (and is told to the host only when the zone's
   // check-in/out action has `notifyApplication` on, or when the zone left the rule set).
@@ -85,7 +83,8 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
   // before the position used, else left stored (a fence that comes back restores it).
   void restorePendingCheckOuts(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
 
-  // Completes the check-out: tells the recorder and the delegate, drops the pending check-out.
+  // Completes the check-out: tells the recorder, drops the pending check-out and fires the
+  // zone's application-notification action.
   void checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending);
 
   std::size_t evaluationWindowSize() const;
@@ -107,12 +106,8 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
   std::map<std::string, QLPendingCheckIn> pendingCheckOuts_;  // by fence id
   std::deque<QLCircle> circles_;
   std::optional<Location> lastFix_;
-  std::shared_ptr<QLZoneCheckDelegate> delegate_;
   std::shared_ptr<const QLRuleSet> ruleSet_;
   std::weak_ptr<const QLActionEnvironment> environment_;
 };
-
-// Whole minutes from check-in to `date`; 0 when `date` comes first.
-std::int64_t QLCheckInDurationMinutes(Date entry, Date date);
 
 }  // namespace zanthe

@@ -177,14 +177,18 @@ bool sameUuid(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
+bool QLBeaconFilter::isOwnBeacon(const QLBeaconSighting& sighting) const {
+  return beacon_ && sighting.major == beacon_->major() && sighting.minor == beacon_->minor() &&
+         sameUuid(sighting.uuid, beacon_->uuid());
+}
+
 bool QLBeaconFilter::evaluateInternal(const QLFilterEvaluationContext& /*context*/) {
-  if (!beacon_) return false;
   const auto value = criterionValue(QLCriterionKeyBeacons);
   const auto* seen = std::get_if<std::vector<QLBeaconSighting>>(&value);
-  if (seen == nullptr) return false;
+  lastEvaluatedCriterion_ = seen != nullptr ? *seen : std::vector<QLBeaconSighting>{};
+  if (!beacon_ || seen == nullptr) return false;
   return std::ranges::any_of(*seen, [&](const QLBeaconSighting& s) {
-    return s.major == beacon_->major() && s.minor == beacon_->minor() &&
-           sameUuid(s.uuid, beacon_->uuid()) && QLWithinProximity(s.proximity, proximity_);
+    return isOwnBeacon(s) && QLWithinProximity(s.proximity, proximity_);
   });
 }
 

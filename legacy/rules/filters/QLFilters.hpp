@@ -156,15 +156,23 @@ class QLBeaconFilter final : public QLClass<QLBeaconFilter, QLCriterionFilter>,
   std::vector<QLCriterionKey> requiredCriterionKeys() const override {
     return {QLCriterionKeyBeacons};
   }
+  // The beacons in range at the last evaluation, in the provider's order (empty before the first
+  // one). Run-time state like `lastEvaluation`: read under the evaluator's mutex.
+  const std::vector<QLBeaconSighting>& lastEvaluatedCriterion() const {
+    return lastEvaluatedCriterion_;
+  }
+  // Whether `sighting` is of this filter's beacon (UUID in any letter case, major, minor).
+  bool isOwnBeacon(const QLBeaconSighting& sighting) const;
 
  protected:
-  // Its beacon (UUID in any letter case, major, minor) among those in range, close enough.
+  // Its beacon among those in range, close enough.
   bool evaluateInternal(const QLFilterEvaluationContext& context) override;
 
   friend struct QLRuleModelNotation;  // reads and writes the notation properties
  private:
   std::shared_ptr<QLBeacon> beacon_;
   std::int64_t proximity_;
+  std::vector<QLBeaconSighting> lastEvaluatedCriterion_;
 };
 
 // A filter over a set of ranges of one class (`kRangeClass` of the derived filter). Temporal

@@ -7,14 +7,11 @@
 
 #include "legacy/rules/checkout/QLProximity.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
-#include "legacy/rules/checkout/QLZoneCheckInAction.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
-#include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualExecutor.hpp"
 #include "testing/RecordingCheckInRecorder.hpp"
-#include "testing/RecordingZoneCheckDelegate.hpp"
 
 namespace zanthe {
 namespace {
@@ -47,29 +44,6 @@ double circleDistance(const Location& fix) {
 struct Harness {
   explicit Harness(QLRuleFenceCheckOutManager::Settings settings = {}) {
     manager = std::make_shared<QLRuleFenceCheckOutManager>(recorder, clock, std::move(settings));
-    manager->setDelegate(delegate);
-    action = std::make_shared<QLZoneCheckInAction>(
-        recorder, manager, QLZoneCheckInAction::Zone{.zoneId = "z-1", .zoneName = "Yard"});
-    action->setDelegate(delegate);
-  }
-
-  // The tracker's hits stand in for the evaluator's crossing: each fence hit checks in.
-  void walk(double east) {
-    const Location fix = fixAt(east, *clock);
-    manager->locationUpdated(fix);
-    lastFix = fix;
-    tracker->locationUpdated(fix);
-    clock->advance(60);
-  }
-
-  void startTracking() {
-    tracker = std::make_shared<QLRuleFenceTracker>(
-        manager, QLRuleFenceTracker::Settings{.queue = std::make_shared<ManualExecutor>()});
-    tracker->setFences({fence});
-    tracker->setEnabled(true);
-    hits = tracker->hittingFences().addObserver(false, [this](const auto&, const auto& now) {
-      for (const auto& hit : now) action->fire(hit, lastFix);
-    });
   }
 
   QLPendingCheckIn pendingFrom(double ageSeconds, std::optional<Location> at = std::nullopt) {
@@ -84,48 +58,9 @@ struct Harness {
 
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
   std::shared_ptr<RecordingCheckInRecorder> recorder = std::make_shared<RecordingCheckInRecorder>();
-  std::shared_ptr<RecordingZoneCheckDelegate> delegate =
-      std::make_shared<RecordingZoneCheckDelegate>();
   std::shared_ptr<QLRuleFence> fence = depot();
   std::shared_ptr<QLRuleFenceCheckOutManager> manager;
-  std::shared_ptr<QLZoneCheckInAction> action;
-  std::shared_ptr<QLRuleFenceTracker> tracker;
-  std::shared_ptr<QLKVObservation> hits;
-  Location lastFix;
 };
-
-TEST(QLFenceCheckOutWalk, OneCheckInAndOneCheckOutThroughTheFence) {
-  Harness h;
-  h.startTracking();
-  for (double east : {-400.0, -200.0, 0.0, 20.0, 40.0}) h.walk(east);
-  EXPECT_EQ(h.delegate->calls, std::vector<std::string>{"in:f-1"});
-  EXPECT_EQ(h.recorder->storedCount(), 1u);
-  EXPECT_TRUE(h.manager->isCheckOutPending().get());
-
-  for (double east : {300.0, 400.0, 500.0, 600.0, 700.0, 800.0, 900.0}) h.walk(east);
-  EXPECT_EQ(h.delegate->calls, (std::vector<std::string>{"in:f-1", "out:f-1"}));
-  ASSERT_EQ(h.recorder->checkIns.size(), 1u);
-  ASSERT_EQ(h.recorder->checkOuts.size(), 1u);
-  EXPECT_EQ(h.recorder->storedCount(), 0u);
-  EXPECT_FALSE(h.manager->isCheckOutPending().get());
-  // In at the third fix, out at the tenth (the first whose window is all clear): seven minutes.
-  EXPECT_EQ(h.recorder->checkOuts[0].dwellTime, 420.0);
-  EXPECT_EQ(h.delegate->durations, std::vector<std::int64_t>{7});
-  EXPECT_LE(h.manager->evaluationWindowSize(), QLRuleFenceCheckOutManager::kEvaluationWindow);
-}
-
-TEST(QLFenceCheckOutWalk, AFailedSaveIsRetriedUntilStored) {
-  Harness h;
-  h.startTracking();
-  h.recorder->failNextSaves(2);
-  h.walk(0);
-  EXPECT_EQ(h.recorder->storedCount(), 0u);
-  EXPECT_EQ(h.action->retryUnsavedPendingEvents(), 1u);  // second failure
-  EXPECT_EQ(h.action->retryUnsavedPendingEvents(), 0u);
-  EXPECT_EQ(h.recorder->storedCount(), 1u);
-  // Still checked in: the check-in was not lost while the store failed.
-  EXPECT_TRUE(h.manager->isFenceCheckedIn(*h.fence));
-}
 
 // Fixes after a check-in at the fence's centre; `out` is the index of the fix that checks out.
 struct WindowCase {

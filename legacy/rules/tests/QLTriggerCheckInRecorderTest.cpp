@@ -13,12 +13,9 @@
 
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLTriggerCheckInRecorder.hpp"
-#include "legacy/rules/checkout/QLZoneCheckInAction.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
-#include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
+#include "legacy/rules/tests/ZoneWalkRig.hpp"
 #include "network/tests/EventDeliveryRig.hpp"
-#include "testing/ManualExecutor.hpp"
-#include "testing/RecordingZoneCheckDelegate.hpp"
 
 namespace zanthe {
 namespace {
@@ -36,27 +33,16 @@ std::shared_ptr<AppState> appState() {
 // How the event API is unreachable while the device walks through the fence.
 enum class Outage { none, backendUnavailable, offline };
 
-// The check-in action, the check-out manager and the fence tracker over the real recorder, a
-// SQLite store in a temporary folder and the event API client posting to a local backend.
+// The rule evaluator firing the zone's check-in action, the check-out manager and the fence
+// tracker over the real recorder, a SQLite store in a temporary folder and the event API client
+// posting to a local backend.
 class CheckInPipeline {
  public:
   CheckInPipeline() {
     backend_->setHandler(LocalBackend::kEventPath, [this](const BackendRequest&) {
       return BackendReply{.status = unavailable_ ? 503 : 200, .body = ""};
     });
-    manager_ = std::make_shared<QLRuleFenceCheckOutManager>(recorder_, clock_,
-                                                            QLRuleFenceCheckOutManager::Settings{});
-    manager_->setDelegate(delegate_);
-    action_ = std::make_shared<QLZoneCheckInAction>(
-        recorder_, manager_, QLZoneCheckInAction::Zone{.zoneId = "z-1", .zoneName = "Yard"});
-    action_->setDelegate(delegate_);
-    tracker_ = std::make_shared<QLRuleFenceTracker>(
-        manager_, QLRuleFenceTracker::Settings{.queue = std::make_shared<ManualExecutor>()});
-    tracker_->setFences({fence_});
-    tracker_->setEnabled(true);
-    hits_ = tracker_->hittingFences().addObserver(false, [this](const auto&, const auto& now) {
-      for (const auto& hit : now) action_->fire(hit, lastFix_);
-    });
+    zones_.setRules({testing_rules::ZoneWalkRig::fenceRule(fence_, {testing_rules::yardZone()})});
   }
 
   void setOutage(Outage outage) {
@@ -66,17 +52,7 @@ class CheckInPipeline {
   }
 
   // A fix `east` metres east of the fence's centre, a minute after the previous one.
-  void walk(double east) {
-    Location fix;
-    const double metresPerDegree = 6371000.0 * M_PI / 180.0 * std::cos(kLat * M_PI / 180.0);
-    fix.coordinate = {kLat, kLon + east / metresPerDegree};
-    fix.horizontalAccuracy = 20.0;
-    fix.timestamp = clock_->now();
-    manager_->locationUpdated(fix);
-    lastFix_ = fix;
-    tracker_->locationUpdated(fix);
-    clock_->advance(60);
-  }
+  void walk(double east) { zones_.walk(east); }
 
   // Lets the posts run, moving the retry timers on, until the backend has `count` requests
   // since it came back or nothing is left to do.
@@ -107,16 +83,9 @@ class CheckInPipeline {
   std::shared_ptr<QLTriggerCheckInRecorder> recorder_ = std::make_shared<QLTriggerCheckInRecorder>(
       rig_.manager, rig_.controller, *clock_,
       QLTriggerCheckInRecorder::Settings{.metadata = {}, .appState = appState});
-  std::shared_ptr<RecordingZoneCheckDelegate> delegate_ =
-      std::make_shared<RecordingZoneCheckDelegate>();
-  std::shared_ptr<QLRuleFence> fence_ =
-      std::make_shared<QLRuleFence>("f-1", "Depot", QLFence::kHighAccuracy,
-                                    std::make_shared<QLCircle>(QLPoint(kLon, kLat), 100.0));
-  std::shared_ptr<QLRuleFenceCheckOutManager> manager_;
-  std::shared_ptr<QLZoneCheckInAction> action_;
-  std::shared_ptr<QLRuleFenceTracker> tracker_;
-  std::shared_ptr<QLKVObservation> hits_;
-  Location lastFix_;
+  std::shared_ptr<QLRuleFence> fence_ = testing_rules::depotFence();
+  testing_rules::ZoneWalkRig zones_{recorder_, clock_};
+  std::shared_ptr<QLRuleFenceCheckOutManager>& manager_ = zones_.fenceManager;
   std::atomic<bool> unavailable_ = false;
   std::size_t rejectedBefore_ = 0;
 };
@@ -132,12 +101,14 @@ TEST_P(QLTriggerCheckInWalk, DeliversOneEntryAndOneExitThroughTheFence) {
   CheckInPipeline p;
   p.setOutage(GetParam().outage);
   for (double east : {-400.0, -200.0, 0.0, 20.0, 40.0}) p.walk(east);
-  EXPECT_EQ(p.delegate_->calls, std::vector<std::string>{"in:f-1"});
+  EXPECT_EQ(p.zones_.host->take().size(), 1u);
   EXPECT_EQ(p.stored(PendingEvent::kEntityName), 1u);
 
   for (double east : {300.0, 400.0, 500.0, 600.0, 700.0, 800.0, 900.0}) p.walk(east);
-  EXPECT_EQ(p.delegate_->calls, (std::vector<std::string>{"in:f-1", "out:f-1"}));
-  EXPECT_EQ(p.delegate_->durations, std::vector<std::int64_t>{7});
+  const auto told = p.zones_.host->take();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("out fence Depot"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("minutes=7"), std::string::npos) << told[0];
   pumpUntil([] { return MainQueue::shared()->runUntilIdle() == 0; });
   EXPECT_EQ(p.stored(PendingEvent::kEntityName), 0u);
 

@@ -1,0 +1,81 @@
+#include "legacy/engine/QLRuleDependencyProvider.hpp"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "legacy/rules/QLBeaconSensorSetting.hpp"
+
+namespace zanthe {
+
+namespace {
+
+// One observable property as a criterion provider, its value turned into the criterion's form.
+template <class V, class Convert>
+class PropertyCriterionProvider final : public QLPCriterionProvider {
+ public:
+  PropertyCriterionProvider(QLObservableProperty<V>& property, Convert convert)
+      : property_(property), convert_(std::move(convert)) {}
+
+  std::shared_ptr<QLKVObservation> observeValue(const std::string&,
+                                                std::function<void()> onChange) override {
+    return property_.addObserver(
+        false, [onChange = std::move(onChange)](const V&, const V&) { onChange(); });
+  }
+  QLCriterionValue valueForKey(const std::string&) const override {
+    return convert_(property_.get());
+  }
+
+ private:
+  QLObservableProperty<V>& property_;
+  Convert convert_;
+};
+
+template <class V, class Convert>
+std::shared_ptr<QLPCriterionProvider> makeProvider(QLObservableProperty<V>* property,
+                                                   Convert convert) {
+  if (!property) return nullptr;
+  return std::make_shared<PropertyCriterionProvider<V, Convert>>(*property, std::move(convert));
+}
+
+bool sameKey(QLCriterionKey a, const char* b) {
+  return a == b || (a && std::strcmp(a, b) == 0);
+}
+
+}  // namespace
+
+QLRuleDependencyProvider::QLRuleDependencyProvider(Sources sources) : sources_(sources) {}
+
+std::shared_ptr<QLPCriterionProvider> QLRuleDependencyProvider::criterionProviderForCriterionKey(
+    QLCriterionKey key) {
+  if (sameKey(key, QLCriterionKeyLocation)) {
+    return makeProvider(sources_.location, [](const std::optional<Location>& fix) {
+      if (!fix) return QLCriterionValue{};
+      return QLCriterionValue{QLCriterionLocation{fix->coordinate, fix->speed, fix->course}};
+    });
+  }
+  if (sameKey(key, QLCriterionKeyDate)) {
+    // The date filters judge the evaluation instant; the provider only says when to look again.
+    return makeProvider(sources_.date,
+                        [](const std::optional<Date>&) { return QLCriterionValue{}; });
+  }
+  if (sameKey(key, QLCriterionKeyBeacons)) {
+    return makeProvider(sources_.beacons, [](const QLPBeaconSensor::BeaconRanges& ranges) {
+      if (!ranges) return QLCriterionValue{};
+      std::vector<QLBeaconSighting> sightings;
+      for (const auto& range : *ranges) {
+        if (!range || !range->beacon()) continue;
+        const auto& beacon = *range->beacon();
+        sightings.push_back({beacon.uuid(), beacon.major(), beacon.minor(), range->proximity()});
+      }
+      return QLCriterionValue{std::move(sightings)};
+    });
+  }
+  return nullptr;
+}
+
+std::string QLRuleDependencyProvider::valueKeyForCriterionKey(QLCriterionKey key) {
+  return key ? std::string(key) : std::string();
+}
+
+}  // namespace zanthe

@@ -1,0 +1,44 @@
+// QLRuleDependencyProvider: the criterion providers the rule evaluator binds the rules' filters
+// to: the device's fix (key "location"), the date criterion provider's significant dates ("date")
+// and the beacons detected in range ("beacons"). A key it has no source for stays unbound.
+//
+//   auto provider = std::make_shared<QLRuleDependencyProvider>(
+//       QLRuleDependencyProvider::Sources{.location = &sensor->location(), ...});
+//   evaluator.setDependencyProvider(provider);
+//
+// The observed properties must outlive the provider and every observation it hands out. Each
+// observation calls back on the thread that changed the property; values are read afresh at every
+// `valueForKey`. Thread-safe: it keeps no mutable state of its own.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "legacy/rules/evaluation/QLRuleEvaluatorServices.hpp"
+#include "legacy/rules/filters/QLCriteria.hpp"
+#include "platform/Date.hpp"
+#include "platform/Location.hpp"
+
+namespace zanthe {
+
+class QLRuleDependencyProvider final : public QLPRuleDependencyProvider {
+ public:
+  struct Sources {
+    QLObservableProperty<std::optional<Location>>* location = nullptr;
+    QLObservableProperty<std::optional<Date>>* date = nullptr;
+    QLObservableProperty<QLPBeaconSensor::BeaconRanges>* beacons = nullptr;
+  };
+
+  explicit QLRuleDependencyProvider(Sources sources);
+
+  std::shared_ptr<QLPCriterionProvider> criterionProviderForCriterionKey(
+      QLCriterionKey key) override;
+  std::string valueKeyForCriterionKey(QLCriterionKey key) override;
+
+ private:
+  const Sources sources_;
+};
+
+}  // namespace zanthe

@@ -1,0 +1,1542 @@
+#include "legacy/engine/QLZantheEngine.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <any>
+#include <cstdlib>
+#include <future>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "core/context/ZantheSDKConfiguration.hpp"
+#include "core/context/ZantheSDKConstants.hpp"
+#include "core/context/ZantheSDKContext.hpp"
+#include "core/keychain/Keychain.hpp"
+#include "core/logging/QLSessionLogger.hpp"
+#include "core/logging/ScopedLogger.hpp"
+#include "events/TriggerNotificationManager.hpp"
+#include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
+#include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
+#include "legacy/engine/QLCoreLocationSensor.hpp"
+#include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
+#include "legacy/engine/QLRuleDependencyProvider.hpp"
+#include "legacy/engine/QLZantheQueues.hpp"
+#include "legacy/infrastructure/notation/QLKorvaneConfiguration.hpp"
+#include "legacy/infrastructure/transport/QLHTTPServerRequestClient.hpp"
+#include "legacy/infrastructure/transport/QLPersistentRequestClient.hpp"
+#include "legacy/infrastructure/transport/QLSessionRequestClient.hpp"
+#include "legacy/rules/actions/QLActionEnvironment.hpp"
+#include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
+#include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
+#include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
+#include "legacy/rules/checkout/QLTriggerCheckInRecorder.hpp"
+#include "legacy/rules/evaluation/QLRuleEvaluator.hpp"
+#include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
+#include "legacy/rules/provider/QLRulesPersister.hpp"
+#include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
+#include "legacy/rules/schedule/QLDateCriterionProvider.hpp"
+#include "legacy/rules/state/QLRuleSetState.hpp"
+#include "legacy/rules/state/QLRuleSetTemporalStateController.hpp"
+#include "legacy/rules/tracking/QLBeaconTracker.hpp"
+#include "legacy/rules/tracking/QLNativeFenceTracker.hpp"
+#include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
+#include "network/DataControllerEnvelopeStore.hpp"
+#include "network/DefaultHttpClient.hpp"
+#include "network/HttpSession.hpp"
+#include "network/ObjcVeltrixAPITriggers.hpp"
+#include "network/VeltrixNotificationPoster.hpp"
+#include "network/ZantheAPI.hpp"
+#include "network/ZantheAPIs.hpp"
+#include "persistence/DataController.hpp"
+#include "persistence/store/PersistentContainer.hpp"
+#include "persistence/store/StoreLocation.hpp"
+#include "platform/BundleInfo.hpp"
+#include "platform/LocationSimulator.hpp"
+#include "platform/MainQueue.hpp"
+#include "platform/SerialQueue.hpp"
+#include "signal_processing/graph/SignalGraph.hpp"
+#include "telemetry/Events.hpp"
+#include "telemetry/PageRequestTelemetry.hpp"
+#include "zones/pagination/Pagination.hpp"
+
+namespace zanthe {
+
+namespace {
+
+constexpr const char* kLogScope = "QLZantheEngine";
+constexpr const char* kStoreFolder = "Store";
+constexpr const char* kSecretsFolder = "Secrets";
+constexpr const char* kUserDefaultsFile = "UserDefaults.json";
+// The built-in global configuration endpoint; a host or test names its own.
+constexpr const char* kDefaultGlobalUrl = "https://config.qlzanthe.com/config/";
+
+// Runs the task at once when already on the engine queue, else queues it there: callers on the
+// main thread (the application hooks) never wait for the engine queue.
+void onEngineQueue(Task task) {
+  if (QLZantheQueue()->isCurrent()) {
+    task();
+  } else {
+    QLBeginDispatchZantheQueue(std::move(task));
+  }
+}
+
+std::int64_t asState(const QLKVValue& value) {
+  if (const auto* v = std::any_cast<std::int64_t>(&value)) return *v;
+  return QLAuthenticationStateNotAuthenticated;
+}
+
+// Whether a URL may carry the API key: https, or plain http to this machine only.
+bool mayCarryApiKey(const Url& url) {
+  if (url.scheme() == "https") return !url.host().empty();
+  return url.scheme() == "http" && url.isLoopbackHost();
+}
+
+Error insecureEndpointError(const std::string& what) {
+  return Error{QLZantheEngine::kErrorDomain, QLZantheEngine::kInsecureEndpoint,
+               what + " must use https (plain http only to this machine)"};
+}
+
+std::filesystem::path defaultDataDirectory() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+    return std::filesystem::path(xdg) / "QLZantheSDK";
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return std::filesystem::path(home) / ".local" / "share" / "QLZantheSDK";
+  }
+  return std::filesystem::temp_directory_path() / "QLZantheSDK";
+}
+
+// A store lives for the process, as the shared one does, with the clock it stamps rows by and the
+// timers the event deliveries wait on: its queue and those deliveries may still finish work after
+// the engine that opened it has gone.
+struct KeptStore {
+  std::shared_ptr<DataController> store;
+  std::shared_ptr<const Clock> clock;
+  std::shared_ptr<TimerService> timers;
+};
+void keepForTheProcess(KeptStore kept) {
+  static auto* mutex = new std::mutex;
+  static auto* stores = new std::vector<KeptStore>;
+  std::lock_guard lock(*mutex);
+  stores->push_back(std::move(kept));
+}
+
+std::expected<void, Error> makePrivateFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    return std::unexpected(Error{QLZantheEngine::kErrorDomain, error.value(),
+                                 "cannot make " + folder.string() + ": " + error.message()});
+  }
+  ::chmod(folder.c_str(), 0700);
+  return {};
+}
+
+}  // namespace
+
+struct QLZantheEngine::State {
+  // --- fixed at configuration (read from any thread afterwards) ---
+  Environment environment;
+  // Adapters the components hold by reference: declared first, so they go last.
+  struct Adapters;
+  std::unique_ptr<Adapters> adapters;
+  // Held while a downloaded answer is handed to the provider; the engine's end waits for it.
+  struct Life {
+    std::mutex mutex;
+    bool alive = true;
+  };
+  std::shared_ptr<Life> life = std::make_shared<Life>();
+  std::shared_ptr<ScopedLogger> logger = std::make_shared<ScopedLogger>(kLogScope);
+  std::shared_ptr<Keychain> keychain;
+  // Shared with the event deliveries, which may complete after the engine has gone.
+  std::shared_ptr<DataController> store;
+  std::shared_ptr<HttpSession> httpSession;
+  std::shared_ptr<QLKorvaneStringConfiguration> serializer;
+  std::shared_ptr<QLHTTPServerRequestClient> unauthenticatedRequestClient;
+  std::shared_ptr<QLSessionManager> sessionManager;
+  std::shared_ptr<QLSessionRequestClient> requestClient;
+  std::shared_ptr<QLPRulesDownloader> rulesDownloader;
+  std::unique_ptr<QLNotationRuleSetSerializer> ruleSetSerializer;
+  std::unique_ptr<QLRulesPersister> rulesPersister;
+  std::shared_ptr<QLTaskSchedule> schedule;
+  std::shared_ptr<QLCoreLocationSensor> locationSensor;
+  std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionMonitoringSensor;
+  std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor;
+  std::shared_ptr<QLLocationManagerProxyDelegate> proxyDelegate;
+  std::unique_ptr<QLLocationPoller> locationPoller;
+  std::shared_ptr<QLZantheAPIRuleSetProvider> ruleSetProvider;
+  std::shared_ptr<QLCheckInRecorder> checkInRecorder;
+  std::shared_ptr<QLBeaconCheckInRecorder> beaconCheckInRecorder;
+  std::shared_ptr<QLRuleFenceCheckOutManager> fenceCheckOutManager;
+  std::shared_ptr<QLBeaconCheckOutManager> beaconCheckOutManager;
+  std::shared_ptr<QLRuleFenceTracker> fenceTracker;
+  std::shared_ptr<QLNativeFenceTracker> nativeFenceTracker;
+  std::shared_ptr<QLBeaconTracker> beaconTracker;
+  std::shared_ptr<QLDateCriterionProvider> dateCriterionProvider;
+  std::shared_ptr<QLRuleSetTemporalStateController> ruleSetTemporalStateController;
+  std::shared_ptr<QLRuleEvaluator> rulesEvaluator;
+  std::shared_ptr<QLActionEnvironment> actionEnvironment;
+  std::shared_ptr<SignalGraph> signalGraph;
+  std::shared_ptr<Pagination> pagination;
+
+  QLObservableProperty<std::int64_t> authenticationState{kAuthenticationStateKey, 0};
+  QLObservableProperty<bool> authenticationStateChanging{"authenticationStateChanging", false};
+  QLObservableProperty<bool> filteringEnabled{"filteringEnabled", false};
+
+  // --- owned by the engine queue ---
+  std::shared_ptr<QLKVObserver> authenticationStateObservation;
+  std::shared_ptr<QLKVObservation> sourceRuleSetObservation;
+  std::shared_ptr<QLKVObservation> beaconObservation;
+  std::shared_ptr<QLKVObservation> locationServicesObservation;
+  std::shared_ptr<QLKVObservation> locationObservation;
+  std::shared_ptr<QLRequirementToken> keepAliveLocationRequirement;
+  bool keepNativeFenceTrackerRequirement = false;
+  bool hasAuthenticatedBefore = false;
+  std::shared_ptr<QLRuleSetState> ruleSetState;
+  std::shared_ptr<const void> lastDeviceConfiguration;
+  std::optional<bool> requiresLocationServicesIntervention;
+  std::optional<bool> requiresPowerModeIntervention;
+
+  // --- guarded by mutex ---
+  mutable std::mutex mutex;
+  bool enabled = false;
+  std::shared_ptr<QLPLocationDelegate> locationDelegate;
+  std::shared_ptr<QLPSessionDelegate> sessionDelegate;
+  std::string globalUrl;
+  QLDeviceConfiguration deviceConfiguration;
+  std::map<std::string, QLRuleSet::Rules> rulesByZone;
+  std::shared_ptr<const QLRuleSet> rulesByZoneSet;
+  std::shared_ptr<TriggerNotificationManager> triggerNotificationManager;
+  std::shared_ptr<QLTriggerCheckInRecorder> triggerRecorder;
+};
+
+// The objects the components reach the engine and the store through.
+struct QLZantheEngine::State::Adapters {
+  // The session manager's state as the rule set provider observes it.
+  struct Session final : QLPAuthenticationStateProvider {
+    QLObservableProperty<std::int64_t> state{QLPSessionManager::kAuthenticationStateKey, 0};
+    std::weak_ptr<QLSessionManager> manager;
+    QLObservableProperty<std::int64_t>& authenticationState() override { return state; }
+    std::optional<QLCredentials> credentials() const override {
+      auto m = manager.lock();
+      return m ? m->credentials() : std::nullopt;
+    }
+  } session;
+
+  struct LocationSource final : QLPLocationSource {
+    std::shared_ptr<QLCoreLocationSensor> sensor;
+    QLObservableProperty<std::optional<Location>>& location() override {
+      return sensor->location();
+    }
+  } locationSource;
+
+  struct RulesTelemetry final : QLPRulesDownloadTelemetry {
+    void rulesDownloadRequestedBy(const std::string& reason) override {
+      Events::rulesDownloadRequested(reason);
+    }
+    void rulesDownloadBegin() override { Events::rulesDownloadBegin(); }
+    void rulesDownloadEnd() override { Events::rulesDownloadEnd(); }
+  } rulesTelemetry;
+
+  // The engine's rules by zone, for the evaluator.
+  struct EvaluatorEngine final : QLPRuleEvaluatorEngine {
+    std::function<QLRuleSet::Rules(const std::string&)> rulesForZone;
+    QLRuleSet::Rules ruleSetForZone(const std::string& zoneId) const override {
+      return rulesForZone ? rulesForZone(zoneId) : QLRuleSet::Rules{};
+    }
+  } evaluatorEngine;
+
+  // The store's zone records as the evaluator reads them.
+  struct ZoneRecords final : QLPZoneRecordStore {
+    DataController* store = nullptr;
+    void getAllZonesJustTriggered(
+        std::function<void(std::vector<ZoneJustTriggeredRecord>)> completion) override {
+      store->getAllZonesJustTriggered([completion = std::move(completion)](auto result) {
+        std::vector<ZoneJustTriggeredRecord> records;
+        if (result) {
+          for (const auto& row : *result) {
+            if (row && row->zoneId() && row->expiryDate()) {
+              records.push_back({*row->zoneId(), *row->expiryDate()});
+            }
+          }
+        }
+        if (completion) completion(std::move(records));
+      });
+    }
+    void removeZoneJustTriggeredById(const Uuid& zoneId,
+                                     std::function<void()> completion) override {
+      store->removeZoneJustTriggered(zoneId, [completion = std::move(completion)](auto) {
+        if (completion) completion();
+      });
+    }
+    std::vector<std::string> getAllDisabledZones() override {
+      std::promise<std::vector<std::string>> answer;
+      auto future = answer.get_future();
+      store->getAllDisabledZones([&answer](auto result) {
+        std::vector<std::string> ids;
+        if (result) {
+          for (const auto& row : *result) {
+            if (row && row->zoneId()) ids.push_back(*row->zoneId());
+          }
+        }
+        answer.set_value(std::move(ids));
+      });
+      return future.get();
+    }
+    void removeStaleNotifications(std::function<void()> completion) override {
+      store->removeStaleNotifications([completion = std::move(completion)](auto) {
+        if (completion) completion();
+      });
+    }
+  } zoneRecords;
+
+  // Stored notifications are posted again by the event API client's own retry; nothing is
+  // dispatched from here.
+  struct Dispatcher final : QLPStoredNotificationDispatcher {
+    void sendDispatchNotifications() override {}
+  } dispatcher;
+};
+
+namespace {
+
+// The fence check-out managers' recorder: the trigger recorder of the current session, none while
+// not authenticated (check-ins are then not stored and check-outs not posted).
+class SessionCheckInRecorder final : public QLCheckInRecorder {
+ public:
+  explicit SessionCheckInRecorder(std::function<std::shared_ptr<QLCheckInRecorder>()> current)
+      : current_(std::move(current)) {}
+  std::expected<void, Error> storePendingEvent(const QLPendingCheckIn& pending) override {
+    if (auto r = current_()) return r->storePendingEvent(pending);
+    return std::unexpected(Error{QLZantheEngine::kErrorDomain, 0, "not authenticated"});
+  }
+  std::vector<std::expected<QLPendingCheckIn, Error>> storedPendingEvents() override {
+    if (auto r = current_()) return r->storedPendingEvents();
+    return {};
+  }
+  void postCheckIn(const QLPendingCheckIn& pending) override {
+    if (auto r = current_()) r->postCheckIn(pending);
+  }
+  void checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) override {
+    if (auto r = current_()) r->checkOut(exit, pending);
+  }
+
+ private:
+  std::function<std::shared_ptr<QLCheckInRecorder>()> current_;
+};
+
+// Beacon check-ins are not stored yet, so there is nothing to restore or post.
+class NoBeaconCheckInRecorder final : public QLBeaconCheckInRecorder {
+ public:
+  std::expected<void, Error> storePendingBeaconEvent(const QLPendingBeaconCheckIn&) override {
+    return std::unexpected(
+        Error{QLZantheEngine::kErrorDomain, 0, "beacon check-ins are not stored"});
+  }
+  void postBeaconCheckIn(const QLPendingBeaconCheckIn&) override {}
+  std::vector<std::expected<QLPendingBeaconCheckIn, Error>> storedPendingBeaconEvents() override {
+    return {};
+  }
+  void checkOut(const QLBeaconLost&, const QLPendingBeaconCheckIn&) override {}
+};
+
+// The event API client's store of envelopes; it keeps the store alive for deliveries that finish
+// after the engine has gone.
+class OwningEnvelopeStore final : public EnvelopeStore {
+ public:
+  explicit OwningEnvelopeStore(std::shared_ptr<DataController> store)
+      : store_(std::move(store)), envelopes_(*store_) {}
+  void insert(std::shared_ptr<const Envelope> envelope, Completion completion) override {
+    envelopes_.insert(std::move(envelope), std::move(completion));
+  }
+  void remove(std::shared_ptr<const Envelope> envelope, Completion completion) override {
+    envelopes_.remove(std::move(envelope), std::move(completion));
+  }
+
+ private:
+  const std::shared_ptr<DataController> store_;
+  DataControllerEnvelopeStore envelopes_;
+};
+
+// Hands answers to the provider only while the engine lives: an answer that arrives after the
+// engine has gone would reach a provider whose collaborators have gone with it.
+template <class Life>
+class LifeBoundDownloader final : public QLPRulesDownloader {
+ public:
+  LifeBoundDownloader(std::shared_ptr<QLPRulesDownloader> inner, std::weak_ptr<Life> life)
+      : inner_(std::move(inner)), life_(std::move(life)) {}
+
+  void downloadRules(
+      const QLCredentials& credentials, std::optional<Location> location,
+      std::function<void(std::expected<QLRulesResponse, Error>)> completion) override {
+    inner_->downloadRules(credentials, std::move(location),
+                          [life = life_, completion = std::move(completion)](auto answer) {
+                            const auto locked = life.lock();
+                            if (!locked) return;
+                            std::lock_guard lock(locked->mutex);
+                            if (locked->alive && completion) completion(std::move(answer));
+                          });
+  }
+
+ private:
+  const std::shared_ptr<QLPRulesDownloader> inner_;
+  const std::weak_ptr<Life> life_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Making the engine
+
+QLZantheEngine::QLZantheEngine(Environment environment) : state_(std::make_unique<State>()) {
+  state_->environment = std::move(environment);
+}
+
+QLZantheEngine::~QLZantheEngine() {
+  auto& s = *state_;
+  {
+    std::lock_guard lock(s.life->mutex);
+    s.life->alive = false;
+  }
+  if (s.sessionManager && s.authenticationStateObservation) {
+    s.sessionManager->removeBlockKVObservation(s.authenticationStateObservation);
+  }
+  if (s.ruleSetProvider && s.sourceRuleSetObservation) {
+    s.ruleSetProvider->ruleSet().removeBlockKVObservation(s.sourceRuleSetObservation);
+  }
+  if (s.beaconSensor && s.beaconObservation) {
+    s.beaconSensor->monitoredBeaconRanges().removeBlockKVObservation(s.beaconObservation);
+  }
+  if (s.proxyDelegate && s.locationServicesObservation) {
+    s.proxyDelegate->authorizationStatus().removeBlockKVObservation(s.locationServicesObservation);
+  }
+  if (s.locationSensor && s.locationObservation) {
+    s.locationSensor->location().removeBlockKVObservation(s.locationObservation);
+  }
+  if (s.ruleSetProvider) s.ruleSetProvider->stopObservingAuthenticationState();
+  if (s.schedule) {
+    s.schedule->setEnabled(false);
+    s.schedule->cancelAllTasks();
+  }
+  if (s.signalGraph) s.signalGraph->setIsEnabled(false);
+  if (s.pagination) s.pagination->setEnabled(false);
+  // Work the engine queued on the store finishes before the engine's collaborators go.
+  if (s.store) s.store->persistentContainer()->queue()->sync([] {});
+}
+
+QLZantheEngine::Environment QLZantheEngine::defaultEnvironment() {
+  Environment environment;
+  environment.dataDirectory = defaultDataDirectory();
+  return environment;
+}
+
+std::expected<std::shared_ptr<QLZantheEngine>, Error> QLZantheEngine::create(
+    Environment environment) {
+  std::shared_ptr<QLZantheEngine> engine(new QLZantheEngine(std::move(environment)));
+  std::expected<void, Error> configured;
+  QLDispatchZantheQueue([&] { configured = engine->configureEngine(); });
+  if (!configured) return std::unexpected(configured.error());
+  return engine;
+}
+
+namespace {
+struct InstanceSlot {
+  std::mutex mutex;
+  std::optional<QLZantheEngine::Environment> environment;
+  std::shared_ptr<QLZantheEngine> engine;
+};
+InstanceSlot& instanceSlot() {
+  // Never destroyed: tasks still queued at exit may reach the engine.
+  static auto* slot = new InstanceSlot;
+  return *slot;
+}
+}  // namespace
+
+std::shared_ptr<QLZantheEngine> QLZantheEngine::sharedInstance() {
+  auto& slot = instanceSlot();
+  std::lock_guard lock(slot.mutex);
+  if (!slot.engine) {
+    auto made = create(slot.environment.value_or(defaultEnvironment()));
+    if (!made) throw std::runtime_error("QLZantheEngine: " + made.error().localizedDescription);
+    slot.engine = std::move(*made);
+  }
+  return slot.engine;
+}
+
+QLZantheEngine& QLZantheEngine::instance() {
+  return *sharedInstance();
+}
+
+bool QLZantheEngine::installEnvironment(Environment environment) {
+  auto& slot = instanceSlot();
+  std::lock_guard lock(slot.mutex);
+  if (slot.engine) return false;
+  slot.environment = std::move(environment);
+  return true;
+}
+
+std::expected<void, Error> QLZantheEngine::configureEngine() {
+  auto& s = *state_;
+  auto& env = s.environment;
+  if (env.dataDirectory.empty()) env.dataDirectory = defaultDataDirectory();
+  if (auto made = makePrivateFolder(env.dataDirectory); !made) return made;
+  if (!env.mainQueue) env.mainQueue = MainQueue::shared();
+  if (!env.clock) env.clock = std::shared_ptr<const Clock>(&Clock::system(), [](const Clock*) {});
+  if (!env.timers) {
+    env.timers = std::shared_ptr<TimerService>(&TimerService::system(), [](TimerService*) {});
+  }
+  if (!env.userDefaults) {
+    env.userDefaults = std::make_shared<FileUserDefaults>(env.dataDirectory / kUserDefaultsFile);
+  }
+  if (!env.secretStore) {
+    env.secretStore = std::make_shared<FileSecretStore>(env.dataDirectory / kSecretsFolder);
+  }
+  if (env.globalConfigurationUrl.empty()) env.globalConfigurationUrl = kDefaultGlobalUrl;
+  if (env.hostInfo.is_null() || (env.hostInfo.is_object() && env.hostInfo.empty())) {
+    if (const auto info = BundleInfo::current().mainBundleInfo) {
+      env.hostInfo = nlohmann::json::parse(info->dump());
+    }
+  }
+  if (!env.locationManager) {
+    auto simulator = LocationSimulator::create(*env.timers, env.mainQueue);
+    env.locationManager = std::move(simulator);
+  }
+  const Clock& clock = *env.clock;
+  TimerService& timers = *env.timers;
+  const std::string installRef = ZantheSDKContext::shared()->installRef().toString();
+  s.adapters = std::make_unique<State::Adapters>();
+  auto& adapters = *s.adapters;
+  std::weak_ptr<QLZantheEngine> weak = weak_from_this();
+
+  // Store.
+  if (auto made = makePrivateFolder(env.dataDirectory / kStoreFolder); !made) return made;
+  s.store = std::make_shared<DataController>(DataController::Options{.clock = &clock});
+  keepForTheProcess({s.store, env.clock, env.timers});
+  auto container = PersistentContainer::load(DataController::kContainerName,
+                                             storeFile(env.dataDirectory / kStoreFolder), clock);
+  if (auto error = container->loadError()) return std::unexpected(*error);
+  s.store->setPersistentContainer(std::move(container));
+  adapters.zoneRecords.store = s.store.get();
+
+  // Transport and session.
+  s.keychain = std::make_shared<Keychain>(env.secretStore);
+  s.httpSession = HttpSession::create({.caFile = env.trustAnchorsFile});
+  s.serializer =
+      std::make_shared<QLKorvaneStringConfiguration>(QLTransportRulesDownloader::typeRegistry());
+  // The product API's address is known only once the global configuration has been read.
+  s.unauthenticatedRequestClient = std::make_shared<QLHTTPServerRequestClient>(
+      s.serializer, QLHTTPTransportServerAddressImpl(Url::parse("https://localhost/").value()),
+      SerialQueue::create("QLZantheSDK Transport"), s.httpSession);
+  auto api = std::make_shared<ZantheAPI>(std::make_shared<DefaultHttpClient>(s.httpSession));
+  s.sessionManager = QLSessionManager::create({
+      .keychain = s.keychain,
+      .addressSource =
+          [weak, api](const QLCredentials& credentials,
+                      std::function<void(QLSessionManager::AddressResult)> done) {
+            auto self = weak.lock();
+            if (!self) {
+              return done(std::unexpected(Error{kErrorDomain, 0, "engine gone"}));
+            }
+            const std::string global = self->globalUrl().empty()
+                                           ? self->state_->environment.globalConfigurationUrl
+                                           : self->globalUrl();
+            const auto globalUrl = Url::parse(global);
+            if (!globalUrl || !mayCarryApiKey(*globalUrl)) {
+              return done(std::unexpected(insecureEndpointError("The global configuration URL")));
+            }
+            ZantheSDKContext::shared()->setGlobalUrl(global);
+            ZantheAPIs::getZantheAPIUrl(
+                credentials.apiKey,
+                [weak, done](std::optional<Url> url, std::optional<Error> error) {
+                  if (!url) {
+                    return done(std::unexpected(
+                        error.value_or(Error{kErrorDomain, 0, "no product API URL"})));
+                  }
+                  if (!mayCarryApiKey(*url)) {
+                    return done(std::unexpected(insecureEndpointError("The product API URL")));
+                  }
+                  QLHTTPTransportServerAddressImpl address(*url);
+                  if (auto again = weak.lock()) again->setEndpointAddress(address);
+                  done(address);
+                },
+                api, QLZantheQueue());
+          },
+      .mainQueue = env.mainQueue,
+      .engineQueue = QLZantheQueue(),
+      .installationID = installRef,
+  });
+  s.requestClient = std::make_shared<QLSessionRequestClient>(
+      std::make_shared<QLPersistentRequestClient>(s.unauthenticatedRequestClient),
+      s.sessionManager);
+  s.sessionManager->setRequestClient(s.requestClient);
+  adapters.session.manager = s.sessionManager;
+
+  // Rules source.
+  s.rulesDownloader = std::make_shared<LifeBoundDownloader<State::Life>>(
+      env.rulesDownloader
+          ? env.rulesDownloader
+          : std::make_shared<QLTransportRulesDownloader>(s.requestClient, installRef),
+      s.life);
+  s.ruleSetSerializer = std::make_unique<QLNotationRuleSetSerializer>();
+  if (auto made = makePrivateFolder(env.dataDirectory / QLRulesPersister::kDirectoryName); !made) {
+    return made;
+  }
+  s.rulesPersister = std::make_unique<QLRulesPersister>(
+      env.dataDirectory / QLRulesPersister::kDirectoryName, *s.ruleSetSerializer);
+  s.schedule = QLTaskSchedule::create(QLZantheQueue(), env.mainQueue, timers, clock);
+
+  // Sensors of the device, and the bridge that routes the platform's callbacks to them.
+  s.locationSensor = std::make_shared<QLCoreLocationSensor>(env.locationManager, env.mainQueue);
+  s.regionMonitoringSensor =
+      std::make_shared<QLCoreLocationRegionMonitoringSensor>(env.locationManager, env.mainQueue);
+  s.beaconSensor = std::make_shared<QLCoreLocationBeaconSensor>(env.locationManager, timers);
+  s.proxyDelegate = std::make_shared<QLLocationManagerProxyDelegate>(
+      env.locationManager, s.locationSensor, s.regionMonitoringSensor, s.beaconSensor,
+      env.mainQueue, [installRef] { return installRef; });
+  env.locationManager->setDelegate(s.proxyDelegate);
+  s.locationPoller = std::make_unique<QLLocationPoller>(
+      s.locationSensor, QLLocationPoller::Settings{}, timers, QLZantheQueue());
+  adapters.locationSource.sensor = s.locationSensor;
+
+  s.ruleSetProvider = QLZantheAPIRuleSetProvider::create(
+      *s.rulesDownloader, adapters.session, *s.rulesPersister, s.schedule, adapters.locationSource,
+      adapters.rulesTelemetry, installRef);
+
+  // Check-in recording and check-outs.
+  s.checkInRecorder = std::make_shared<SessionCheckInRecorder>([weak]() {
+    auto self = weak.lock();
+    if (!self) return std::shared_ptr<QLCheckInRecorder>();
+    std::lock_guard lock(self->state_->mutex);
+    return std::static_pointer_cast<QLCheckInRecorder>(self->state_->triggerRecorder);
+  });
+  s.beaconCheckInRecorder = std::make_shared<NoBeaconCheckInRecorder>();
+  auto sharedClock = env.clock;
+  auto currentFix = [sensor = std::weak_ptr(s.locationSensor)]() -> std::optional<Location> {
+    auto locked = sensor.lock();
+    return locked ? locked->location().get() : std::nullopt;
+  };
+  s.fenceCheckOutManager = std::make_shared<QLRuleFenceCheckOutManager>(
+      s.checkInRecorder, sharedClock,
+      QLRuleFenceCheckOutManager::Settings{
+          .triggerEngine = [] { return rawValue(ZantheSDKContext::shared()->triggerEngine()); },
+          .currentLocation = currentFix,
+          .installRef = installRef,
+      });
+  s.beaconCheckOutManager = std::make_shared<QLBeaconCheckOutManager>(
+      s.beaconCheckInRecorder, s.beaconSensor, sharedClock,
+      QLBeaconCheckOutManager::Settings{.currentLocation = currentFix, .installRef = installRef});
+
+  // Trackers. Exclusion reads the state of the rule set in force.
+  auto isExcluded = [weak](const QLPSpatialObject& object) {
+    auto self = weak.lock();
+    if (!self) return false;
+    auto evaluator = self->state_->rulesEvaluator;
+    auto state = evaluator ? evaluator->ruleSetState() : nullptr;
+    return state && state->isSpatialObjectExcluded(object);
+  };
+  s.fenceTracker = std::make_shared<QLRuleFenceTracker>(
+      s.fenceCheckOutManager,
+      QLRuleFenceTracker::Settings{
+          .isExcluded = isExcluded,
+          .mayRefresh =
+              [weak] {
+                auto self = weak.lock();
+                if (!self) return false;
+                const auto& background =
+                    self->state_->environment.isBackgroundLocationUpdateEnabled;
+                return ZantheSDKContext::shared()->applicationState() ==
+                           SDKApplicationState::foreground ||
+                       (background && background());
+              },
+          .queue = QLZantheQueue(),
+      });
+  s.nativeFenceTracker = std::make_shared<QLNativeFenceTracker>(
+      s.fenceCheckOutManager,
+      QLNativeFenceTracker::Settings{.isExcluded = isExcluded, .queue = QLZantheQueue()});
+  s.beaconTracker = std::make_shared<QLBeaconTracker>(
+      s.beaconSensor,
+      QLBeaconTracker::Settings{.isExcluded = isExcluded, .queue = QLZantheQueue()});
+
+  // Rule evaluation.
+  s.dateCriterionProvider = QLDateCriterionProvider::create(s.schedule, QLCalendar::utc());
+  s.ruleSetTemporalStateController = QLRuleSetTemporalStateController::create(s.schedule);
+  adapters.evaluatorEngine.rulesForZone = [weak](const std::string& zoneId) {
+    auto self = weak.lock();
+    if (!self) return QLRuleSet::Rules{};
+    std::lock_guard lock(self->state_->mutex);
+    const auto found = self->state_->rulesByZone.find(zoneId);
+    return found == self->state_->rulesByZone.end() ? QLRuleSet::Rules{} : found->second;
+  };
+  s.rulesEvaluator = std::make_shared<QLRuleEvaluator>(
+      adapters.evaluatorEngine, adapters.zoneRecords, adapters.dispatcher, clock);
+  refreshDependencyProviderForRulesEvaluator();
+  // What the rules' actions reach when they fire: check-ins become stored and posted events,
+  // pending check-outs and the host's delegate calls.
+  s.actionEnvironment = std::make_shared<QLActionEnvironment>(QLActionEnvironment{
+      .checkInRecorder = s.checkInRecorder,
+      .fenceCheckOutManager = s.fenceCheckOutManager,
+      .beaconCheckOutManager = s.beaconCheckOutManager,
+      .locationDelegate =
+          [weak] {
+            auto self = weak.lock();
+            return self ? self->locationDelegate() : nullptr;
+          },
+      .mainQueue = env.mainQueue,
+      .currentLocation = currentFix,
+      .clock = sharedClock,
+  });
+  s.rulesEvaluator->setActionEnvironment(s.actionEnvironment);
+  s.fenceCheckOutManager->setActionEnvironment(s.actionEnvironment);
+  s.beaconCheckOutManager->setActionEnvironment(s.actionEnvironment);
+
+  // The newer layer's pipeline and its paginator.
+  s.pagination = Pagination::create(productPaginationEnvironment());
+  SignalGraph::Environment graphEnvironment;
+  graphEnvironment.timing.platformClock = &clock;
+  graphEnvironment.timing.dateGenerator = [sharedClock] { return sharedClock->now(); };
+  graphEnvironment.isBackgroundLocationUpdateEnabled = [weak] {
+    auto self = weak.lock();
+    const auto& f = self ? self->state_->environment.isBackgroundLocationUpdateEnabled : nullptr;
+    return f && f();
+  };
+  graphEnvironment.paginatorSyncRequested =
+      [pagination = std::weak_ptr(s.pagination)](const std::map<std::string, std::string>& data) {
+        if (auto p = pagination.lock()) p->syncRequested(data);
+      };
+  graphEnvironment.locationSensorServices.authorizationStatus =
+      [manager = std::weak_ptr(env.locationManager)] {
+        auto m = manager.lock();
+        return m ? m->authorizationStatus() : AuthorizationStatus::notDetermined;
+      };
+  s.signalGraph = SignalGraph::create(s.fenceTracker, s.fenceCheckOutManager, s.locationSensor,
+                                      s.beaconSensor, s.ruleSetProvider, graphEnvironment);
+
+  // Observations.
+  s.authenticationStateObservation = s.sessionManager->addObserverForKeyPath(
+      QLPSessionManager::kAuthenticationStateKey, false,
+      [weak](QLKVObservable&, const std::string&, const QLKVValue& oldValue,
+             const QLKVValue& newValue) {
+        auto self = weak.lock();
+        if (!self) return;
+        const std::int64_t was = asState(oldValue);
+        const std::int64_t is = asState(newValue);
+        // The provider hears the change where it happened; the engine reconfigures on its queue.
+        self->state_->adapters->session.state.set(is);
+        QLBeginDispatchZantheQueue([weak, was, is] {
+          if (auto again = weak.lock()) again->authenticationStateDidChange(was, is);
+        });
+      });
+  s.sourceRuleSetObservation = s.ruleSetProvider->ruleSet().addObserver(
+      false, [weak](const auto&, const std::shared_ptr<const QLPRuleSet>& ruleSet) {
+        auto typed = std::static_pointer_cast<const QLRuleSet>(ruleSet);
+        QLBeginDispatchZantheQueue([weak, typed] {
+          if (auto self = weak.lock()) {
+            self->deviceConfigurationDidChange();
+            self->ruleSetDidChange(typed);
+          }
+        });
+      });
+  s.beaconObservation =
+      s.beaconSensor->monitoredBeaconRanges().addObserver(false, [weak](const auto&, const auto&) {
+        QLBeginDispatchZantheQueue([weak] {
+          if (auto self = weak.lock()) self->refreshRequiresUserInterventionForBluetooth();
+        });
+      });
+  s.locationServicesObservation =
+      s.proxyDelegate->authorizationStatus().addObserver(false, [weak](const auto&, const auto&) {
+        QLBeginDispatchZantheQueue([weak] {
+          if (auto self = weak.lock()) self->authorizationStatusDidChange();
+        });
+      });
+  s.locationObservation = s.locationSensor->location().addObserver(
+      false, [weak](const auto&, const std::optional<Location>& fix) {
+        if (!fix) return;
+        QLBeginDispatchZantheQueue([weak, fix = *fix] {
+          if (auto self = weak.lock()) self->locationDidUpdate(fix);
+        });
+      });
+  s.ruleSetProvider->startObservingAuthenticationState();
+  {
+    std::lock_guard lock(s.mutex);
+    s.enabled = true;
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Observations
+
+void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t is) {
+  auto& s = *state_;
+  std::weak_ptr<QLZantheEngine> weak = weak_from_this();
+  s.environment.mainQueue->async([weak] {
+    if (auto self = weak.lock()) self->state_->authenticationStateChanging.set(true);
+  });
+  const bool background =
+      ZantheSDKContext::shared()->applicationState() == SDKApplicationState::background;
+  refreshKeepAliveLocationRequirement(background);
+  const bool wasAuthenticated = was == QLAuthenticationStateAuthenticated;
+  const bool isAuthenticated = is == QLAuthenticationStateAuthenticated;
+  if (wasAuthenticated != isAuthenticated) {
+    s.signalGraph->setIsEnabled(isAuthenticated);
+    s.rulesEvaluator->setEnabled(isAuthenticated);
+    s.fenceTracker->setEnabled(isAuthenticated);
+    s.beaconTracker->setEnabled(isAuthenticated);
+    s.beaconCheckOutManager->setEnabled(isAuthenticated);
+    refreshRequiresUserInterventionForLocationServices();
+    refreshRequiresUserInterventionForPowerMode();
+    refreshNativeFenceTrackerRequirement();
+    if (isAuthenticated) {
+      auto manager = makeTriggerNotificationManager();
+      {
+        std::lock_guard lock(s.mutex);
+        s.triggerNotificationManager = manager;
+        s.triggerRecorder = manager ? std::make_shared<QLTriggerCheckInRecorder>(
+                                          manager, *s.store, *s.environment.clock)
+                                    : nullptr;
+      }
+      s.hasAuthenticatedBefore = true;
+      if (!background) refreshScheduleEnabled(true);
+      if (auto sensor = s.locationSensor) sensor->setEnabled(true);
+    } else {
+      {
+        std::lock_guard lock(s.mutex);
+        s.triggerNotificationManager.reset();
+        s.triggerRecorder.reset();
+      }
+      s.schedule->cancelAllTasks();
+      if (auto sensor = s.locationSensor) sensor->setEnabled(false);
+    }
+  }
+  s.environment.mainQueue->async([weak, is] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->state_->authenticationState.set(is);
+    self->state_->authenticationStateChanging.set(false);
+  });
+}
+
+std::shared_ptr<TriggerNotificationManager> QLZantheEngine::makeTriggerNotificationManager() {
+  auto& s = *state_;
+  const auto endpoint = ZantheSDKContext::shared()->notificationUrl();
+  if (!endpoint) {
+    s.logger->warn("No notification URL: check-ins are not posted");
+    return nullptr;
+  }
+  ObjcVeltrixAPITriggers client(
+      *endpoint, VeltrixAPIEnvironment{
+                     .session = s.httpSession,
+                     .dataController = std::make_shared<OwningEnvelopeStore>(s.store),
+                     .timers = s.environment.timers.get(),
+                     .mainQueue = s.environment.mainQueue,
+                 });
+  return std::make_shared<TriggerNotificationManager>(
+      std::make_shared<VeltrixNotificationPoster>(client.client()), *s.store, *s.environment.clock);
+}
+
+void QLZantheEngine::deviceConfigurationDidChange() {
+  auto& s = *state_;
+  auto raw = s.ruleSetProvider->deviceConfiguration();
+  if (!raw || raw == s.lastDeviceConfiguration) return;
+  s.lastDeviceConfiguration = raw;
+  const auto& configuration = *static_cast<const QLDeviceConfiguration*>(raw.get());
+  {
+    std::lock_guard lock(s.mutex);
+    s.deviceConfiguration = configuration;
+  }
+  ZantheSDKContext::shared()->updateFromObjcConfiguration(configuration);
+  const bool filtering = configuration.filteringEnabled.value_or(false);
+  s.filteringEnabled.set(filtering);
+  s.proxyDelegate->setFilteringEnabled(filtering);
+  QLSessionLogger::setSDKLoggingEnabled(configuration.applicationLoggingEnabled.value_or(false));
+  if (configuration.telemetry && configuration.telemetry->telemetryLoggingEnabled.value_or(false)) {
+    Events::start();
+  } else {
+    Events::stop();
+  }
+  s.logger->info(ZantheSDKContext::shared()->triggerEngine() == TriggerEngine::native
+                     ? kNativeModeLine
+                     : kNormalModeLine);
+  const TriggerEngine stored = configuration.triggerEngine.value_or("") == kDefaultTriggerEngineText
+                                   ? TriggerEngine::ql
+                                   : TriggerEngine::native;
+  ZantheSDKConfiguration sdkConfiguration(stored);
+  if (const auto endpoint = endpointUrl()) sdkConfiguration.setEndpointURL(*endpoint);
+  s.store->save(sdkConfiguration, [](auto) {});
+}
+
+void QLZantheEngine::ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ruleSet) {
+  auto& s = *state_;
+  {
+    std::lock_guard lock(s.mutex);
+    s.rulesByZone.clear();
+    s.rulesByZoneSet.reset();
+  }
+  if (s.ruleSetState) {
+    refreshObservingRuleSetState(true);
+    s.ruleSetState.reset();
+  }
+  if (ruleSet) {
+    s.ruleSetState = QLRuleSetState::stateForRuleSet(ruleSet);
+    refreshObservingRuleSetState(false);
+  }
+  createZonesByRule(ruleSet);
+  if (auto delegate = locationDelegate();
+      delegate && delegate->respondsTo(QLPLocationDelegate::Method::didUpdateZoneInfo)) {
+    s.environment.mainQueue->async(
+        [delegate, zones = zoneInfosOf(ruleSet)] { delegate->didUpdateZoneInfo(zones); });
+  }
+  s.regionMonitoringSensor->setEnabled(false);
+
+  // A tracker never sees a new rule set while its check-out manager still holds check-outs of
+  // the old one: the managers forget theirs first, then take back the stored ones that the new
+  // set still holds, and only then do the trackers get the set.
+  s.rulesEvaluator->setRuleSet(ruleSet);
+  s.fenceCheckOutManager->clearAllPendingCheckOuts();
+  const auto fences = ruleSet ? ruleSet->fences() : std::vector<std::shared_ptr<QLRuleFence>>{};
+  // Without a rule set (the session ended) stored check-ins stay stored for the next one.
+  if (ruleSet) s.fenceCheckOutManager->restorePendingCheckOuts(fences);
+  s.fenceTracker->setFences(fences);
+  s.nativeFenceTracker->setFences(fences);
+  s.beaconCheckOutManager->clearAllPendingCheckOuts();
+  if (ruleSet) s.beaconCheckOutManager->restorePendingCheckOuts(ruleSet->beaconFilters());
+  s.beaconTracker->setRuleSet(ruleSet);
+  s.dateCriterionProvider->setRuleSet(ruleSet);
+  s.ruleSetTemporalStateController->setRuleSet(ruleSet);
+
+  if (ruleSet) {
+    QLSessionLogger::logData(kRulesetEndLine, QLSessionLogger::kSDKLogSuffix,
+                             ZantheSDKContext::shared()->installRef().toString(), true);
+    Events::rulesDownloadEnd();
+  }
+}
+
+void QLZantheEngine::authorizationStatusDidChange() {
+  auto& s = *state_;
+  bool hasLocationMode = false;
+  const auto modes = s.environment.hostInfo.is_object()
+                         ? s.environment.hostInfo.find(kBackgroundModesKey)
+                         : s.environment.hostInfo.end();
+  if (s.environment.hostInfo.is_object() && modes != s.environment.hostInfo.end() &&
+      modes->is_array()) {
+    for (const auto& mode : *modes) {
+      if (mode.is_string() && mode.get<std::string>() == kBackgroundModeLocation) {
+        hasLocationMode = true;
+      }
+    }
+  }
+  if (hasLocationMode) {
+    const auto& enabled = s.environment.isBackgroundLocationUpdateEnabled;
+    const bool allowed = enabled && enabled();
+    s.environment.mainQueue->async([manager = s.environment.locationManager, allowed] {
+      manager->setAllowsBackgroundLocationUpdates(allowed);
+    });
+  } else {
+    std::cout << kBackgroundModeWarning << std::endl;
+  }
+  refreshRequiresUserInterventionForLocationServices();
+}
+
+void QLZantheEngine::locationDidUpdate(const Location& fix) {
+  auto& s = *state_;
+  if (authenticationState() != QLAuthenticationStateAuthenticated &&
+      s.adapters->session.state.get() != QLAuthenticationStateAuthenticated) {
+    return;
+  }
+  s.fenceCheckOutManager->locationUpdated(fix);
+  s.beaconCheckOutManager->locationUpdated(fix);
+  s.fenceTracker->locationUpdated(fix);
+  if (ZantheSDKContext::shared()->triggerEngine() == TriggerEngine::native) {
+    s.nativeFenceTracker->locationUpdated(fix);
+  }
+  s.beaconTracker->locationUpdated(fix);
+  s.rulesEvaluator->locationDidChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operations
+
+const QLZantheEngine::Environment& QLZantheEngine::environment() const {
+  return state_->environment;
+}
+
+void QLZantheEngine::start() {
+  setEnabled(true);
+}
+void QLZantheEngine::stop() {
+  setEnabled(false);
+}
+
+void QLZantheEngine::setEnabled(bool enabled) {
+  auto& s = *state_;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.enabled == enabled) return;
+    s.enabled = enabled;
+  }
+  QLDispatchZantheQueue([&] {
+    if (enabled) {
+      s.ruleSetProvider->startObservingAuthenticationState();
+    } else {
+      s.ruleSetProvider->stopObservingAuthenticationState();
+      s.schedule->setEnabled(false);
+    }
+  });
+}
+
+bool QLZantheEngine::enabled() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->enabled;
+}
+
+void QLZantheEngine::authenticateWithCredentials(const QLCredentials& credentials) {
+  QLBeginDispatchZantheQueue([weak = weak_from_this(), credentials] {
+    if (auto self = weak.lock())
+      self->state_->sessionManager->authenticateWithCredentials(credentials);
+  });
+}
+
+void QLZantheEngine::logOut() {
+  QLBeginDispatchZantheQueue([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->state_->sessionManager->logOut();
+    self->cleanupRegions();
+  });
+}
+
+void QLZantheEngine::logOutWithError(const Error& error) {
+  QLBeginDispatchZantheQueue([weak = weak_from_this(), error] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->state_->sessionManager->logOutWithError(error);
+    self->cleanupRegions();
+  });
+}
+
+void QLZantheEngine::cleanupRegions() {
+  auto& s = *state_;
+  s.regionMonitoringSensor->setEnabled(false);
+  s.environment.mainQueue->async([manager = s.environment.locationManager] {
+    for (const auto& region : manager->monitoredRegions()) {
+      if (QLCoreLocationRegionMonitoringSensor::isInternalRegionMonitoringRegion(region) ||
+          std::holds_alternative<BeaconRegion>(region)) {
+        manager->stopMonitoringForRegion(region);
+      }
+    }
+  });
+}
+
+std::optional<QLCredentials> QLZantheEngine::credentials() const {
+  return state_->sessionManager->credentials();
+}
+
+std::int64_t QLZantheEngine::authenticationState() const {
+  return state_->sessionManager->authenticationState();
+}
+
+QLObservableProperty<std::int64_t>& QLZantheEngine::authenticationStateProperty() {
+  return state_->authenticationState;
+}
+
+QLObservableProperty<bool>& QLZantheEngine::authenticationStateChanging() {
+  return state_->authenticationStateChanging;
+}
+
+void QLZantheEngine::setGlobalUrl(std::string url) {
+  std::lock_guard lock(state_->mutex);
+  state_->globalUrl = std::move(url);
+}
+
+std::string QLZantheEngine::globalUrl() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->globalUrl;
+}
+
+void QLZantheEngine::setEndpointAddress(const QLHTTPTransportServerAddressImpl& address) {
+  state_->unauthenticatedRequestClient->setEndpointAddress(address);
+}
+
+std::optional<QLHTTPTransportServerAddressImpl> QLZantheEngine::endpointAddress() const {
+  return state_->unauthenticatedRequestClient->endpointAddress();
+}
+
+std::optional<Url> QLZantheEngine::endpointUrl() const {
+  return state_->unauthenticatedRequestClient->endpointAddress().url();
+}
+
+std::optional<Location> QLZantheEngine::pollCurrentLocationToAccuracy(double accuracy) {
+  return state_->locationPoller->pollCurrentLocationToAccuracy(accuracy);
+}
+
+QLLocationPoller::PollToken QLZantheEngine::beginPollCurrentLocationToAccuracy(
+    double accuracy, std::function<void(const Location&)> handler) {
+  return state_->locationPoller->beginPollCurrentLocationToAccuracy(accuracy, std::move(handler));
+}
+
+void QLZantheEngine::cancelPoll(QLLocationPoller::PollToken token) {
+  state_->locationPoller->cancelPoll(token);
+}
+
+void QLZantheEngine::setZantheDelegate(std::shared_ptr<QLPLocationDelegate> locationDelegate,
+                                       std::shared_ptr<QLPSessionDelegate> sessionDelegate) {
+  setLocationDelegate(std::move(locationDelegate));
+  setSessionDelegate(std::move(sessionDelegate));
+}
+
+void QLZantheEngine::setLocationDelegate(std::shared_ptr<QLPLocationDelegate> delegate) {
+  std::lock_guard lock(state_->mutex);
+  state_->locationDelegate = std::move(delegate);
+}
+
+std::shared_ptr<QLPLocationDelegate> QLZantheEngine::locationDelegate() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->locationDelegate;
+}
+
+void QLZantheEngine::setSessionDelegate(std::shared_ptr<QLPSessionDelegate> delegate) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->sessionDelegate = delegate;
+  }
+  state_->sessionManager->setDelegate(delegate);
+}
+
+std::shared_ptr<QLPSessionDelegate> QLZantheEngine::sessionDelegate() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->sessionDelegate;
+}
+
+std::shared_ptr<const QLRuleSet> QLZantheEngine::ruleSetForZone(const std::string& zoneId) const {
+  std::lock_guard lock(state_->mutex);
+  return state_->rulesByZone.contains(zoneId) ? state_->rulesByZoneSet : nullptr;
+}
+
+void QLZantheEngine::createZonesByRule(const std::shared_ptr<const QLRuleSet>& ruleSet) {
+  std::map<std::string, QLRuleSet::Rules> byZone;
+  if (ruleSet) {
+    for (const auto& rule : ruleSet->rules()) {
+      if (!rule) continue;
+      for (const auto& zone : zoneIdsOfRule(*rule)) byZone[zone].push_back(rule);
+    }
+  }
+  std::lock_guard lock(state_->mutex);
+  state_->rulesByZone = std::move(byZone);
+  state_->rulesByZoneSet = ruleSet;
+}
+
+std::vector<std::string> QLZantheEngine::zoneIdsOfRule(const QLRule& rule) {
+  std::vector<std::string> ids;
+  for (const auto& zone : zoneInfosOfRule(rule)) ids.push_back(zone.ID);
+  return ids;
+}
+
+std::vector<QLZoneInfo> QLZantheEngine::zoneInfosOfRule(const QLRule& rule) {
+  // A rule belongs to the zones its check-in and check-out actions name.
+  std::vector<QLZoneInfo> zones;
+  for (const auto& item : rule.actions().items()) {
+    const auto* action = dynamic_cast<const QLZoneCheckInOutAction*>(item.get());
+    if (!action || action->zoneId().empty()) continue;
+    QLZoneInfo zone = action->zoneInfo();
+    if (const auto& filter = rule.filter()) {
+      for (const auto& fence : filter->fences()) zone.fences.push_back(fence);
+      for (const auto& beacon : filter->beacons()) zone.beacons.push_back(beacon);
+    }
+    zones.push_back(std::move(zone));
+  }
+  return zones;
+}
+
+std::set<QLZoneInfo> QLZantheEngine::zoneInfosOf(const std::shared_ptr<const QLRuleSet>& ruleSet) {
+  // A zone named by several rules gathers the fences and beacons of all of them.
+  std::map<std::string, QLZoneInfo> byId;
+  if (ruleSet) {
+    for (const auto& rule : ruleSet->rules()) {
+      if (!rule) continue;
+      for (auto& zone : zoneInfosOfRule(*rule)) {
+        auto [it, added] = byId.try_emplace(zone.ID, zone);
+        if (added) continue;
+        auto& held = it->second;
+        for (const auto& fence : zone.fences) {
+          if (std::ranges::find(held.fences, fence) == held.fences.end())
+            held.fences.push_back(fence);
+        }
+        for (const auto& beacon : zone.beacons) {
+          if (std::ranges::find(held.beacons, beacon) == held.beacons.end()) {
+            held.beacons.push_back(beacon);
+          }
+        }
+      }
+    }
+  }
+  std::set<QLZoneInfo> zones;
+  for (auto& [id, zone] : byId) zones.insert(std::move(zone));
+  return zones;
+}
+
+std::set<QLZoneInfo> QLZantheEngine::zoneInfos() const {
+  return zoneInfosOf(state_->ruleSetProvider->currentRuleSet());
+}
+
+void QLZantheEngine::setLocationEngineTo(std::int64_t triggerEngine) {
+  QLDispatchZantheQueue([this, triggerEngine] {
+    auto& s = *state_;
+    const std::string installRef = ZantheSDKContext::shared()->installRef().toString();
+    const bool authenticated = authenticationState() == QLAuthenticationStateAuthenticated;
+    if (triggerEngine == rawValue(TriggerEngine::ql)) {
+      ZantheSDKContext::shared()->setTriggerEngine(TriggerEngine::ql);
+      refreshDependencyProviderForRulesEvaluator();
+      s.logger->info(kNormalProviderLine);
+      refreshNativeFenceTrackerRequirement();
+      cleanupRegions();
+      QLSessionLogger::logData(kNativeToNormalLine, QLSessionLogger::kSDKLogSuffix, installRef,
+                               true);
+      s.logger->info(kSwitchedToNormalLine);
+      s.environment.mainQueue->async([manager = s.environment.locationManager, authenticated] {
+        if (!authenticated) return;
+        manager->startUpdatingLocation();
+        manager->stopMonitoringSignificantLocationChanges();
+      });
+    } else {
+      ZantheSDKContext::shared()->setTriggerEngine(TriggerEngine::native);
+      refreshDependencyProviderForRulesEvaluator();
+      s.logger->info(kNativeProviderLine);
+      refreshNativeFenceTrackerRequirement();
+      QLSessionLogger::logData(kNormalToNativeLine, QLSessionLogger::kSDKLogSuffix, installRef,
+                               true);
+      s.logger->info(kSwitchedToNativeLine);
+      s.environment.mainQueue->async([manager = s.environment.locationManager, authenticated] {
+        if (authenticated) manager->startUpdatingLocation();
+      });
+    }
+  });
+}
+
+bool QLZantheEngine::isTriggerEngineHybrid() const {
+  return deviceConfiguration().triggerEngine.value_or("") ==
+         ZantheSDKConstants::triggerEngineHybrid();
+}
+
+bool QLZantheEngine::appHasImplementedAppRestart() const {
+  return state_->environment.appHasImplementedAppRestart;
+}
+
+void QLZantheEngine::enablementOfRules(const Rules& rules, bool enabled) {
+  if (!enabled) return;
+  QLBeginDispatchZantheQueue([weak = weak_from_this(), rules] {
+    if (auto self = weak.lock()) self->state_->rulesEvaluator->evaluateRules(rules);
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void QLZantheEngine::applicationEnterForeground() {
+  QLBeginDispatchZantheQueue([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->refreshRequiresUserInterventionForLocationServices();
+  });
+}
+
+void QLZantheEngine::applicationEnterBackground() {
+  QLBeginDispatchZantheQueue([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->monitorRegionAndStartSignificantLocationService();
+  });
+}
+
+void QLZantheEngine::applicationDidBecomeActive() {
+  auto& s = *state_;
+  s.environment.mainQueue->async([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self || self->authenticationState() != QLAuthenticationStateAuthenticated) return;
+    const auto& manager = self->state_->environment.locationManager;
+    manager->startUpdatingLocation();
+    manager->stopMonitoringSignificantLocationChanges();
+  });
+}
+
+void QLZantheEngine::applicationWillResignActive() {}
+
+void QLZantheEngine::applicationWillTerminate() {
+  QLBeginDispatchZantheQueue([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->monitorRegionAndStartSignificantLocationService();
+  });
+}
+
+void QLZantheEngine::applicationLaunchedDueToLocation() {
+  QLBeginDispatchZantheQueue([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->state_->ruleSetProvider->refreshRuleSet();
+  });
+}
+
+void QLZantheEngine::monitorRegionAndStartSignificantLocationService() {
+  auto& s = *state_;
+  if (authenticationState() != QLAuthenticationStateAuthenticated) return;
+  const auto fix = s.locationSensor->location().get();
+  if (!fix) return;
+  // The regions around the fix are made for the native engine without switching the process-wide
+  // engine: other queues read it meanwhile.
+  s.nativeFenceTracker->locationUpdated(*fix);
+  s.regionMonitoringSensor->setMonitoredFences(s.nativeFenceTracker->monitoredFences().get());
+  s.regionMonitoringSensor->setEnabled(true);
+  s.environment.mainQueue->async([manager = s.environment.locationManager] {
+    manager->startMonitoringSignificantLocationChanges();
+  });
+}
+
+void QLZantheEngine::refreshKeepAliveLocationRequirement(bool required) {
+  if (required) {
+    startKeepAliveLocationRequirement();
+  } else {
+    stopKeepAliveLocationRequirement();
+  }
+}
+
+void QLZantheEngine::startKeepAliveLocationRequirement() {
+  onEngineQueue([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto& s = *self->state_;
+    if (s.keepAliveLocationRequirement) return;
+    if (self->authenticationState() != QLAuthenticationStateAuthenticated) return;
+    s.keepAliveLocationRequirement = s.locationSensor->requireEnablement();
+  });
+}
+
+void QLZantheEngine::stopKeepAliveLocationRequirement() {
+  onEngineQueue([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto& s = *self->state_;
+    if (!s.keepAliveLocationRequirement) return;
+    s.locationSensor->releaseRequirement(s.keepAliveLocationRequirement);
+    s.keepAliveLocationRequirement.reset();
+  });
+}
+
+void QLZantheEngine::refreshLocationProcessModeRequirement(bool required) {
+  if (required) {
+    startLocationProcessModeRequirement();
+  } else {
+    stopLocationProcessModeRequirement();
+  }
+}
+
+void QLZantheEngine::startLocationProcessModeRequirement() {
+  state_->signalGraph->setLocationModeProcessorEnabled(true);
+}
+
+void QLZantheEngine::stopLocationProcessModeRequirement() {
+  state_->signalGraph->setLocationModeProcessorEnabled(false);
+}
+
+void QLZantheEngine::refreshScheduleEnabled(bool enabled) {
+  state_->schedule->setEnabled(enabled &&
+                               authenticationState() == QLAuthenticationStateAuthenticated);
+}
+
+void QLZantheEngine::refreshNativeFenceTrackerRequirement() {
+  const bool required = ZantheSDKContext::shared()->triggerEngine() == TriggerEngine::native &&
+                        authenticationState() == QLAuthenticationStateAuthenticated;
+  if (required) {
+    startNativeFenceTrackerRequirement();
+  } else {
+    stopNativeFenceTrackerRequirement();
+  }
+}
+
+void QLZantheEngine::startNativeFenceTrackerRequirement() {
+  onEngineQueue([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto& s = *self->state_;
+    if (s.keepNativeFenceTrackerRequirement) return;
+    s.keepNativeFenceTrackerRequirement = true;
+    s.nativeFenceTracker->setEnabled(true);
+    s.regionMonitoringSensor->setMonitoredFences(s.nativeFenceTracker->monitoredFences().get());
+    s.regionMonitoringSensor->setEnabled(true);
+  });
+}
+
+void QLZantheEngine::stopNativeFenceTrackerRequirement() {
+  onEngineQueue([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto& s = *self->state_;
+    if (!s.keepNativeFenceTrackerRequirement) return;
+    s.keepNativeFenceTrackerRequirement = false;
+    s.nativeFenceTracker->setEnabled(false);
+    s.regionMonitoringSensor->setEnabled(false);
+  });
+}
+
+void QLZantheEngine::refreshDependencyProviderForRulesEvaluator() {
+  auto& s = *state_;
+  s.rulesEvaluator->setDependencyProvider(
+      std::make_shared<QLRuleDependencyProvider>(QLRuleDependencyProvider::Sources{
+          .location = &s.locationSensor->location(),
+          .date = &s.dateCriterionProvider->date(),
+          .beacons = &s.beaconSensor->detectedBeaconRanges(),
+      }));
+}
+
+void QLZantheEngine::refreshObservingRuleSetState(bool detach) {
+  auto& s = *state_;
+  if (!s.ruleSetState) return;
+  if (detach) {
+    s.ruleSetState->setEnablementObserver(nullptr);
+    return;
+  }
+  s.ruleSetState->setEnablementObserver(
+      [weak = weak_from_this()](const QLRuleSet::Rules& rules, bool enabled) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->enablementOfRules(rules, enabled);
+        QLBeginDispatchZantheQueue([weak] {
+          auto again = weak.lock();
+          if (!again) return;
+          again->state_->fenceTracker->enablementOfSpatialObjectsChanged();
+          again->state_->nativeFenceTracker->enablementOfSpatialObjectsChanged();
+        });
+      });
+}
+
+// ---------------------------------------------------------------------------------------------
+// User intervention
+
+void QLZantheEngine::refreshRequiresUserInterventionForLocationServices() {
+  auto& s = *state_;
+  const AuthorizationStatus status = s.environment.locationManager->authorizationStatus();
+  const bool required =
+      status == AuthorizationStatus::denied || status == AuthorizationStatus::restricted;
+  const std::optional<bool> before =
+      std::exchange(s.requiresLocationServicesIntervention, required);
+  if (before.value_or(false) == required) return;
+  using M = QLPLocationDelegate::Method;
+  tellLocationDelegate(
+      required ? M::didStartRequiringUserInterventionForLocationServicesAuthorizationStatus
+               : M::didStopRequiringUserInterventionForLocationServicesAuthorizationStatus,
+      [required, status](QLPLocationDelegate& d) {
+        if (required) {
+          d.didStartRequiringUserInterventionForLocationServicesAuthorizationStatus(status);
+        } else {
+          d.didStopRequiringUserInterventionForLocationServicesAuthorizationStatus(status);
+        }
+      });
+}
+
+void QLZantheEngine::refreshRequiresUserInterventionForBluetooth() {
+  // The Linux platform has no Bluetooth switch the user could have turned off, so beacon
+  // monitoring never needs the user's intervention here.
+}
+
+void QLZantheEngine::refreshRequiresUserInterventionForPowerMode() {
+  auto& s = *state_;
+  const auto& lowPower = s.environment.isLowPowerModeEnabled;
+  const bool required = lowPower && lowPower();
+  const std::optional<bool> before = std::exchange(s.requiresPowerModeIntervention, required);
+  if (before.value_or(false) == required) return;
+  using M = QLPLocationDelegate::Method;
+  tellLocationDelegate(required ? M::didStartRequiringUserInterventionForPowerMode
+                                : M::didStopRequiringUserInterventionForPowerMode,
+                       [required](QLPLocationDelegate& d) {
+                         if (required) {
+                           d.didStartRequiringUserInterventionForPowerMode();
+                         } else {
+                           d.didStopRequiringUserInterventionForPowerMode();
+                         }
+                       });
+}
+
+void QLZantheEngine::didChangePowerMode() {
+  QLBeginDispatchZantheQueue([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->refreshRequiresUserInterventionForPowerMode();
+  });
+}
+
+void QLZantheEngine::tellLocationDelegate(QLPLocationDelegate::Method method,
+                                          std::function<void(QLPLocationDelegate&)> message) {
+  auto delegate = locationDelegate();
+  if (!delegate || !delegate->respondsTo(method)) return;
+  state_->environment.mainQueue->async(
+      [delegate, message = std::move(message)] { message(*delegate); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accessors
+
+QLDeviceConfiguration QLZantheEngine::deviceConfiguration() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->deviceConfiguration;
+}
+
+QLObservableProperty<bool>& QLZantheEngine::filteringEnabled() {
+  return state_->filteringEnabled;
+}
+
+std::shared_ptr<QLZantheAPIRuleSetProvider> QLZantheEngine::ruleSetProvider() const {
+  return state_->ruleSetProvider;
+}
+std::shared_ptr<QLRuleEvaluator> QLZantheEngine::rulesEvaluator() const {
+  return state_->rulesEvaluator;
+}
+std::shared_ptr<QLRuleFenceCheckOutManager> QLZantheEngine::fenceCheckOutManager() const {
+  return state_->fenceCheckOutManager;
+}
+std::shared_ptr<QLBeaconCheckOutManager> QLZantheEngine::beaconCheckOutManager() const {
+  return state_->beaconCheckOutManager;
+}
+std::shared_ptr<QLRuleFenceTracker> QLZantheEngine::fenceTracker() const {
+  return state_->fenceTracker;
+}
+std::shared_ptr<QLNativeFenceTracker> QLZantheEngine::nativeFenceTracker() const {
+  return state_->nativeFenceTracker;
+}
+std::shared_ptr<QLBeaconTracker> QLZantheEngine::beaconTracker() const {
+  return state_->beaconTracker;
+}
+std::shared_ptr<TriggerNotificationManager> QLZantheEngine::triggerNotificationManager() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->triggerNotificationManager;
+}
+std::shared_ptr<QLTaskSchedule> QLZantheEngine::schedule() const {
+  return state_->schedule;
+}
+std::shared_ptr<SignalGraph> QLZantheEngine::signalGraph() const {
+  return state_->signalGraph;
+}
+std::shared_ptr<QLPSessionManager> QLZantheEngine::sessionManager() const {
+  return state_->sessionManager;
+}
+std::shared_ptr<QLPRequestClient> QLZantheEngine::requestClient() const {
+  return state_->requestClient;
+}
+DataController& QLZantheEngine::dataController() const {
+  return *state_->store;
+}
+QLLocationPoller& QLZantheEngine::locationPoller() const {
+  return *state_->locationPoller;
+}
+std::shared_ptr<QLCoreLocationSensor> QLZantheEngine::locationSensor() const {
+  return state_->locationSensor;
+}
+std::shared_ptr<QLCoreLocationRegionMonitoringSensor> QLZantheEngine::regionMonitoringSensor()
+    const {
+  return state_->regionMonitoringSensor;
+}
+std::shared_ptr<QLCoreLocationBeaconSensor> QLZantheEngine::beaconSensor() const {
+  return state_->beaconSensor;
+}
+std::shared_ptr<QLLocationManagerProxyDelegate> QLZantheEngine::proxyDelegate() const {
+  return state_->proxyDelegate;
+}
+const std::shared_ptr<LocationManager>& QLZantheEngine::locationManager() const {
+  return state_->environment.locationManager;
+}
+const std::shared_ptr<Executor>& QLZantheEngine::mainQueue() const {
+  return state_->environment.mainQueue;
+}
+
+}  // namespace zanthe

@@ -1,0 +1,602 @@
+#include "legacy/engine/QLZantheEngine.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/context/ZantheSDKContext.hpp"
+#include "core/keychain/Keychain.hpp"
+#include "core/logging/QLSessionLogger.hpp"
+#include "events/TriggerNotificationManager.hpp"
+#include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
+#include "legacy/engine/QLZantheQueues.hpp"
+#include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
+#include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
+#include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
+#include "legacy/rules/evaluation/QLRuleEvaluator.hpp"
+#include "legacy/rules/filters/QLFilters.hpp"
+#include "legacy/rules/geometry/QLCircle.hpp"
+#include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
+#include "legacy/rules/tracking/QLBeaconTracker.hpp"
+#include "legacy/rules/tracking/QLNativeFenceTracker.hpp"
+#include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
+#include "persistence/DataController.hpp"
+#include "platform/LocationSimulator.hpp"
+#include "platform/MainQueue.hpp"
+#include "signal_processing/graph/SignalGraph.hpp"
+#include "testing/FakeSecretStore.hpp"
+#include "testing/InMemoryUserDefaults.hpp"
+#include "testing/LegacyTransportBackend.hpp"
+#include "testing/LocalBackend.hpp"
+#include "testing/ManualClock.hpp"
+#include "testing/ManualTimerService.hpp"
+#include "testing/SessionLogLines.hpp"
+#include "testing/TemporaryDirectory.hpp"
+#include "testing/TestSdkContext.hpp"
+
+namespace zanthe {
+namespace {
+
+using testing::Contains;
+using testing::Each;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* kApiKey = "key-1";
+constexpr double kWait = 10.0;
+
+bool pumpUntil(const std::function<bool()>& done) {
+  return MainQueue::shared()->runUntil(done, kWait);
+}
+
+// Waits until everything queued on the engine queue so far has run, then runs the main queue.
+void settle() {
+  QLDispatchZantheQueue([] {});
+  MainQueue::shared()->runUntilIdle();
+}
+
+class RecordingSessionDelegate final : public QLPSessionDelegate {
+ public:
+  void authenticationWasSuccessful() override { add("success"); }
+  void authenticationFailedWithError(const Error& error) override {
+    add("failed " + error.domain + ": " + error.localizedDescription);
+  }
+  void authenticationWasDeniedWithReason(const std::string& reason) override {
+    add("denied " + reason);
+  }
+  std::vector<std::string> messages() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+
+ private:
+  void add(std::string message) {
+    std::lock_guard lock(mutex_);
+    messages_.push_back(std::move(message));
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> messages_;
+};
+
+// Answers `respondsTo` from a set of implemented methods and records every call it gets.
+class RecordingHostDelegate final : public QLPLocationDelegate {
+ public:
+  explicit RecordingHostDelegate(std::set<Method> implemented)
+      : implemented_(std::move(implemented)) {}
+  bool respondsTo(Method method) const override { return implemented_.contains(method); }
+  void didUpdateZoneInfo(const std::set<QLZoneInfo>&) override {
+    EXPECT_TRUE(MainQueue::shared()->isCurrent());
+    ++zoneInfoUpdates;
+  }
+  void didStartRequiringUserInterventionForLocationServicesAuthorizationStatus(
+      AuthorizationStatus) override {
+    ++locationInterventions;
+  }
+  void didCheckIntoFence(const QLRuleFence& fence, const QLZoneInfo& zone, const Location&, bool,
+                         const CustomData&) override {
+    EXPECT_TRUE(MainQueue::shared()->isCurrent());
+    std::lock_guard lock(mutex_);
+    checkIns_.push_back(zone.ID + "/" + fence.name());
+  }
+  std::vector<std::string> checkIns() const {
+    std::lock_guard lock(mutex_);
+    return checkIns_;
+  }
+  std::atomic<int> zoneInfoUpdates{0};
+  std::atomic<int> locationInterventions{0};
+
+ private:
+  std::set<Method> implemented_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> checkIns_;
+};
+
+constexpr double kYardLat = 52.52;
+constexpr double kYardLon = 13.405;
+
+// One zone, "zone-1", with one 100 m fence around the yard, checked into and out of.
+std::shared_ptr<QLRuleSet> yardRuleSet() {
+  auto fence =
+      std::make_shared<QLRuleFence>("fence-1", "Yard", QLFence::kHighAccuracy,
+                                    std::make_shared<QLCircle>(QLPoint(kYardLon, kYardLat), 100.0));
+  auto action = std::make_shared<QLZoneCheckInOutAction>("action-1");
+  action->setZoneId("zone-1");
+  action->setZoneName("Yard zone");
+  return QLRuleSet::ruleSetWithRules(
+      {QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence), action)});
+}
+
+// The transport's rule-set download with a device configuration added to each answer, as the
+// product API sends one with every rule set.
+class ConfiguredDownloader final : public QLPRulesDownloader {
+ public:
+  void setInner(std::shared_ptr<QLPRulesDownloader> inner) { inner_ = std::move(inner); }
+  std::optional<QLDeviceConfiguration> configuration;
+
+  void downloadRules(
+      const QLCredentials& credentials, std::optional<Location> location,
+      std::function<void(std::expected<QLRulesResponse, Error>)> completion) override {
+    auto extra =
+        configuration ? std::make_shared<const QLDeviceConfiguration>(*configuration) : nullptr;
+    inner_->downloadRules(credentials, location,
+                          [extra, completion = std::move(completion)](auto answer) {
+                            if (answer && extra) answer->configuration = extra;
+                            completion(std::move(answer));
+                          });
+  }
+
+ private:
+  std::shared_ptr<QLPRulesDownloader> inner_;
+};
+
+class QLZantheEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZantheSDKContext::setShared(makeTestSdkContext(Uuid::random()));
+    QLSessionLogger::setWriter(sessionLog_);
+    backend_ = LocalBackend::start();
+    ASSERT_NE(backend_, nullptr);
+    legacy_ = std::make_unique<LegacyTransportBackend>(
+        *backend_, QLTransportRulesDownloader::typeRegistry(), "/zantheapi-v1");
+    legacy_->acceptApiKey(kApiKey, "app-1");
+    legacy_->serveRuleSet(QLRuleSet::ruleSetWithRules({}));
+    serveRecord(legacy_->endpointUrl());
+  }
+
+  void TearDown() override {
+    if (engine_) {
+      engine_->logOut();
+      settle();
+    }
+    engine_.reset();
+    settle();
+    QLSessionLogger::setWriter(nullptr);
+    QLSessionLogger::setSDKLoggingEnabled(false);
+    ZantheSDKContext::setShared(nullptr);
+  }
+
+  void serveRecord(const std::string& productApiUrl) {
+    backend_->serveGlobalConfig(kApiKey, std::string(R"({"apiKey":")") + kApiKey +
+                                             R"(","zantheApiUrl":")" + productApiUrl +
+                                             R"(","notificationUrl":")" + backend_->baseUrl() +
+                                             LocalBackend::kEventPath + R"("})");
+  }
+
+  QLZantheEngine::Environment environment() {
+    QLZantheEngine::Environment env;
+    env.dataDirectory = folder_.path() / "data";
+    env.mainQueue = MainQueue::shared();
+    env.clock = clockOwner_;
+    env.timers = timersOwner_;
+    env.locationManager = LocationSimulator::create(timers_, MainQueue::shared());
+    env.userDefaults = std::make_shared<InMemoryUserDefaults>();
+    env.secretStore = std::make_shared<FakeSecretStore>();
+    env.globalConfigurationUrl = backend_->globalUrl();
+    env.hostInfo = {{"UIBackgroundModes", {"location"}}};
+    env.rulesDownloader = downloader_;
+    return env;
+  }
+
+  void makeEngine(QLZantheEngine::Environment env) {
+    auto made = QLZantheEngine::create(std::move(env));
+    ASSERT_TRUE(made.has_value()) << made.error().localizedDescription;
+    engine_ = std::move(*made);
+    downloader_->setInner(
+        std::make_shared<QLTransportRulesDownloader>(engine_->requestClient(), "install-1"));
+    engine_->setZantheDelegate(hostDelegate_, sessionDelegate_);
+  }
+
+  void authenticate() {
+    engine_->authenticateWithCredentials(QLCredentials::credentialsWithApiKey(kApiKey));
+    ASSERT_TRUE(pumpUntil([&] {
+      return engine_->authenticationStateProperty().get() == QLAuthenticationStateAuthenticated;
+    }));
+  }
+
+  void waitForRuleSet() {
+    ASSERT_TRUE(pumpUntil([&] { return engine_->ruleSetProvider()->currentRuleSet() != nullptr; }));
+    settle();
+  }
+
+  // The graph's switch belongs to its queue.
+  bool graphEnabled() {
+    bool enabled = false;
+    auto graph = engine_->signalGraph();
+    graph->queue()->sync([&] { enabled = graph->isEnabled(); });
+    return enabled;
+  }
+
+  std::vector<std::string> sessionLines() {
+    auto taken = sessionLog_->take();
+    lines_.insert(lines_.end(), taken.begin(), taken.end());
+    return lines_;
+  }
+
+  TemporaryDirectory folder_;
+  // Owned jointly with the engine's store, which outlives the test.
+  std::shared_ptr<ManualClock> clockOwner_ = std::make_shared<ManualClock>();
+  std::shared_ptr<ManualTimerService> timersOwner_ =
+      std::make_shared<ManualTimerService>(*clockOwner_);
+  ManualClock& clock_ = *clockOwner_;
+  ManualTimerService& timers_ = *timersOwner_;
+  std::unique_ptr<LocalBackend> backend_;
+  std::unique_ptr<LegacyTransportBackend> legacy_;
+  std::shared_ptr<SessionLogLines> sessionLog_ = std::make_shared<SessionLogLines>();
+  std::vector<std::string> lines_;
+  std::shared_ptr<ConfiguredDownloader> downloader_ = std::make_shared<ConfiguredDownloader>();
+  std::shared_ptr<RecordingHostDelegate> hostDelegate_ = std::make_shared<RecordingHostDelegate>(
+      std::set<QLPLocationDelegate::Method>{QLPLocationDelegate::Method::didUpdateZoneInfo});
+  std::shared_ptr<RecordingSessionDelegate> sessionDelegate_ =
+      std::make_shared<RecordingSessionDelegate>();
+  std::shared_ptr<QLZantheEngine> engine_;
+};
+
+// --- Authentication ---------------------------------------------------------------------------
+
+struct AuthenticationCase {
+  const char* name;
+  SDKApplicationState applicationState;
+  bool scheduleEnabled;
+};
+
+class QLZantheEngineAuthenticationTest : public QLZantheEngineTest,
+                                         public ::testing::WithParamInterface<AuthenticationCase> {
+};
+
+TEST_P(QLZantheEngineAuthenticationTest, BecomingAuthenticatedEnablesComponents) {
+  ZantheSDKContext::shared()->setApplicationState(GetParam().applicationState);
+  makeEngine(environment());
+  std::vector<bool> changing;
+  auto token = engine_->authenticationStateChanging().addObserver(
+      false, [&](bool, bool now) { changing.push_back(now); });
+
+  EXPECT_FALSE(graphEnabled());
+  EXPECT_EQ(engine_->triggerNotificationManager(), nullptr);
+  authenticate();
+  settle();
+
+  EXPECT_TRUE(graphEnabled());
+  EXPECT_TRUE(engine_->rulesEvaluator()->enabled());
+  EXPECT_TRUE(engine_->fenceTracker()->enabled());
+  EXPECT_TRUE(engine_->beaconCheckOutManager()->enabled());
+  EXPECT_NE(engine_->triggerNotificationManager(), nullptr);
+  EXPECT_EQ(engine_->schedule()->enabled(), GetParam().scheduleEnabled);
+  // Every change (0 to 1, 1 to 2) is bracketed on the main queue.
+  EXPECT_EQ(changing, (std::vector<bool>{true, false, true, false}));
+  engine_->authenticationStateChanging().removeBlockKVObservation(token);
+  EXPECT_TRUE(pumpUntil([&] { return !sessionDelegate_->messages().empty(); }));
+  EXPECT_THAT(sessionDelegate_->messages(), Contains("success"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, QLZantheEngineAuthenticationTest,
+    ::testing::Values(AuthenticationCase{"Foreground", SDKApplicationState::foreground, true},
+                      AuthenticationCase{"Background", SDKApplicationState::background, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QLZantheEngineTest, LosingAuthenticationCancelsTasksAndDropsTheNotificationManager) {
+  makeEngine(environment());
+  authenticate();
+  waitForRuleSet();
+  engine_->schedule()->scheduleTask([] {}, clock_.now().adding(3600), "Later");
+  ASSERT_GE(engine_->schedule()->count(), 1u);
+
+  engine_->logOut();
+  ASSERT_TRUE(pumpUntil([&] {
+    return engine_->authenticationStateProperty().get() == QLAuthenticationStateNotAuthenticated;
+  }));
+  settle();
+
+  EXPECT_EQ(engine_->schedule()->count(), 0u);
+  EXPECT_EQ(engine_->triggerNotificationManager(), nullptr);
+  EXPECT_FALSE(graphEnabled());
+  EXPECT_FALSE(engine_->rulesEvaluator()->enabled());
+  EXPECT_FALSE(engine_->beaconCheckOutManager()->enabled());
+}
+
+TEST_F(QLZantheEngineTest, FailedAuthenticationTouchesNothingButTheKeepAliveRequirement) {
+  makeEngine(environment());
+  engine_->schedule()->scheduleTask([] {}, clock_.now().adding(3600), "Kept");
+  std::vector<std::int64_t> states;
+  auto token = engine_->authenticationStateProperty().addObserver(
+      false, [&](std::int64_t, std::int64_t now) { states.push_back(now); });
+
+  engine_->authenticateWithCredentials(QLCredentials::credentialsWithApiKey("unknown-key"));
+  ASSERT_TRUE(pumpUntil([&] { return !sessionDelegate_->messages().empty(); }));
+  ASSERT_TRUE(pumpUntil([&] { return states.size() >= 2; }));
+  settle();
+
+  EXPECT_EQ(states, (std::vector<std::int64_t>{1, 0}));
+  EXPECT_EQ(engine_->schedule()->count(), 1u);
+  EXPECT_EQ(engine_->triggerNotificationManager(), nullptr);
+  EXPECT_FALSE(graphEnabled());
+  EXPECT_FALSE(engine_->rulesEvaluator()->enabled());
+  engine_->authenticationStateProperty().removeBlockKVObservation(token);
+}
+
+// --- Endpoints that carry the API key ----------------------------------------------------------
+
+struct EndpointCase {
+  const char* name;
+  // Where the global configuration is read; empty: the local backend.
+  std::string globalUrl;
+  // The product API the record names; empty: the local backend's.
+  std::string productApiUrl;
+  bool authenticates;
+  // The error domain of the refusal: the engine's own, or the global configuration record's
+  // check of its URLs.
+  const char* refusedBy = QLZantheEngine::kErrorDomain;
+};
+
+class QLZantheEngineEndpointTest : public QLZantheEngineTest,
+                                   public ::testing::WithParamInterface<EndpointCase> {};
+
+TEST_P(QLZantheEngineEndpointTest, OnlyHttpsOrLoopbackEndpointsReceiveTheKey) {
+  const auto& c = GetParam();
+  if (!c.productApiUrl.empty()) serveRecord(c.productApiUrl);
+  auto env = environment();
+  if (!c.globalUrl.empty()) env.globalConfigurationUrl = c.globalUrl;
+  makeEngine(std::move(env));
+  std::vector<std::int64_t> states;
+  auto token = engine_->authenticationStateProperty().addObserver(
+      false, [&](std::int64_t, std::int64_t now) { states.push_back(now); });
+
+  engine_->authenticateWithCredentials(QLCredentials::credentialsWithApiKey(kApiKey));
+  ASSERT_TRUE(pumpUntil([&] { return !sessionDelegate_->messages().empty(); }));
+  ASSERT_TRUE(pumpUntil([&] { return !states.empty() && states.back() != 1; }));
+  engine_->authenticationStateProperty().removeBlockKVObservation(token);
+
+  if (c.authenticates) {
+    EXPECT_EQ(states.back(), QLAuthenticationStateAuthenticated);
+    return;
+  }
+  EXPECT_EQ(states.back(), QLAuthenticationStateNotAuthenticated);
+  EXPECT_THAT(sessionDelegate_->messages(),
+              Contains(HasSubstr(std::string("failed ") + c.refusedBy)));
+  EXPECT_TRUE(backend_->received(legacy_->authenticationPath()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, QLZantheEngineEndpointTest,
+    ::testing::Values(EndpointCase{"LoopbackHttp", "", "", true},
+                      EndpointCase{"PlainHttpGlobalConfiguration",
+                                   "http://config.example.com/config/", "", false},
+                      EndpointCase{"PlainHttpProductApi", "", "http://api.example.com/zantheapi-v1",
+                                   false, "GlobalConfigUrl"},
+                      EndpointCase{"NotAUrl", "config here", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QLZantheEngineTest, TheApiKeyStaysInTheSecretStoreAndOutOfTheSessionLog) {
+  auto env = environment();
+  auto secrets = std::make_shared<FakeSecretStore>();
+  env.secretStore = secrets;
+  makeEngine(std::move(env));
+  authenticate();
+  waitForRuleSet();
+  EXPECT_EQ(engine_->credentials().value().apiKey, kApiKey);
+  EXPECT_EQ(Keychain(secrets).get(KeychainKeys::apiKey), kApiKey);
+  EXPECT_THAT(sessionLines(), Each(Not(HasSubstr(kApiKey))));
+}
+
+// --- Device configuration ----------------------------------------------------------------------
+
+struct DeviceConfigurationCase {
+  const char* name;
+  std::optional<std::string> triggerEngine;
+  bool applicationLogging;
+  TriggerEngine stored;
+};
+
+class QLZantheEngineDeviceConfigurationTest
+    : public QLZantheEngineTest,
+      public ::testing::WithParamInterface<DeviceConfigurationCase> {};
+
+TEST_P(QLZantheEngineDeviceConfigurationTest, TheTriggerEngineTextChoosesTheStoredEngine) {
+  const auto& c = GetParam();
+  QLSessionLogger::setSDKLoggingEnabled(false);
+  downloader_->configuration = QLDeviceConfiguration{};
+  downloader_->configuration->triggerEngine = c.triggerEngine;
+  downloader_->configuration->applicationLoggingEnabled = c.applicationLogging;
+  downloader_->configuration->filteringEnabled = true;
+  makeEngine(environment());
+  authenticate();
+  waitForRuleSet();
+
+  std::promise<std::expected<ZantheSDKConfiguration, Error>> stored;
+  engine_->dataController().getSDKConfiguration(
+      [&](auto result) { stored.set_value(std::move(result)); });
+  const auto configuration = stored.get_future().get();
+  ASSERT_TRUE(configuration.has_value()) << configuration.error().localizedDescription;
+  EXPECT_EQ(configuration->triggerEngine(), c.stored);
+  EXPECT_EQ(QLSessionLogger::isSDKLoggingEnabled(), c.applicationLogging);
+  EXPECT_TRUE(engine_->filteringEnabled().get());
+  EXPECT_EQ(engine_->deviceConfiguration().triggerEngine, c.triggerEngine);
+  QLSessionLogger::setSDKLoggingEnabled(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, QLZantheEngineDeviceConfigurationTest,
+    ::testing::Values(DeviceConfigurationCase{"QL", "QL", true, TriggerEngine::ql},
+                      DeviceConfigurationCase{"Empty", "", false, TriggerEngine::native},
+                      DeviceConfigurationCase{"Other", "X", true, TriggerEngine::native},
+                      DeviceConfigurationCase{"Absent", std::nullopt, false,
+                                              TriggerEngine::native}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QLZantheEngineTest, SessionLoggingStaysOffWithoutADeviceConfiguration) {
+  QLSessionLogger::setSDKLoggingEnabled(false);
+  makeEngine(environment());
+  authenticate();
+  waitForRuleSet();
+  EXPECT_FALSE(QLSessionLogger::isSDKLoggingEnabled());
+}
+
+// --- Rule sets ---------------------------------------------------------------------------------
+
+TEST_F(QLZantheEngineTest, ARuleSetEndsWithOneLineAndLosingItWritesNone) {
+  downloader_->configuration = QLDeviceConfiguration{.applicationLoggingEnabled = true};
+  makeEngine(environment());
+  authenticate();
+  waitForRuleSet();
+  const auto isEnd = [](const std::string& line) { return line.starts_with("SDK_Ruleset_End |"); };
+  EXPECT_EQ(std::ranges::count_if(sessionLines(), isEnd), 1);
+
+  engine_->logOut();
+  ASSERT_TRUE(pumpUntil([&] { return engine_->ruleSetProvider()->currentRuleSet() == nullptr; }));
+  settle();
+  EXPECT_EQ(std::ranges::count_if(sessionLines(), isEnd), 1);
+  EXPECT_EQ(engine_->ruleSetForZone("any"), nullptr);
+  EXPECT_EQ(engine_->rulesEvaluator()->ruleSet(), nullptr);
+  EXPECT_EQ(engine_->beaconSensor()
+                ->monitoredBeaconRanges()
+                .get()
+                .value_or(QLPBeaconSensor::BeaconRanges::value_type{})
+                .size(),
+            0u);
+}
+
+TEST_F(QLZantheEngineTest, TrackersGetANewRuleSetOnlyAfterTheirCheckOutManagersLetGo) {
+  makeEngine(environment());
+  auto oldFence = std::make_shared<QLRuleFence>("old-fence", "Old", 0, nullptr);
+  engine_->fenceCheckOutManager()->addPendingCheckOut(
+      QLPendingCheckIn{.checkInId = "c-1",
+                       .fence = oldFence,
+                       .zoneId = "z",
+                       .zoneName = "Z",
+                       .entryTimestamp = clock_.now()});
+  auto oldBeacon = std::make_shared<QLBeacon>("old-beacon", "Old", "uuid", 1, 2);
+  engine_->beaconCheckOutManager()->addPendingCheckOut(QLPendingBeaconCheckIn{
+      .checkInId = "c-2", .beacon = oldBeacon, .entryTimestamp = clock_.now()});
+  std::vector<std::size_t> fenceCheckInsSeen;
+  std::vector<std::size_t> beaconCheckInsSeen;
+  auto fences =
+      engine_->nativeFenceTracker()->monitoredFences().addObserver(false, [&](auto&, auto&) {
+        fenceCheckInsSeen.push_back(engine_->fenceCheckOutManager()->checkIns().size());
+      });
+  auto beacons =
+      engine_->beaconSensor()->monitoredBeaconRanges().addObserver(false, [&](auto&, auto&) {
+        beaconCheckInsSeen.push_back(engine_->beaconCheckOutManager()->checkIns().size());
+      });
+
+  authenticate();
+  waitForRuleSet();
+
+  ASSERT_FALSE(fenceCheckInsSeen.empty());
+  ASSERT_FALSE(beaconCheckInsSeen.empty());
+  EXPECT_THAT(fenceCheckInsSeen, Each(0u));
+  EXPECT_THAT(beaconCheckInsSeen, Each(0u));
+  engine_->nativeFenceTracker()->monitoredFences().removeBlockKVObservation(fences);
+  engine_->beaconSensor()->monitoredBeaconRanges().removeBlockKVObservation(beacons);
+}
+
+struct ZoneInfoCase {
+  const char* name;
+  bool implemented;
+  int updates;
+};
+
+class QLZantheEngineZoneInfoTest : public QLZantheEngineTest,
+                                   public ::testing::WithParamInterface<ZoneInfoCase> {};
+
+TEST_P(QLZantheEngineZoneInfoTest, ZoneInfosGoOnlyToADelegateThatWantsThem) {
+  std::set<QLPLocationDelegate::Method> implemented;
+  if (GetParam().implemented) implemented.insert(QLPLocationDelegate::Method::didUpdateZoneInfo);
+  hostDelegate_ = std::make_shared<RecordingHostDelegate>(implemented);
+  makeEngine(environment());
+  authenticate();
+  waitForRuleSet();
+  EXPECT_EQ(hostDelegate_->zoneInfoUpdates.load(), GetParam().updates);
+}
+
+TEST_F(QLZantheEngineTest, AFixInsideAZoneFenceChecksInAndTellsTheHost) {
+  legacy_->serveRuleSet(yardRuleSet());
+  hostDelegate_ = std::make_shared<RecordingHostDelegate>(std::set<QLPLocationDelegate::Method>{
+      QLPLocationDelegate::Method::didUpdateZoneInfo,
+      QLPLocationDelegate::Method::didCheckIntoFenceAtLocation});
+  auto env = environment();
+  auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
+  makeEngine(std::move(env));
+  authenticate();
+  waitForRuleSet();
+  ASSERT_NE(engine_->ruleSetForZone("zone-1"), nullptr);
+  EXPECT_EQ(engine_->ruleSetForZone("zone-2"), nullptr);
+  const auto zones = engine_->zoneInfos();
+  ASSERT_EQ(zones.size(), 1u);
+  EXPECT_EQ(zones.begin()->name, "Yard zone");
+  EXPECT_EQ(zones.begin()->fences.size(), 1u);
+
+  Location fix;
+  fix.coordinate = {kYardLat, kYardLon};
+  fix.horizontalAccuracy = 10;
+  fix.timestamp = clock_.now();
+  simulator->feedLocation(fix);
+  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+  EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-1/Yard"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Delegates, QLZantheEngineZoneInfoTest,
+                         ::testing::Values(ZoneInfoCase{"Implemented", true, 1},
+                                           ZoneInfoCase{"NotImplemented", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Queues ------------------------------------------------------------------------------------
+
+TEST_F(QLZantheEngineTest, HopsOntoTheQueueAlreadyRunningRunInline) {
+  makeEngine(environment());
+  std::vector<std::string> order;
+  QLDispatchZantheQueue([&] {
+    order.push_back("engine");
+    QLDispatchZantheQueue([&] { order.push_back("engine again"); });
+    // Engine operations that wait on the engine queue, called from it.
+    engine_->setLocationEngineTo(rawValue(TriggerEngine::native));
+    engine_->setLocationEngineTo(rawValue(TriggerEngine::ql));
+    engine_->refreshKeepAliveLocationRequirement(true);
+    order.push_back("engine done");
+  });
+  QLSensorsQueueExecute([&] { QLSensorsQueueExecute([&] { order.push_back("sensors again"); }); });
+  QLDispatchZantheQueue({});
+  QLBeginSensorsQueueExecute({});
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"engine", "engine again", "engine done", "sensors again"}));
+  EXPECT_EQ(ZantheSDKContext::shared()->triggerEngine(), TriggerEngine::ql);
+}
+
+TEST_F(QLZantheEngineTest, SwitchingTheEngineLogsBothDirections) {
+  QLSessionLogger::setSDKLoggingEnabled(true);
+  makeEngine(environment());
+  engine_->setLocationEngineTo(rawValue(TriggerEngine::native));
+  EXPECT_EQ(ZantheSDKContext::shared()->triggerEngine(), TriggerEngine::native);
+  engine_->setLocationEngineTo(rawValue(TriggerEngine::ql));
+  EXPECT_EQ(ZantheSDKContext::shared()->triggerEngine(), TriggerEngine::ql);
+  const auto lines = sessionLines();
+  EXPECT_THAT(lines, Contains(HasSubstr("SDK_Mode_Switch, Normal to Native")));
+  EXPECT_THAT(lines, Contains(HasSubstr("SDK_Mode_Switch, Native to Normal")));
+}
+
+}  // namespace
+}  // namespace zanthe
