@@ -22,6 +22,7 @@
 #include "testing/ManualClock.hpp"
 #include "testing/ManualTimerService.hpp"
 #include "testing/SdkBackend.hpp"
+#include "testing/TemporaryDirectory.hpp"
 #include "zones/Page.hpp"
 #include "zones/ZoneManager.hpp"
 
@@ -346,14 +347,22 @@ int runSdkRoad(const SdkRoadOptions& options) {
             << "\n";
 
   // Time is the track's: the clock starts at its first fix and moves only as it is replayed.
+  // The SDK keeps its store, rules, secrets and logs in a private folder of this run only.
   auto clock = std::make_shared<ManualClock>(start);
   auto timers = std::make_shared<ManualTimerService>(*clock);
   auto main = MainQueue::shared();
   auto simulator = LocationSimulator::create(*timers, main);
+  TemporaryDirectory data;
+  QLZantheEngineEnvironment platform;
+  platform.dataDirectory = data.path() / "QLZantheSDK";
+  platform.mainQueue = main;
+  platform.clock = clock;
+  platform.timers = timers;
+  platform.locationManager = simulator;
+  platform.hostInfo = {{"UIBackgroundModes", {"location"}}};
+  platform.isBackgroundLocationUpdateEnabled = [] { return true; };
   QLLocationManager::installEnvironment({
-      .platformManager = simulator,
-      .mainQueue = main,
-      .timers = timers.get(),
+      .platform = std::move(platform),
       .settings = {.backgroundLocationUpdates = true, .localNotifications = true},
   });
 

@@ -168,6 +168,7 @@ TEST(BundledRuleSetTest, EveryFenceOfThePageIsARuleThatSurvivesTheNotation) {
     EXPECT_EQ(checkIn->zoneId(), zone.zoneId.toString()) << id;
     EXPECT_EQ(checkIn->zoneName(), zone.name) << id;
     EXPECT_EQ(checkIn->checkOut(), zone.triggerOnExit) << id;
+    EXPECT_TRUE(checkIn->notifyApplication()) << id;
     EXPECT_EQ(notify->customDataValues().size(), zone.customData.size()) << id;
   }
 }

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <utility>
@@ -12,7 +15,8 @@
 #include "core/logging/QLLogMsg.hpp"
 #include "core/logging/QLSessionLogger.hpp"
 #include "core/scheduling/QLSensorsQueue.hpp"
-#include "legacy/rules/state/QLRuleSetState.hpp"
+#include "legacy/engine/QLZantheEngineAdapter.hpp"
+#include "legacy/rules/tracking/QLZantheQueue.hpp"
 #include "platform/BundleInfo.hpp"
 #include "platform/LocationAuthorization.hpp"
 #include "platform/LocationSimulator.hpp"
@@ -24,7 +28,6 @@
 namespace zanthe {
 namespace {
 
-constexpr const char* kEngineQueueLabel = "QLZantheSDK Queue";
 // The radius of the region whose exit relaunches the application, metres.
 constexpr double kAppRestartRegionRadius = 100;
 
@@ -48,25 +51,38 @@ Shared& shared() {
   return *slot;
 }
 
-std::optional<bool> hostInfoFlag(const char* key) {
-  const auto info = BundleInfo::current().mainBundleInfo;
-  if (!info || !info->is_object()) return std::nullopt;
-  const auto found = info->find(key);
-  if (found == info->end() || !found->is_boolean()) return std::nullopt;
-  return found->get<bool>();
+// The host's information dictionary: the one the environment names, else the bundle's.
+nlohmann::json hostInfoOf(const QLZantheEngineEnvironment& platform) {
+  if (platform.hostInfo.is_object() && !platform.hostInfo.empty()) return platform.hostInfo;
+  if (const auto info = BundleInfo::current().mainBundleInfo; info && info->is_object()) {
+    return nlohmann::json::parse(info->dump());
+  }
+  return nlohmann::json::object();
 }
 
-bool hostHasBackgroundLocationMode() {
-  const auto info = BundleInfo::current().mainBundleInfo;
-  if (!info || !info->is_object()) return false;
-  const auto modes = info->find(QLLocationManager::kBackgroundModesKey);
-  if (modes == info->end() || !modes->is_array()) return false;
+bool backgroundLocationUpdatesOf(const QLLocationManager::Settings& settings,
+                                 const nlohmann::json& info) {
+  if (settings.backgroundLocationUpdates) return *settings.backgroundLocationUpdates;
+  const auto modes = info.find(QLLocationManager::kBackgroundModesKey);
+  if (modes == info.end() || !modes->is_array()) return false;
   for (const auto& mode : *modes) {
     if (mode.is_string() && mode.get<std::string>() == QLLocationManager::kBackgroundModeLocation) {
       return true;
     }
   }
   return false;
+}
+
+// Linux gives the process's first thread the process's id.
+bool isProcessMainThread() {
+  return ::gettid() == ::getpid();
+}
+
+// How long the main thread pumps at a time while another thread may hold the pump.
+constexpr double kPumpSliceSeconds = 0.05;
+
+bool isFrameworkBeaconRegion(const std::string& identifier) {
+  return identifier.starts_with(QLCoreLocationBeaconSensor::kRegionIdentifierPrefix);
 }
 
 }  // namespace
@@ -81,34 +97,72 @@ bool QLLocationManager::installEnvironment(Environment environment) {
 
 QLLocationManager& QLLocationManager::instance() {
   auto& slot = shared();
-  {
-    std::lock_guard lock(slot.mutex);
-    if (slot.instance) return *slot.instance;
-  }
   Environment environment;
   {
     std::lock_guard lock(slot.mutex);
+    if (slot.instance) return *slot.instance;
     environment = slot.environment;
   }
-  auto mainQueue = environment.mainQueue ? environment.mainQueue : MainQueue::shared();
-  // Made on the main queue, as the platform objects it owns expect; `sync` runs inline when the
-  // caller is already there. The slot is checked again there, so two first callers make one.
-  mainQueue->sync([&slot, environment = std::move(environment)]() mutable {
+  if (!environment.makeEngine) {
+    // The process-wide engine, so that the queue functions and the application hooks reach the
+    // same one.
+    environment.makeEngine =
+        [](const QLZantheEngineEnvironment& platform) -> std::shared_ptr<QLLocationManagerEngine> {
+      QLZantheEngine::installEnvironment(platform);
+      try {
+        return std::make_shared<QLZantheEngineAdapter>(QLZantheEngine::sharedInstance());
+      } catch (const std::exception& error) {
+        logLine(2, "instance", error.what());
+        return nullptr;
+      }
+    };
+  }
+  auto mainQueue =
+      environment.platform.mainQueue ? environment.platform.mainQueue : MainQueue::shared();
+  // The slot is checked again on the main queue, so two first callers make one.
+  auto make = [&slot, shared = std::make_shared<Environment>(std::move(environment))] {
     {
       std::lock_guard lock(slot.mutex);
       if (slot.instance) return;
     }
-    auto made = create(std::move(environment));
+    auto made = std::make_shared<QLLocationManager>(Private{}, std::move(*shared));
+    made->singletonInit();
     made->cleanupAppRestartRegion();
     made->cleanupBeaconRegions();
     std::lock_guard lock(slot.mutex);
     slot.instance = std::move(made);
-  });
+  };
+  const auto pumped = std::dynamic_pointer_cast<MainQueue>(mainQueue);
+  if (mainQueue->isCurrent()) {
+    make();
+  } else if (pumped && isProcessMainThread()) {
+    // The host's main thread before it pumps (a host's main() usually asks first): waiting for
+    // a pump that this very thread is to run would never end, so it pumps until the block ran.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    pumped->async([make, done] {
+      make();
+      *done = true;
+    });
+    while (!*done) pumped->runUntil([done] { return done->load(); }, kPumpSliceSeconds);
+  } else {
+    mainQueue->sync(make);
+  }
   std::lock_guard lock(slot.mutex);
   return *slot.instance;
 }
 
 std::shared_ptr<QLLocationManager> QLLocationManager::create(Environment environment) {
+  if (!environment.makeEngine) {
+    environment.makeEngine =
+        [](const QLZantheEngineEnvironment& platform) -> std::shared_ptr<QLLocationManagerEngine> {
+      auto engine = QLZantheEngine::create(platform);
+      if (!engine) {
+        logLine(2, "create", engine.error().localizedDescription);
+        return nullptr;
+      }
+      return std::make_shared<QLZantheEngineAdapter>(std::move(*engine));
+    };
+  }
   auto manager = std::make_shared<QLLocationManager>(Private{}, std::move(environment));
   manager->singletonInit();
   return manager;
@@ -116,13 +170,23 @@ std::shared_ptr<QLLocationManager> QLLocationManager::create(Environment environ
 
 QLLocationManager::QLLocationManager(Private, Environment environment)
     : env_(std::move(environment)) {
-  if (!env_.mainQueue) env_.mainQueue = MainQueue::shared();
+  auto& platform = env_.platform;
+  if (!platform.mainQueue) platform.mainQueue = MainQueue::shared();
+  if (!platform.timers) {
+    platform.timers = std::shared_ptr<TimerService>(&TimerService::system(), [](TimerService*) {});
+  }
+  if (!platform.locationManager) {
+    platform.locationManager = LocationSimulator::create(*platform.timers, platform.mainQueue);
+  }
+  if (!platform.isBackgroundLocationUpdateEnabled) {
+    platform.isBackgroundLocationUpdateEnabled = [settings = env_.settings,
+                                                  info = hostInfoOf(platform)] {
+      return backgroundLocationUpdatesOf(settings, info);
+    };
+  }
   if (!env_.sensorsQueue) env_.sensorsQueue = QLSensorsQueue::sharedQueue();
-  if (!env_.engineQueue) env_.engineQueue = SerialQueue::create(kEngineQueueLabel);
-  if (!env_.timers) env_.timers = &TimerService::system();
-  if (!env_.dataController) env_.dataController = &DataController::instance();
-  platform_ = env_.platformManager;
-  if (!platform_) platform_ = LocationSimulator::create(*env_.timers, env_.mainQueue);
+  if (!env_.engineQueue) env_.engineQueue = QLZantheQueue();
+  platform_ = platform.locationManager;
 }
 
 QLLocationManager::~QLLocationManager() {
@@ -132,15 +196,33 @@ QLLocationManager::~QLLocationManager() {
 }
 
 void QLLocationManager::singletonInit() {
-  locationSensor_ = std::make_shared<QLCoreLocationSensor>(platform_, env_.mainQueue);
-  headingSensor_ = std::make_shared<QLCoreLocationHeadingSensor>(platform_, env_.mainQueue);
-  regionSensor_ = std::make_shared<QLCoreLocationRegionMonitoringSensor>(platform_, env_.mainQueue);
-  beaconSensor_ =
-      std::make_shared<QLCoreLocationBeaconSensor>(platform_, *env_.timers, env_.mainQueue);
-  bridge_ = std::make_shared<QLLocationManagerProxyDelegate>(
-      platform_, locationSensor_, regionSensor_, beaconSensor_, env_.mainQueue, sessionInstallRef);
-  platform_->setDelegate(bridge_);
-  if (env_.makeEngine) engine_ = env_.makeEngine(*this);
+  const auto mainQueue = env_.platform.mainQueue;
+  if (env_.makeEngine) engine_ = env_.makeEngine(env_.platform);
+  if (engine_) {
+    locationSensor_ = engine_->locationSensor();
+    regionSensor_ = engine_->regionMonitoringSensor();
+    beaconSensor_ = engine_->beaconSensor();
+    bridge_ = engine_->proxyDelegate();
+  }
+  if (!locationSensor_) {
+    locationSensor_ = std::make_shared<QLCoreLocationSensor>(platform_, mainQueue);
+  }
+  if (!regionSensor_) {
+    regionSensor_ = std::make_shared<QLCoreLocationRegionMonitoringSensor>(platform_, mainQueue);
+  }
+  if (!beaconSensor_) {
+    beaconSensor_ =
+        std::make_shared<QLCoreLocationBeaconSensor>(platform_, *env_.platform.timers, mainQueue);
+  }
+  if (!bridge_) {
+    bridge_ = std::make_shared<QLLocationManagerProxyDelegate>(
+        platform_, locationSensor_, regionSensor_, beaconSensor_, mainQueue, sessionInstallRef);
+    platform_->setDelegate(bridge_);
+  }
+  headingSensor_ = std::make_shared<QLCoreLocationHeadingSensor>(platform_, mainQueue);
+  store_ = env_.dataController;
+  if (!store_ && engine_) store_ = engine_->dataController();
+  if (!store_) store_ = &DataController::instance();
   observeEngine();
 }
 
@@ -178,6 +260,7 @@ void QLLocationManager::authenticateWithApiKey(const std::string& apiKey,
     globalUrl = endpointUrl;
   }
   context->setGlobalUrl(globalUrl);
+  if (engine_) engine_->setGlobalUrl(endpointUrl);
   context->setRequestAuthorizationLevelAtAuthentication(static_cast<int>(authorizationLevel));
   authenticateWithApiKeyInternal(apiKey);
 }
@@ -197,7 +280,7 @@ void QLLocationManager::failAuthentication(const std::string& reason) {
   logLine(2, "authenticateWithApiKey", reason);
   const auto delegate = sessionDelegate();
   if (!delegate) return;
-  env_.mainQueue->async([delegate, reason] {
+  env_.platform.mainQueue->async([delegate, reason] {
     delegate->authenticationFailedWithError(
         Error{.domain = "QLLocationManager", .code = 1, .localizedDescription = reason});
   });
@@ -283,8 +366,11 @@ void QLLocationManager::setCustomEventMetaData(CustomEventMetaData metaData) {
       throw refuse(fmt::format("a value has at most {} bytes", kMaximumMetaDataValueLength));
     }
   }
-  std::lock_guard lock(mutex_);
-  customEventMetaData_ = std::move(metaData);
+  {
+    std::lock_guard lock(mutex_);
+    customEventMetaData_ = metaData;
+  }
+  if (engine_) engine_->setCustomEventMetaData(metaData);
 }
 
 QLLocationManager::CustomEventMetaData QLLocationManager::customEventMetaData() const {
@@ -293,13 +379,14 @@ QLLocationManager::CustomEventMetaData QLLocationManager::customEventMetaData() 
 }
 
 bool QLLocationManager::isBackgroundLocationUpdateEnabled() const {
-  if (env_.settings.backgroundLocationUpdates) return *env_.settings.backgroundLocationUpdates;
-  return hostHasBackgroundLocationMode();
+  return env_.platform.isBackgroundLocationUpdateEnabled();
 }
 
 bool QLLocationManager::isLocalNotificationEnabled() const {
   if (env_.settings.localNotifications) return *env_.settings.localNotifications;
-  return hostInfoFlag(kLocalNotificationEnabledKey).value_or(true);
+  const auto info = hostInfoOf(env_.platform);
+  const auto found = info.find(kLocalNotificationEnabledKey);
+  return found == info.end() || !found->is_boolean() || found->get<bool>();
 }
 
 // ---- Zone disabling ---------------------------------------------------------------------------
@@ -311,44 +398,38 @@ void QLLocationManager::setZone(const std::string& zoneId, bool disableByApplica
     return;
   }
   std::weak_ptr<QLLocationManager> weak = weak_from_this();
-  env_.dataController->containsDisabledZone(
-      *uuid, [weak, zoneId, uuid = *uuid,
-              disable = disableByApplication](std::expected<bool, Error> answer) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!answer) {
-          logLine(2, "setZone", answer.error().localizedDescription);
-          return;
-        }
-        const bool stored = *answer;
-        if (disable && stored) {
-          logLine(0, "setZone", fmt::format(kZoneAlreadyDisabled, zoneId));
-          return;
-        }
-        if (!disable && !stored) {
-          logLine(0, "setZone", fmt::format(kZoneAlreadyEnabled, zoneId));
-          return;
-        }
-        const auto rules =
-            self->engine_ ? self->engine_->ruleSetForZone(zoneId) : QLRuleSet::Rules{};
-        if (rules.empty()) {
-          logLine(1, "setZone", fmt::format(kZoneNotInRuleSet, zoneId));
-          // Nothing to lift, but the host asked for the zone back: forget the stored entry.
-          if (!disable) self->env_.dataController->removeDisabledZone(uuid, [](auto) {});
-          return;
-        }
-        self->env_.sensorsQueue->async([self, rules, uuid, disable] {
-          const auto ruleSet = self->engine_->currentRuleSet();
-          if (auto state = QLRuleSetState::stateForRuleSet(ruleSet)) {
-            state->modifySuppressionOfRules(rules, disable, QLSuppressionReason::host);
-          }
-          if (disable) {
-            self->env_.dataController->insertDisabledZone(uuid, [](auto) {});
-          } else {
-            self->env_.dataController->removeDisabledZone(uuid, [](auto) {});
-          }
-        });
-      });
+  store_->containsDisabledZone(*uuid, [weak, zoneId, uuid = *uuid, disable = disableByApplication](
+                                          std::expected<bool, Error> answer) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (!answer) {
+      logLine(2, "setZone", answer.error().localizedDescription);
+      return;
+    }
+    const bool stored = *answer;
+    if (disable && stored) {
+      logLine(0, "setZone", fmt::format(kZoneAlreadyDisabled, zoneId));
+      return;
+    }
+    if (!disable && !stored) {
+      logLine(0, "setZone", fmt::format(kZoneAlreadyEnabled, zoneId));
+      return;
+    }
+    if (!self->engine_ || !self->engine_->containsZone(zoneId)) {
+      logLine(1, "setZone", fmt::format(kZoneNotInRuleSet, zoneId));
+      // Nothing to lift, but the host asked for the zone back: forget the stored entry.
+      if (!disable) self->store_->removeDisabledZone(uuid, [](auto) {});
+      return;
+    }
+    self->env_.sensorsQueue->async([self, zoneId, uuid, disable] {
+      self->engine_->modifySuppressionOfZone(zoneId, disable);
+      if (disable) {
+        self->store_->insertDisabledZone(uuid, [](auto) {});
+      } else {
+        self->store_->removeDisabledZone(uuid, [](auto) {});
+      }
+    });
+  });
 }
 
 bool QLLocationManager::isZoneDisabledByApplication(const std::string& zoneId) {
@@ -360,7 +441,7 @@ bool QLLocationManager::isZoneDisabledByApplication(const std::string& zoneId) {
     std::optional<bool> value;
   };
   auto answer = std::make_shared<Answer>();
-  env_.dataController->containsDisabledZone(*uuid, [answer](std::expected<bool, Error> result) {
+  store_->containsDisabledZone(*uuid, [answer](std::expected<bool, Error> result) {
     std::lock_guard lock(answer->mutex);
     answer->value = result.value_or(false);
     answer->ready.notify_all();
@@ -379,7 +460,7 @@ void QLLocationManager::applicationContainsDisabledZone(const std::string& zoneI
     completion(false);
     return;
   }
-  env_.dataController->containsDisabledZone(
+  store_->containsDisabledZone(
       *uuid, [completion = std::move(completion)](std::expected<bool, Error> result) {
         completion(result.value_or(false));
       });
@@ -423,7 +504,7 @@ std::vector<QLCircle> QLLocationManager::pushCircles(const PushPayload& payload)
 // ---- LocationManager overrides ----------------------------------------------------------------
 
 void QLLocationManager::onMain(std::function<void(LocationManager&)> call) {
-  env_.mainQueue->async(
+  env_.platform.mainQueue->async(
       [platform = std::weak_ptr<LocationManager>(platform_), call = std::move(call)] {
         if (auto alive = platform.lock()) call(*alive);
       });
@@ -560,9 +641,9 @@ void QLLocationManager::requestStateForRegion(const Region& region) {
 std::vector<Region> QLLocationManager::monitoredRegions() const {
   std::vector<Region> own;
   for (const auto& region : platform_->monitoredRegions()) {
-    const auto* beacon = std::get_if<BeaconRegion>(&region);
+    const bool beacon = std::holds_alternative<BeaconRegion>(region);
     if (isInternalRegionMonitoringRegion(region) ||
-        (beacon && beaconSensor_->isMonitoredBeaconRegion(*beacon)) ||
+        (beacon && isFrameworkBeaconRegion(identifierOf(region))) ||
         identifierOf(region) == kAppRestartRegionIdentifier) {
       continue;
     }
@@ -598,7 +679,7 @@ void QLLocationManager::startUpdatingLocationInternal() {
 
 void QLLocationManager::startUpdatingLocationInternalOnMainThread() {
   authorizeCoreLocation();
-  if (env_.mainQueue->isCurrent()) {
+  if (env_.platform.mainQueue->isCurrent()) {
     platform_->startUpdatingLocation();
   } else {
     onMain([](LocationManager& m) { m.startUpdatingLocation(); });
@@ -650,13 +731,12 @@ void QLLocationManager::cleanupBeaconRegions() {
   onMain([](LocationManager& m) {
     for (const auto& region : m.monitoredRegions()) {
       const auto* beacon = std::get_if<BeaconRegion>(&region);
-      if (beacon &&
-          beacon->identifier.starts_with(QLCoreLocationBeaconSensor::kRegionIdentifierPrefix)) {
+      if (beacon && isFrameworkBeaconRegion(beacon->identifier)) {
         m.stopMonitoringForRegion(region);
       }
     }
     for (const auto& region : m.rangedRegions()) {
-      if (region.identifier.starts_with(QLCoreLocationBeaconSensor::kRegionIdentifierPrefix)) {
+      if (isFrameworkBeaconRegion(region.identifier)) {
         m.stopRangingBeaconsInRegion(region);
       }
     }
@@ -683,8 +763,8 @@ void QLLocationManager::logCurrentRegisteredRegionMonitoringRegions() const {
     const auto* circle = std::get_if<CircularRegion>(&region);
     if (!circle) continue;
     QLSessionLogger::logData(
-        fmt::format("SDK_Registered_Region,{},{:.6f},{:.6f},{:.2f}", circle->identifier,
-                    circle->center.latitude, circle->center.longitude, circle->radius),
+        fmt::format(kRegisteredRegionLineFormat, circle->identifier, circle->center.latitude,
+                    circle->center.longitude, circle->radius),
         QLSessionLogger::kSDKLogSuffix, sessionInstallRef(), true);
   }
 }

@@ -10,21 +10,21 @@
 //   manager.authenticateWithApiKey("my-api-key");
 //
 // Platform. Before the first `instance()`, a host (or a test) installs what the process offers
-// with `installEnvironment`: the platform location manager (a LocationSimulator replaying a
-// track, the gpsd one, ...), the queues, the timers and the store, and how the engine is made.
-// `create` makes an independent manager over an environment (tests do).
+// with `installEnvironment` (see Environment). `create` makes an independent manager with an
+// engine of its own over an environment (tests do).
 //
 // Settings given by the host (Environment::settings): whether location updates may continue in
 // the background and whether the framework may show local notifications. Unset ones are read
-// from the host's information dictionary (BundleInfo::mainBundleInfo): background updates when
-// its "UIBackgroundModes" array contains "location"; local notifications unless its
-// "QLZantheLocalNotificationEnabled" is false.
+// from the host's information dictionary (Environment::platform.hostInfo, else
+// BundleInfo::mainBundleInfo): background updates when its "UIBackgroundModes" array contains
+// "location"; local notifications unless its "QLZantheLocalNotificationEnabled" is false.
 //
 // Threads: host calls may come from any thread (hosts use the main thread). Delegate callbacks
 // always arrive on the main queue. Authentication and log-out run on the engine queue;
 // requirement changes and zone suppression on the sensors queue; every call to the platform
 // location manager on the main queue. `mutex_` guards the requirement tokens, the delegates and
-// the custom metadata; the sensors guard themselves.
+// the custom metadata; the sensors guard themselves. The manager's sensors and bridge are the
+// engine's when it has an engine; the heading sensor is the manager's own.
 #pragma once
 
 #include <concepts>
@@ -46,6 +46,7 @@
 #include "legacy/engine/QLLocationManagerEngine.hpp"
 #include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
 #include "legacy/engine/QLNamedException.hpp"
+#include "legacy/engine/QLZantheEngine.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/provider/QLZantheAPIRuleSetProvider.hpp"
 #include "persistence/DataController.hpp"
@@ -96,29 +97,36 @@ class QLLocationManager final : public LocationManager,
     std::optional<bool> localNotifications;
   };
 
-  // What the manager runs on. Unset members take the process's defaults: the shared main queue,
-  // the shared sensors queue, a serial engine queue of its own, the system timers, the shared
-  // store. `platformManager` has no default on Linux: a host gives one (a LocationSimulator, the
-  // gpsd manager); without one the manager runs over a simulator that is fed nothing.
+  // What the manager and its engine run on. `platform` is the engine's environment: the
+  // platform location manager (a LocationSimulator replaying a track, the gpsd one, ...), the
+  // main queue the host pumps, clock and timers, the private data folder, trusted CAs, the
+  // default global configuration URL, the host's information dictionary. Unset members take the
+  // process's defaults (the shared main queue, the system timers, a simulator fed nothing, ...).
   struct Environment {
-    std::shared_ptr<LocationManager> platformManager;
-    std::shared_ptr<Executor> mainQueue;
+    QLZantheEngineEnvironment platform;
+    // Where requirement changes and zone suppression run; default the shared sensors queue.
     std::shared_ptr<Executor> sensorsQueue;
+    // Where authentication and log-out run; default the engine queue (QLZantheQueue()).
     std::shared_ptr<Executor> engineQueue;
-    TimerService* timers = nullptr;
+    // The store of disabled zones; default the engine's, without an engine the shared one.
     DataController* dataController = nullptr;
     Settings settings;
-    // Builds the engine over the manager once the manager's sensors stand. Without it the
-    // manager has no engine: authentication fails at once with an error to the session delegate.
-    std::function<std::shared_ptr<QLLocationManagerEngine>(QLLocationManager&)> makeEngine;
+    // Builds the engine from `platform` once its defaults are filled in. Unset: the real engine
+    // (the process-wide one for `instance()`, a new one for `create`). A maker that answers null
+    // leaves the manager without an engine: authentication then fails at once with an error to
+    // the session delegate.
+    std::function<std::shared_ptr<QLLocationManagerEngine>(const QLZantheEngineEnvironment&)>
+        makeEngine;
   };
 
   // Sets the environment the first `instance()` uses; later calls have no effect once the
   // instance exists (answers false then).
   static bool installEnvironment(Environment environment);
 
-  // The process's manager. The first call makes it on the main queue: at once when called there,
-  // otherwise by waiting for the main queue to run it (so it blocks until the host pumps).
+  // The process's manager. The first call makes it on the main queue: at once when called there
+  // (or on the process's main thread while nobody pumps: it then pumps the main queue itself
+  // until the manager is made), otherwise by waiting for the main queue to run it, so a first
+  // call from another thread blocks until the host pumps.
   static QLLocationManager& instance();
 
   // An independent manager over `environment`, made on the caller's thread.
@@ -175,7 +183,8 @@ class QLLocationManager final : public LocationManager,
   // rule set, is logged; a disable of such a zone is not stored, an enable still removes the
   // stored entry. Runs later, on the store's queue and the sensors queue.
   void setZone(const std::string& zoneId, bool disableByApplication);
-  // Waits for the store's answer; false when the store does not answer or fails.
+  // Waits for the store's answer (at most 3 s); false when the store does not answer or fails.
+  // REQUIRES: not called from the store's queue (a store completion).
   bool isZoneDisabledByApplication(const std::string& zoneId);
   // The completion runs once, on the store's queue.
   void applicationContainsDisabledZone(const std::string& zoneId,
@@ -253,7 +262,13 @@ class QLLocationManager final : public LocationManager,
   void cleanupAppRestartRegion();
   // Monitors a region around `location` whose exit relaunches the application.
   void enableAppRestartRegion(const Location& location);
+  // One session-log line per circular region the platform monitors: identifier, latitude,
+  // longitude, radius.
   void logCurrentRegisteredRegionMonitoringRegions() const;
+  static constexpr const char* kRegisteredRegionLineFormat =
+      "SDK_Registered_Region,{},{:.6f},{:.6f},{:.2f}";
+  // The Linux location managers deliver every fix at once: there are no deferred updates.
+  static bool deferredLocationUpdatesAvailable() { return false; }
   static constexpr const char* kAppRestartRegionIdentifier = "__QLAppRestartRegion";
 
   bool filteringEnabled() const;
@@ -287,6 +302,7 @@ class QLLocationManager final : public LocationManager,
   std::vector<QLCircle> pushCircles(const PushPayload& payload) const;
 
   Environment env_;
+  DataController* store_ = nullptr;
   std::shared_ptr<LocationManager> platform_;
   std::shared_ptr<QLCoreLocationSensor> locationSensor_;
   std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor_;
