@@ -1,5 +1,6 @@
 #include "examples/SdkRoad.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/context/EndpointUrl.hpp"
+#include "core/scheduling/QLSensorsQueue.hpp"
 #include "examples/BundledRuleSet.hpp"
 #include "examples/TextFile.hpp"
 #include "examples/TrackReader.hpp"
@@ -18,6 +20,7 @@
 #include "legacy/engine/QLZantheSDK.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
+#include "legacy/rules/tracking/QLZantheQueue.hpp"
 #include "platform/Json.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualTimerService.hpp"
@@ -228,6 +231,22 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
   std::vector<Visit> checkOuts_;
 };
 
+// Lets the SDK finish with what the last step gave it: the platform callbacks hop from the main
+// queue to the sensors queue and on to the engine queue, whose delegate calls come back to the
+// main queue. Each round posts a marker to both queues and pumps the main queue until both have
+// run (the main queue keeps running meanwhile, so a queue that waits for it is served); rounds
+// go on while the main queue still finds work. Without this a fast replay outruns the SDK, which
+// then sees only some of the fixes.
+void settle(MainQueue& main, double timeoutSeconds) {
+  for (int round = 0; round < 4; ++round) {
+    auto pending = std::make_shared<std::atomic<int>>(2);
+    QLBeginSensorsQueueExecute([pending] { --*pending; });
+    QLBeginDispatchZantheQueue([pending] { --*pending; });
+    main.runUntil([&] { return pending->load() == 0; }, timeoutSeconds);
+    if (main.runUntilIdle() == 0) break;
+  }
+}
+
 // Prints the backend's notifications not printed yet; the number printed so far.
 std::size_t printReceived(const SdkBackend& rig, const BundledRuleSet& bundled,
                           std::size_t printed) {
@@ -235,8 +254,11 @@ std::size_t printReceived(const SdkBackend& rig, const BundledRuleSet& bundled,
   for (std::size_t i = printed; i < received.size(); ++i) {
     const auto& n = received[i];
     std::string fences;
-    for (const auto& id : n.fenceIds)
+    std::set<std::string> seen;
+    for (const auto& id : n.fenceIds) {
+      if (!seen.insert(id).second) continue;  // an exit carries its entry's event too
       fences += (fences.empty() ? "" : ", ") + bundled.geoFeatureIdOf(id);
+    }
     std::cout << "          backend received " << n.notificationType << " of "
               << (n.zoneName.empty() ? n.zoneId : n.zoneName)
               << (fences.empty() ? "" : ", fence " + fences) << "\n";
@@ -433,7 +455,7 @@ int runSdkRoad(const SdkRoadOptions& options) {
   int stalled = 0;
   timers->fireDue();
   for (;;) {
-    main->runUntilIdle();
+    settle(*main, options.waitSeconds);
     if (rig) printed = printReceived(*rig, bundled, printed);
     while (played < fixes.size() && !(clock->now() < fixes[played].timestamp)) ++played;
     const double done = end.timeIntervalSince(clock->now());

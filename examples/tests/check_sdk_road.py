@@ -6,7 +6,10 @@ usage: check_sdk_road.py HOST ZONES.json TRACK.csv
 
 The geometry replay of the same pair (HOST ZONES.json TRACK.csv) says which fences the track
 enters and when. The SDK road (HOST with no files) must check into exactly those fences whose
-zone's time-of-day windows allow the entry, each check-in inside its zone's windows.
+zone's time-of-day windows allow the entry, each check-in inside its zone's windows. Fences
+without an area (lines and points) are left out: the replay counts the segment travelled between
+two fixes as hitting them, while the SDK's fence tracker checks in only where a fix lies inside a
+fence.
 
 With --day, HOST --playback LOG.jsonl plays a recorded day; each check-in and check-out that
 EXPECTED.json lists (fence and minutes after midnight, from and to) must be heard exactly once
@@ -125,10 +128,13 @@ def main():
         zones = json.load(f)["zones"]
     zone_of = {}
     windows = {}
+    arealess = set()
     for zone in zones:
         windows[zone["name"]] = windows_of(zone.get("triggerOnEntryConditions"))
         for feature in zone["geofeatures"]:
             zone_of[feature["geoFeatureId"]] = zone["name"]
+            if feature["geometry"]["type"] in ("LineString", "Point"):
+                arealess.add(feature["geoFeatureId"])
 
     code, replay, err = run([host, zones_path, track_path])
     if code != 0:
@@ -143,6 +149,7 @@ def main():
         entered = ENTERED.match(line)
         if entered:
             entries.append((entered[1], now))
+    entries = [(f, t) for f, t in entries if f not in arealess]
     expected = {f for f, t in entries if allowed(windows[zone_of[f]], t)}
     blocked = {f for f, _ in entries} - expected
 
