@@ -17,9 +17,10 @@
 // Every member may be left empty: an action then skips what needs it (a missing recorder or
 // manager: no post, no pending check-out; no delegate getter or main queue: the host is not
 // told). The getters are called on the firing thread and again on the main queue, so they must
-// be thread-safe; the delegate is read at the moment of each call, so a host may replace it at
-// any time. The struct itself is not changed after it is shared; the objects it points to are
-// thread-safe.
+// be thread-safe and stay callable while calls wait on the main queue (a copy of
+// `locationDelegate` travels with each call); the delegate is read at the moment of each call,
+// so a host may replace it at any time. The struct itself is not changed after it is shared; the
+// objects it points to are thread-safe.
 #pragma once
 
 #include <functional>

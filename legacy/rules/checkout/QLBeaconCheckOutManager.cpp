@@ -159,6 +159,7 @@ void QLBeaconCheckOutManager::detectedBeaconRangesChanged(
     QLBeaconLost lost = lostFor(pending, checkOutLocation(pending));
     lost.heading = settings_.currentHeading();
     checkOut(lost, pending);
+    if (settings_.reporter) settings_.reporter->beaconCheckedOut(pending);
   }
 }
 

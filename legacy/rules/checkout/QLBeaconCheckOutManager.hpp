@@ -30,6 +30,7 @@
 #include "legacy/interfaces/QLPBeaconSensor.hpp"
 #include "legacy/rules/QLBeaconSensorSetting.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckInRecorder.hpp"
+#include "legacy/rules/checkout/QLCheckOutReporter.hpp"
 #include "platform/Clock.hpp"
 
 namespace zanthe {
@@ -53,6 +54,9 @@ class QLBeaconCheckOutManager final {
       return std::optional<Heading>();
     };
     std::string installRef;  // goes into each session-log line
+    // Where each check-out is reported (QLTelemetryCheckOutReporter in the engine); none: no
+    // report.
+    std::shared_ptr<QLCheckOutReporter> reporter;
   };
 
   QLBeaconCheckOutManager(std::shared_ptr<QLBeaconCheckInRecorder> recorder,

@@ -109,7 +109,12 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
   const QLCircle device(QLPoint(location.coordinate), std::max(0.0, location.horizontalAccuracy));
   const QLPoint point(location.coordinate);
   const bool native = settings_.triggerEngine() == 1;
-  std::vector<std::pair<QLPendingCheckIn, QLFenceExit>> leaving;
+  struct Leaving {
+    QLPendingCheckIn pending;
+    QLFenceExit exit;
+    double distance;  // from the device circle; the report's, for the default engine
+  };
+  std::vector<Leaving> leaving;
   {
     std::scoped_lock lock(mutex_);
     lastFix_ = location;
@@ -132,7 +137,7 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
             fmt::format("SDK_NativeFence_Checkout,{},{},{:.1f}, {:.1f}", pending.fenceName(),
                         pending.fenceId(), settings_.nativeCheckoutDistance, distance),
             QLSessionLogger::kSDKLogSuffix, settings_.installRef, true);
-        leaving.emplace_back(pending, exitFor(pending, location, distance));
+        leaving.push_back({pending, exitFor(pending, location, distance), distance});
         continue;
       }
       const bool touched = std::ranges::any_of(
@@ -144,10 +149,22 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
           fmt::format("SDK_Fence_Checkout,{},{},{:.1f}, {:.1f}", pending.fenceName(),
                       pending.fenceId(), settings_.checkoutDistanceAccuracy, distance),
           QLSessionLogger::kSDKLogSuffix, settings_.installRef, true);
-      leaving.emplace_back(pending, exitFor(pending, location, geometry->distanceTo(point)));
+      leaving.push_back(
+          {pending, exitFor(pending, location, geometry->distanceTo(point)), distance});
     }
   }
-  for (const auto& [pending, exit] : leaving) checkOut(exit, pending);
+  const Heading heading = settings_.currentHeading().value_or(Heading{});
+  for (const auto& [pending, exit, distance] : leaving) {
+    if (settings_.reporter) {
+      if (native) {
+        settings_.reporter->nativeFenceCheckedOut(pending, heading, location);
+      } else {
+        settings_.reporter->fenceCheckedOut(pending, settings_.checkoutDistanceAccuracy, distance,
+                                            heading, location);
+      }
+    }
+    checkOut(exit, pending);
+  }
 }
 
 void QLRuleFenceCheckOutManager::hittingFencesAwaitingCheckOut(
@@ -170,6 +187,10 @@ void QLRuleFenceCheckOutManager::hittingFencesAwaitingCheckOut(
     const Location location = checkOutLocation(pending);
     const auto& geometry = pending.fence->geometry();
     const double distance = geometry ? geometry->distanceTo(QLPoint(location.coordinate)) : 0.0;
+    if (settings_.reporter) {
+      settings_.reporter->nativeFenceCheckedOut(
+          pending, settings_.currentHeading().value_or(Heading{}), location);
+    }
     checkOut(exitFor(pending, location, distance), pending);
   }
 }

@@ -30,6 +30,7 @@
 
 #include "legacy/interfaces/QLFenceCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLCheckInRecorder.hpp"
+#include "legacy/rules/checkout/QLCheckOutReporter.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "platform/Clock.hpp"
 
@@ -52,7 +53,14 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
     std::function<std::optional<Location>()> currentLocation = [] {
       return std::optional<Location>();
     };
+    // The public location manager's current heading, when it has one; goes into the reports.
+    std::function<std::optional<Heading>()> currentHeading = [] {
+      return std::optional<Heading>();
+    };
     std::string installRef;  // goes into each session-log line
+    // Where each check-out is reported (QLTelemetryCheckOutReporter in the engine); none: no
+    // report.
+    std::shared_ptr<QLCheckOutReporter> reporter;
   };
 
   QLRuleFenceCheckOutManager(std::shared_ptr<QLCheckInRecorder> recorder,

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <future>
 
+#include "events/BeaconDetected.hpp"
+#include "events/BeaconLost.hpp"
 #include "events/FenceExited.hpp"
 #include "events/PendingEvent.hpp"
 #include "events/TriggerEventNotification.hpp"
@@ -16,7 +18,10 @@ Error recorderError(int code, std::string text) {
   return Error{QLTriggerCheckInRecorder::kDomain, code, std::move(text)};
 }
 
-// What a restart needs to rebuild the check-in of the older layer.
+constexpr const char* kBeaconType = "beacon";
+
+// What a restart needs to rebuild the check-in of the older layer. Fence records are of type
+// "fence" (or, written before beacons were stored, of none); beacon records of type "beacon".
 json::Value archiveOf(const QLPendingCheckIn& pending) {
   json::Value archive{{"type", "fence"},
                       {"id", pending.fenceId()},
@@ -32,14 +37,66 @@ json::Value archiveOf(const QLPendingCheckIn& pending) {
   return archive;
 }
 
+json::Value archiveOf(const QLPendingBeaconCheckIn& pending) {
+  json::Value archive{{"type", kBeaconType},
+                      {"id", pending.beaconId()},
+                      {"name", pending.beaconName()},
+                      {"zoneId", pending.zoneId},
+                      {"proximity", pending.proximity}};
+  if (!pending.beacon) return archive;
+  archive["uuid"] = pending.beacon->uuid();
+  archive["major"] = pending.beacon->major();
+  archive["minor"] = pending.beacon->minor();
+  return archive;
+}
+
+std::optional<std::string> textOf(const json::Value& archive, const char* key) {
+  if (!archive.is_object() || !archive.contains(key) || !archive[key].is_string()) {
+    return std::nullopt;
+  }
+  return archive[key].get<std::string>();
+}
+
+std::int64_t integerOf(const json::Value& archive, const char* key) {
+  return archive.is_object() && archive.contains(key) && archive[key].is_number_integer()
+             ? archive[key].get<std::int64_t>()
+             : 0;
+}
+
+bool isBeaconRecord(const PendingEvent& event) {
+  return textOf(event.spatialObject(), "type") == kBeaconType;
+}
+
+std::optional<Location> lastLocationOf(const PendingEvent& event) {
+  if (event.triggerEvents().empty() || !event.triggerEvents().back() ||
+      event.triggerEvents().back()->locations().empty()) {
+    return std::nullopt;
+  }
+  return event.triggerEvents().back()->locations().back();
+}
+
+std::expected<QLPendingBeaconCheckIn, Error> beaconCheckInFrom(const PendingEvent& event) {
+  const json::Value& archive = event.spatialObject();
+  const auto id = textOf(archive, "id");
+  if (!id) {
+    return std::unexpected(recorderError(QLTriggerCheckInRecorder::unreadableSpatialObject,
+                                         "the pending event names no beacon"));
+  }
+  return QLPendingBeaconCheckIn{
+      .checkInId = event.triggerChainId().toString(),
+      .beacon = std::make_shared<QLBeacon>(
+          *id, textOf(archive, "name").value_or(""), textOf(archive, "uuid").value_or(""),
+          integerOf(archive, "major"), integerOf(archive, "minor")),
+      .zoneId = textOf(archive, "zoneId").value_or(""),
+      .zoneName = event.zoneInfo() ? event.zoneInfo()->name() : std::string(),
+      .entryTimestamp = event.entryTimestamp(),
+      .proximity = integerOf(archive, "proximity"),
+      .lastLocation = lastLocationOf(event)};
+}
+
 std::expected<QLPendingCheckIn, Error> checkInFrom(const PendingEvent& event) {
   const json::Value& archive = event.spatialObject();
-  const auto text = [&](const char* key) -> std::optional<std::string> {
-    if (!archive.is_object() || !archive.contains(key) || !archive[key].is_string()) {
-      return std::nullopt;
-    }
-    return archive[key].get<std::string>();
-  };
+  const auto text = [&](const char* key) { return textOf(archive, key); };
   const auto id = text("id");
   if (!id) {
     return std::unexpected(recorderError(QLTriggerCheckInRecorder::unreadableSpatialObject,
@@ -63,11 +120,7 @@ std::expected<QLPendingCheckIn, Error> checkInFrom(const PendingEvent& event) {
                            .zoneId = text("zoneId").value_or(""),
                            .zoneName = event.zoneInfo() ? event.zoneInfo()->name() : std::string(),
                            .entryTimestamp = event.entryTimestamp(),
-                           .lastLocation = std::nullopt};
-  if (!event.triggerEvents().empty() && event.triggerEvents().back() &&
-      !event.triggerEvents().back()->locations().empty()) {
-    pending.lastLocation = event.triggerEvents().back()->locations().back();
-  }
+                           .lastLocation = lastLocationOf(event)};
   return pending;
 }
 
@@ -105,7 +158,7 @@ Uuid QLTriggerCheckInRecorder::uuidForIdentifier(const std::string& id) {
   return Uuid(bytes);
 }
 
-std::shared_ptr<FenceEntered> QLTriggerCheckInRecorder::entryFor(const QLPendingCheckIn& pending) {
+std::shared_ptr<TriggerEvent> QLTriggerCheckInRecorder::entryFor(const QLPendingCheckIn& pending) {
   std::scoped_lock lock(mutex_);
   auto& entry = entries_[pending.checkInId];
   if (!entry) {
@@ -118,21 +171,41 @@ std::shared_ptr<FenceEntered> QLTriggerCheckInRecorder::entryFor(const QLPending
   return entry;
 }
 
+std::shared_ptr<TriggerEvent> QLTriggerCheckInRecorder::entryFor(
+    const QLPendingBeaconCheckIn& pending) {
+  std::scoped_lock lock(mutex_);
+  auto& entry = entries_[pending.checkInId];
+  if (!entry) {
+    std::vector<Location> locations;
+    if (pending.lastLocation) locations.push_back(*pending.lastLocation);
+    entry = std::make_shared<BeaconDetected>(
+        uuidForIdentifier(pending.beaconId()), pending.beaconName(), pending.entryTimestamp,
+        std::move(locations), static_cast<Proximity>(pending.proximity), TriggerEngine::ql,
+        settings_.appState());
+  }
+  return entry;
+}
+
+std::shared_ptr<ZoneInfo> QLTriggerCheckInRecorder::zoneFor(const std::string& zoneId,
+                                                            const std::string& zoneName) {
+  return std::make_shared<ZoneInfo>(uuidForIdentifier(zoneId), zoneName,
+                                    std::map<std::string, std::string>{}, Uuid::random());
+}
+
+template <class Pending>
 std::expected<std::shared_ptr<PendingEvent>, Error> QLTriggerCheckInRecorder::pendingEventFor(
-    const QLPendingCheckIn& pending) {
+    const Pending& pending) {
   const auto chain = Uuid::fromString(pending.checkInId);
   if (!chain) {
     return std::unexpected(
         recorderError(malformedCheckInId, "the check-in id is not a UUID: " + pending.checkInId));
   }
-  return PendingEvent::make(
-      *chain, {entryFor(pending)}, archiveOf(pending),
-      std::make_shared<ZoneInfo>(uuidForIdentifier(pending.zoneId), pending.zoneName,
-                                 std::map<std::string, std::string>{}, Uuid::random()));
+  return PendingEvent::make(*chain, {entryFor(pending)}, archiveOf(pending),
+                            zoneFor(pending.zoneId, pending.zoneName));
 }
 
-std::expected<void, Error> QLTriggerCheckInRecorder::storePendingEvent(
-    const QLPendingCheckIn& pending) {
+template <class Pending>
+std::expected<void, Error> QLTriggerCheckInRecorder::store(const Pending& pending) {
   auto event = pendingEventFor(pending);
   if (!event) return std::unexpected(event.error());
   std::promise<std::expected<void, Error>> saved;
@@ -140,13 +213,14 @@ std::expected<void, Error> QLTriggerCheckInRecorder::storePendingEvent(
   return saved.get_future().get();
 }
 
-std::vector<std::expected<QLPendingCheckIn, Error>>
-QLTriggerCheckInRecorder::storedPendingEvents() {
-  std::promise<std::vector<std::expected<QLPendingCheckIn, Error>>> found;
-  std::map<std::string, std::shared_ptr<FenceEntered>> restored;
+template <class Pending, class Rebuild>
+std::vector<std::expected<Pending, Error>> QLTriggerCheckInRecorder::stored(bool beacons,
+                                                                            Rebuild rebuild) {
+  std::promise<std::vector<std::expected<Pending, Error>>> found;
+  std::map<std::string, std::shared_ptr<TriggerEvent>> restored;
   // The rows are read on the store's queue, where they live.
-  store_.fetchItems(PendingEvent::kEntityName, std::nullopt, [&found, &restored](auto items) {
-    std::vector<std::expected<QLPendingCheckIn, Error>> records;
+  store_.fetchItems(PendingEvent::kEntityName, std::nullopt, [&](auto items) {
+    std::vector<std::expected<Pending, Error>> records;
     if (!items) {
       records.emplace_back(std::unexpected(items.error()));
       found.set_value(std::move(records));
@@ -161,13 +235,11 @@ QLTriggerCheckInRecorder::storedPendingEvents() {
         records.emplace_back(std::unexpected(event.error()));
         continue;
       }
-      auto checkIn = checkInFrom(**event);
-      if (checkIn) {
-        for (const auto& stored : (*event)->triggerEvents()) {
-          if (auto entered = std::dynamic_pointer_cast<FenceEntered>(stored)) {
-            restored[checkIn->checkInId] = entered;
-          }
-        }
+      // Fence and beacon records are kept apart: each manager restores only its own.
+      if (isBeaconRecord(**event) != beacons) continue;
+      auto checkIn = rebuild(**event);
+      if (checkIn && !(*event)->triggerEvents().empty()) {
+        restored[checkIn->checkInId] = (*event)->triggerEvents().front();
       }
       records.push_back(std::move(checkIn));
     }
@@ -180,28 +252,69 @@ QLTriggerCheckInRecorder::storedPendingEvents() {
   return records;
 }
 
-void QLTriggerCheckInRecorder::postCheckIn(const QLPendingCheckIn& pending) {
+template <class Pending>
+void QLTriggerCheckInRecorder::post(const Pending& pending) {
   const auto chain = Uuid::fromString(pending.checkInId);
   if (!chain) return;
-  auto zone = std::make_shared<ZoneInfo>(uuidForIdentifier(pending.zoneId), pending.zoneName,
-                                         std::map<std::string, std::string>{}, Uuid::random());
-  manager_->post(TriggerEventNotification::make(std::move(zone), {entryFor(pending)},
-                                                NotificationType::entry, *chain, settings_.metadata,
-                                                clock_));
+  manager_->post(TriggerEventNotification::make(zoneFor(pending.zoneId, pending.zoneName),
+                                                {entryFor(pending)}, NotificationType::entry,
+                                                *chain, settings_.metadata, clock_));
 }
 
-void QLTriggerCheckInRecorder::checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) {
+template <class Pending>
+void QLTriggerCheckInRecorder::complete(const Pending& pending,
+                                        const std::shared_ptr<TriggerEvent>& exit) {
   auto event = pendingEventFor(pending);
   {
     std::scoped_lock lock(mutex_);
     entries_.erase(pending.checkInId);
   }
   if (!event) return;
+  manager_->checkout(*event, exit, settings_.metadata);
+}
+
+std::expected<void, Error> QLTriggerCheckInRecorder::storePendingEvent(
+    const QLPendingCheckIn& pending) {
+  return store(pending);
+}
+
+std::expected<void, Error> QLTriggerCheckInRecorder::storePendingBeaconEvent(
+    const QLPendingBeaconCheckIn& pending) {
+  return store(pending);
+}
+
+std::vector<std::expected<QLPendingCheckIn, Error>>
+QLTriggerCheckInRecorder::storedPendingEvents() {
+  return stored<QLPendingCheckIn>(false, checkInFrom);
+}
+
+std::vector<std::expected<QLPendingBeaconCheckIn, Error>>
+QLTriggerCheckInRecorder::storedPendingBeaconEvents() {
+  return stored<QLPendingBeaconCheckIn>(true, beaconCheckInFrom);
+}
+
+void QLTriggerCheckInRecorder::postCheckIn(const QLPendingCheckIn& pending) {
+  post(pending);
+}
+
+void QLTriggerCheckInRecorder::postBeaconCheckIn(const QLPendingBeaconCheckIn& pending) {
+  post(pending);
+}
+
+void QLTriggerCheckInRecorder::checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) {
   const Date exitTime = exit.locations.empty() ? clock_.now() : exit.locations.back().timestamp;
-  auto exited = std::make_shared<FenceExited>(
-      uuidForIdentifier(exit.spatialObjectId), exit.name, exitTime, exit.locations, exit.dwellTime,
-      exit.distanceAtExit, exit.distanceRequired, TriggerEngine::ql, settings_.appState());
-  manager_->checkout(*event, exited, settings_.metadata);
+  complete(pending, std::make_shared<FenceExited>(
+                        uuidForIdentifier(exit.spatialObjectId), exit.name, exitTime,
+                        exit.locations, exit.dwellTime, exit.distanceAtExit, exit.distanceRequired,
+                        TriggerEngine::ql, settings_.appState()));
+}
+
+void QLTriggerCheckInRecorder::checkOut(const QLBeaconLost& lost,
+                                        const QLPendingBeaconCheckIn& pending) {
+  const Date exitTime = lost.locations.empty() ? clock_.now() : lost.locations.back().timestamp;
+  complete(pending, std::make_shared<BeaconLost>(uuidForIdentifier(lost.spatialObjectId), lost.name,
+                                                 exitTime, lost.locations, lost.dwellTime,
+                                                 TriggerEngine::ql, settings_.appState()));
 }
 
 }  // namespace zanthe

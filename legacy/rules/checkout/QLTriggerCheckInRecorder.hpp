@@ -1,7 +1,9 @@
-// QLTriggerCheckInRecorder: the check-in recorder over the trigger notification pipeline. A
-// check-in becomes a FenceEntered event, stored as the "PendingEvent" row of its chain and posted
-// as the entry notification; its check-out becomes a FenceExited event that the notification
-// manager stores as the exit notification while deleting the pending row, then posts.
+// QLTriggerCheckInRecorder: the fence and beacon check-in recorder over the trigger notification
+// pipeline. A check-in becomes a FenceEntered (or BeaconDetected) event, stored as the
+// "PendingEvent" row of its chain and posted as the entry notification; its check-out becomes a
+// FenceExited (or BeaconLost) event that the notification manager stores as the exit notification
+// while deleting the pending row, then posts. Beacon rows carry the type "beacon" in their
+// spatial object and are restored by the beacon side only; fence rows by the fence side only.
 //
 //   auto recorder = std::make_shared<QLTriggerCheckInRecorder>(manager, dataController);
 //   auto checkOuts = std::make_shared<QLRuleFenceCheckOutManager>(recorder, clock);
@@ -25,6 +27,7 @@
 #include "events/AppState.hpp"
 #include "events/FenceEntered.hpp"
 #include "events/TriggerNotificationManager.hpp"
+#include "legacy/rules/checkout/QLBeaconCheckInRecorder.hpp"
 #include "legacy/rules/checkout/QLCheckInRecorder.hpp"
 #include "persistence/DataController.hpp"
 #include "platform/Clock.hpp"
@@ -33,8 +36,9 @@
 namespace zanthe {
 
 class PendingEvent;
+class ZoneInfo;
 
-class QLTriggerCheckInRecorder final : public QLCheckInRecorder {
+class QLTriggerCheckInRecorder final : public QLCheckInRecorder, public QLBeaconCheckInRecorder {
  public:
   static constexpr const char* kDomain = "QLTriggerCheckInRecorder";
   enum Code : int { malformedCheckInId = 1, unreadableSpatialObject = 2 };
@@ -59,22 +63,39 @@ class QLTriggerCheckInRecorder final : public QLCheckInRecorder {
   void postCheckIn(const QLPendingCheckIn& pending) override;
   void checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) override;
 
+  std::expected<void, Error> storePendingBeaconEvent(
+      const QLPendingBeaconCheckIn& pending) override;
+  std::vector<std::expected<QLPendingBeaconCheckIn, Error>> storedPendingBeaconEvents() override;
+  void postBeaconCheckIn(const QLPendingBeaconCheckIn& pending) override;
+  void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending) override;
+
   // The UUID text itself when `id` is one, else a UUID made from the text (the same each time).
   static Uuid uuidForIdentifier(const std::string& id);
 
  private:
-  std::expected<std::shared_ptr<PendingEvent>, Error> pendingEventFor(
-      const QLPendingCheckIn& pending);
-  // The entry event of the check-in: made once per check-in id so the stored and the posted
-  // copies are the same event.
-  std::shared_ptr<FenceEntered> entryFor(const QLPendingCheckIn& pending);
+  // The entry event of the check-in (FenceEntered, BeaconDetected): made once per check-in id so
+  // the stored and the posted copies are the same event.
+  std::shared_ptr<TriggerEvent> entryFor(const QLPendingCheckIn& pending);
+  std::shared_ptr<TriggerEvent> entryFor(const QLPendingBeaconCheckIn& pending);
+  static std::shared_ptr<ZoneInfo> zoneFor(const std::string& zoneId, const std::string& zoneName);
+  // The same steps for fence and beacon check-ins.
+  template <class Pending>
+  std::expected<std::shared_ptr<PendingEvent>, Error> pendingEventFor(const Pending& pending);
+  template <class Pending>
+  std::expected<void, Error> store(const Pending& pending);
+  template <class Pending, class Rebuild>
+  std::vector<std::expected<Pending, Error>> stored(bool beacons, Rebuild rebuild);
+  template <class Pending>
+  void post(const Pending& pending);
+  template <class Pending>
+  void complete(const Pending& pending, const std::shared_ptr<TriggerEvent>& exit);
 
   std::shared_ptr<TriggerNotificationManager> manager_;
   DataController& store_;
   const Clock& clock_;
   Settings settings_;
   std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<FenceEntered>> entries_;  // by check-in id
+  std::map<std::string, std::shared_ptr<TriggerEvent>> entries_;  // by check-in id
 };
 
 }  // namespace zanthe

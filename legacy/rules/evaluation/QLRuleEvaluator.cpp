@@ -308,10 +308,13 @@ void QLRuleEvaluator::modifySuppressionOfZone(const std::string& zoneId, bool su
 
 void QLRuleEvaluator::addZoneJustTriggered(const std::string& zoneId, Date expiryDate,
                                            const Rules& alsoSuppressed) {
-  std::lock_guard lock(zonesMutex_);
-  zonesJustTriggered_.push_back({zoneId, expiryDate});
-  auto& extra = alsoSuppressedByZone_[zoneId];
-  extra.insert(extra.end(), alsoSuppressed.begin(), alsoSuppressed.end());
+  {
+    std::lock_guard lock(zonesMutex_);
+    zonesJustTriggered_.push_back({zoneId, expiryDate});
+    auto& extra = alsoSuppressedByZone_[zoneId];
+    extra.insert(extra.end(), alsoSuppressed.begin(), alsoSuppressed.end());
+  }
+  store_.insertZoneJustTriggered({zoneId, expiryDate});
 }
 
 std::vector<QLZoneJustTriggered> QLRuleEvaluator::zonesJustTriggered() const {

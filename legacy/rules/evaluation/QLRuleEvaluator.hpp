@@ -84,8 +84,9 @@ class QLRuleEvaluator {
   void modifySuppressionOfZone(const std::string& zoneId, bool suppress,
                                QLSuppressionReason reason);
 
-  // Records the zone as just triggered until `expiryDate`; `alsoSuppressed` are further rules the
-  // caller suppressed for the same reason, released with the zone's own when the record expires.
+  // Records the zone as just triggered until `expiryDate`, in memory and in the store;
+  // `alsoSuppressed` are further rules the caller suppressed for the same reason, released with
+  // the zone's own when the record expires (after a restart only the zone's own come back).
   void addZoneJustTriggered(const std::string& zoneId, Date expiryDate,
                             const Rules& alsoSuppressed = {});
   std::vector<QLZoneJustTriggered> zonesJustTriggered() const;

@@ -67,6 +67,10 @@ class QLPZoneRecordStore {
                                            std::function<void()> completion) = 0;
   virtual std::vector<std::string> getAllDisabledZones() = 0;
   virtual void removeStaleNotifications(std::function<void()> completion) = 0;
+  // Stores the record of a zone just triggered (the data controller's `insert`), so a restart
+  // still keeps the zone quiet until its expiry (`resuppressZonesInMRT`). The default stores
+  // nothing: the record then lives in memory only.
+  virtual void insertZoneJustTriggered(const ZoneJustTriggeredRecord& record) { (void)record; }
 };
 
 // Re-posts the stored trigger-event notifications. The implementation belongs with the event API

@@ -5,12 +5,17 @@
 #include <optional>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLProximity.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
+#include "testing/FakeBeaconSensor.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualExecutor.hpp"
+#include "testing/RecordingBeaconCheckInRecorder.hpp"
 #include "testing/RecordingCheckInRecorder.hpp"
 
 namespace zanthe {
@@ -128,6 +133,82 @@ TEST(QLFenceCheckOutRegions, OnlyTheNativeEngineChecksOutReportedFences) {
       EXPECT_EQ(h.recorder->checkOuts[0].dwellTime, 120.0);
     }
   }
+}
+
+// Every check-out report, one line each.
+class RecordingReporter final : public QLCheckOutReporter {
+ public:
+  void nativeFenceCheckedOut(const QLPendingCheckIn& pending, const Heading& bearing,
+                             const Location&) override {
+    lines.push_back(fmt::format("native {} zone={} heading={}", pending.fenceId(), pending.zoneName,
+                                bearing.magneticHeading));
+  }
+  void fenceCheckedOut(const QLPendingCheckIn& pending, double required, double distance,
+                       const Heading& bearing, const Location&) override {
+    lines.push_back(fmt::format("fence {} zone={} required={} distance={:.3f} heading={}",
+                                pending.fenceId(), pending.zoneName, required, distance,
+                                bearing.magneticHeading));
+  }
+  void beaconCheckedOut(const QLPendingBeaconCheckIn& pending) override {
+    lines.push_back(fmt::format("beacon {} zone={} proximity={}", pending.beaconId(),
+                                pending.zoneName, pending.proximity));
+  }
+  std::vector<std::string> lines;
+};
+
+struct ReportCase {
+  const char* name;
+  int engine;
+  int fixes;        // at 900 m east
+  bool viaRegion;   // the region monitoring sensor reports the fence instead
+  bool nativeLine;  // the native report, else the default engine's
+};
+
+class QLFenceCheckOutReports : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(QLFenceCheckOutReports, ReportEachCheckOutOnceWithItsDistances) {
+  const auto& c = GetParam();
+  auto reporter = std::make_shared<RecordingReporter>();
+  Harness h(
+      {.triggerEngine = [e = c.engine] { return e; },
+       .currentHeading = [] { return std::optional<Heading>(Heading{.magneticHeading = 45}); },
+       .reporter = reporter});
+  h.manager->addPendingCheckOut(h.pendingFrom(0));
+  if (c.viaRegion) {
+    h.manager->hittingFencesAwaitingCheckOut({h.fence});
+  } else {
+    for (int i = 0; i < c.fixes; ++i) h.manager->locationUpdated(fixAt(900, *h.clock));
+  }
+  const std::string expected =
+      c.nativeLine ? "native f-1 zone=Yard heading=45"
+                   : fmt::format("fence f-1 zone=Yard required=50 distance={:.3f} heading=45",
+                                 circleDistance(fixAt(900, *h.clock)));
+  EXPECT_EQ(reporter->lines, std::vector<std::string>{expected});
+  EXPECT_EQ(h.recorder->checkOuts.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QLFenceCheckOutReports,
+                         ::testing::Values(ReportCase{"DefaultEngineWindow", 0, 6, false, false},
+                                           ReportCase{"NativeFix", 1, 1, false, true},
+                                           ReportCase{"NativeRegion", 1, 0, true, true}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(QLBeaconCheckOutReports, ABeaconNoLongerDetectedIsReportedWithItsProximity) {
+  auto reporter = std::make_shared<RecordingReporter>();
+  auto recorder = std::make_shared<RecordingBeaconCheckInRecorder>();
+  auto clock = std::make_shared<ManualClock>();
+  QLBeaconCheckOutManager manager(recorder, std::make_shared<FakeBeaconSensor>(), clock,
+                                  {.reporter = reporter});
+  manager.addPendingCheckOut({.checkInId = "c-1",
+                              .beacon = std::make_shared<QLBeacon>(
+                                  "b-1", "Door", "F7826DA6-4FA2-4E98-8024-BC5B71E0893E", 1, 7),
+                              .zoneId = "z-1",
+                              .zoneName = "Lobby",
+                              .entryTimestamp = clock->now(),
+                              .proximity = 3});
+  manager.detectedBeaconRangesChanged(QLPBeaconSensor::BeaconRanges::value_type{});
+  EXPECT_EQ(reporter->lines, std::vector<std::string>{"beacon b-1 zone=Lobby proximity=3"});
+  EXPECT_EQ(recorder->checkOuts.size(), 1u);
 }
 
 // A stored pending check-in found after a restart.

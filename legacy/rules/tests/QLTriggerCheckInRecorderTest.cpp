@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,84 @@ INSTANTIATE_TEST_SUITE_P(Outages, QLTriggerCheckInWalk,
                                                     Outage::backendUnavailable},
                                            WalkCase{"NetworkDown", Outage::offline}),
                          [](const auto& info) { return info.param.name; });
+
+TEST(QLTriggerCheckInBeacon, DeliversTheEntryAndExitOfABeaconUnderOneChain) {
+  CheckInPipeline p;
+  testing_rules::ZoneWalkRig beacons(p.recorder_, p.clock_, p.recorder_);
+  const auto door = testing_rules::doorBeacon();
+  beacons.setRules({testing_rules::ZoneWalkRig::beaconRule(door, {testing_rules::yardZone()})});
+  beacons.walk(0.0);
+  beacons.sight({{testing_rules::kBeaconUuid, 1, 7, 2}},
+                {std::make_shared<QLBeaconSensorSetting>(door, 2)});
+  EXPECT_EQ(p.stored(PendingEvent::kEntityName), 1u);
+  EXPECT_TRUE(beacons.beaconManager->isBeaconCheckedIn(*door));
+  // The fence side never takes the beacon's row.
+  EXPECT_TRUE(p.recorder_->storedPendingEvents().empty());
+
+  beacons.walk(0.0);
+  beacons.sight({}, {});
+  p.deliver(2);
+  EXPECT_TRUE(pumpUntil([&] { return p.stored(PendingEvent::kEntityName) == 0; }));
+  const auto received = p.backend_->received(LocalBackend::kEventPath);
+  ASSERT_EQ(received.size(), 2u);
+  std::vector<std::string> types;
+  std::set<std::string> chains;
+  for (const auto& request : received) {
+    const auto body = json::parse(request.body).value();
+    types.push_back(body["notificationType"].get<std::string>());
+    chains.insert(body["triggerChainId"].get<std::string>());
+    EXPECT_EQ(body["zoneInfo"]["name"].get<std::string>(), "Yard");
+  }
+  std::sort(types.begin(), types.end());
+  EXPECT_EQ(types, (std::vector<std::string>{"entry", "exit"}));
+  EXPECT_EQ(chains.size(), 1u);
+  // Each row goes once the backend's answer is in; nothing is left to run after the test.
+  EXPECT_TRUE(pumpUntil([&] { return p.stored(TriggerEventNotification::kEntityName) == 0; }));
+  pumpUntil([] { return MainQueue::shared()->runUntilIdle() == 0; });
+}
+
+TEST(QLTriggerCheckInRestore, FenceAndBeaconRecordsAreRestoredEachByItsOwnSide) {
+  CheckInPipeline p;
+  Location fix;
+  fix.coordinate = {kLat, kLon};
+  fix.timestamp = p.clock_->now();
+  const QLPendingCheckIn fence{.checkInId = Uuid::random().toString(),
+                               .fence = p.fence_,
+                               .zoneId = "z-1",
+                               .zoneName = "Yard",
+                               .entryTimestamp = p.clock_->now(),
+                               .lastLocation = fix};
+  const QLPendingBeaconCheckIn beacon{.checkInId = Uuid::random().toString(),
+                                      .beacon = testing_rules::doorBeacon(),
+                                      .zoneId = "z-2",
+                                      .zoneName = "Lobby",
+                                      .entryTimestamp = p.clock_->now(),
+                                      .proximity = 3,
+                                      .lastLocation = fix};
+  const auto fenceSaved = p.recorder_->storePendingEvent(fence);
+  ASSERT_TRUE(fenceSaved.has_value()) << fenceSaved.error().localizedDescription;
+  const auto beaconSaved = p.recorder_->storePendingBeaconEvent(beacon);
+  ASSERT_TRUE(beaconSaved.has_value()) << beaconSaved.error().localizedDescription;
+
+  QLTriggerCheckInRecorder restarted(p.rig_.manager, p.rig_.controller, *p.clock_);
+  const auto fences = restarted.storedPendingEvents();
+  ASSERT_EQ(fences.size(), 1u);
+  ASSERT_TRUE(fences[0].has_value());
+  EXPECT_EQ(fences[0]->checkInId, fence.checkInId);
+  const auto beacons = restarted.storedPendingBeaconEvents();
+  ASSERT_EQ(beacons.size(), 1u);
+  ASSERT_TRUE(beacons[0].has_value());
+  const QLPendingBeaconCheckIn& back = *beacons[0];
+  EXPECT_EQ(back.checkInId, beacon.checkInId);
+  EXPECT_EQ(back.beaconId(), "b-1");
+  EXPECT_EQ(back.beaconName(), "Door");
+  EXPECT_EQ(back.beacon->uuid(), testing_rules::kBeaconUuid);
+  EXPECT_EQ(back.beacon->major(), 1);
+  EXPECT_EQ(back.beacon->minor(), 7);
+  EXPECT_EQ(back.proximity, 3);
+  EXPECT_EQ(back.zoneId, "z-2");
+  EXPECT_EQ(back.zoneName, "Lobby");
+}
 
 // A stored check-in read back after a restart, and one that cannot be stored.
 TEST(QLTriggerCheckInRestore, AStoredCheckInIsRebuiltAndChecksOutWhenItsFenceIsGone) {

@@ -187,6 +187,11 @@ TEST(QLZoneCheckInOutSuppression, AlsoQuietsTheNamedRulesAndReleasesThemTogether
   ZoneWalkRig rig(std::make_shared<RecordingCheckInRecorder>());
   rig.setRules({ZoneWalkRig::fenceRule(depotFence(), {zone}), other});
   rig.walk({-400.0, 0.0});
+  // The window is stored, so a restart keeps the zone quiet until it ends.
+  ASSERT_EQ(rig.store.inserted.size(), 1u);
+  EXPECT_EQ(rig.store.inserted[0].zoneId, kYardZone);
+  EXPECT_EQ(rig.store.inserted[0].expiryDate.secondsSinceReferenceDate,
+            rig.clock->now().secondsSinceReferenceDate - 60 + 600);
   const auto state = rig.evaluator.ruleSetState();
   EXPECT_TRUE(state->isRuleSuppressed(*other));
   EXPECT_TRUE(state->isRuleSuppressed(*rig.ruleSet->rules()[0]));

@@ -52,9 +52,13 @@ class ZoneLookup final : public QLPRuleEvaluatorEngine {
   std::shared_ptr<const QLRuleSet> ruleSet;
 };
 
-// No stored zone records.
+// No stored zone records at the start; keeps those inserted.
 class EmptyZoneStore final : public QLPZoneRecordStore {
  public:
+  void insertZoneJustTriggered(const ZoneJustTriggeredRecord& record) override {
+    inserted.push_back(record);
+  }
+  std::vector<ZoneJustTriggeredRecord> inserted;
   void getAllZonesJustTriggered(
       std::function<void(std::vector<ZoneJustTriggeredRecord>)> completion) override {
     completion({});
@@ -116,18 +120,21 @@ inline std::shared_ptr<QLApplicationNotificationAction> notifyWith(std::string k
 
 class ZoneWalkRig {
  public:
+  // `beacons`: where beacon check-ins go; `beaconRecorder` when null.
   explicit ZoneWalkRig(std::shared_ptr<QLCheckInRecorder> recorder,
-                       std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>())
+                       std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(),
+                       std::shared_ptr<QLBeaconCheckInRecorder> beacons = nullptr)
       : clock(std::move(clock)), recorder(std::move(recorder)) {
+    if (!beacons) beacons = beaconRecorder;
     fenceManager = std::make_shared<QLRuleFenceCheckOutManager>(
         this->recorder, this->clock, QLRuleFenceCheckOutManager::Settings{});
-    beaconManager = std::make_shared<QLBeaconCheckOutManager>(
-        beaconRecorder, beaconSensor, this->clock, QLBeaconCheckOutManager::Settings{});
+    beaconManager = std::make_shared<QLBeaconCheckOutManager>(beacons, beaconSensor, this->clock,
+                                                              QLBeaconCheckOutManager::Settings{});
     tracker = std::make_shared<QLRuleFenceTracker>(
         fenceManager, QLRuleFenceTracker::Settings{.queue = std::make_shared<ManualExecutor>()});
     environment = std::make_shared<QLActionEnvironment>(
         QLActionEnvironment{.checkInRecorder = this->recorder,
-                            .beaconCheckInRecorder = beaconRecorder,
+                            .beaconCheckInRecorder = beacons,
                             .fenceCheckOutManager = fenceManager,
                             .beaconCheckOutManager = beaconManager,
                             .locationDelegate = [this] { return host; },
