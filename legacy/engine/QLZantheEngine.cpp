@@ -800,7 +800,6 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
       }
       s.hasAuthenticatedBefore = true;
       if (!background) refreshScheduleEnabled(true);
-      if (auto sensor = s.locationSensor) sensor->setEnabled(true);
     } else {
       {
         std::lock_guard lock(s.mutex);
@@ -808,7 +807,6 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
         s.triggerRecorder.reset();
       }
       s.schedule->cancelAllTasks();
-      if (auto sensor = s.locationSensor) sensor->setEnabled(false);
     }
   }
   s.environment.mainQueue->async([weak, is] {

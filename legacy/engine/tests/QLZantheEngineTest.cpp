@@ -60,6 +60,14 @@ void settle() {
   MainQueue::shared()->runUntilIdle();
 }
 
+// A fed fix goes main queue (platform callback), sensors queue (bridge), engine queue (trackers,
+// check-out managers), main queue (host calls).
+void deliverFix() {
+  MainQueue::shared()->runUntilIdle();
+  QLSensorsQueueExecute([] {});
+  settle();
+}
+
 class RecordingSessionDelegate final : public QLPSessionDelegate {
  public:
   void authenticationWasSuccessful() override { add("success"); }
@@ -103,6 +111,16 @@ class RecordingHostDelegate final : public QLPLocationDelegate {
     std::lock_guard lock(mutex_);
     checkIns_.push_back(zone.ID + "/" + fence.name());
   }
+  void didCheckOutFromFence(const QLRuleFence& fence, const QLZoneInfo& zone, Date, std::int64_t,
+                            const CustomData&) override {
+    EXPECT_TRUE(MainQueue::shared()->isCurrent());
+    std::lock_guard lock(mutex_);
+    checkOuts_.push_back(zone.ID + "/" + fence.name());
+  }
+  std::vector<std::string> checkOuts() const {
+    std::lock_guard lock(mutex_);
+    return checkOuts_;
+  }
   std::vector<std::string> checkIns() const {
     std::lock_guard lock(mutex_);
     return checkIns_;
@@ -114,6 +132,7 @@ class RecordingHostDelegate final : public QLPLocationDelegate {
   std::set<Method> implemented_;
   mutable std::mutex mutex_;
   std::vector<std::string> checkIns_;
+  std::vector<std::string> checkOuts_;
 };
 
 constexpr double kYardLat = 52.52;
@@ -533,11 +552,12 @@ TEST_P(QLZantheEngineZoneInfoTest, ZoneInfosGoOnlyToADelegateThatWantsThem) {
   EXPECT_EQ(hostDelegate_->zoneInfoUpdates.load(), GetParam().updates);
 }
 
-TEST_F(QLZantheEngineTest, AFixInsideAZoneFenceChecksInAndTellsTheHost) {
+TEST_F(QLZantheEngineTest, AWalkThroughAZoneFenceChecksInAndOutAndPostsBoth) {
   legacy_->serveRuleSet(yardRuleSet());
   hostDelegate_ = std::make_shared<RecordingHostDelegate>(std::set<QLPLocationDelegate::Method>{
       QLPLocationDelegate::Method::didUpdateZoneInfo,
-      QLPLocationDelegate::Method::didCheckIntoFenceAtLocation});
+      QLPLocationDelegate::Method::didCheckIntoFenceAtLocation,
+      QLPLocationDelegate::Method::didCheckOutFromFence});
   auto env = environment();
   auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
   makeEngine(std::move(env));
@@ -550,6 +570,9 @@ TEST_F(QLZantheEngineTest, AFixInsideAZoneFenceChecksInAndTellsTheHost) {
   EXPECT_EQ(zones.begin()->name, "Yard zone");
   EXPECT_EQ(zones.begin()->fences.size(), 1u);
 
+  // The signal graph's requirement on the location sensor starts the platform's updates.
+  ASSERT_TRUE(pumpUntil([&] { return simulator->isUpdatingLocation(); }));
+
   Location fix;
   fix.coordinate = {kYardLat, kYardLon};
   fix.horizontalAccuracy = 10;
@@ -557,6 +580,25 @@ TEST_F(QLZantheEngineTest, AFixInsideAZoneFenceChecksInAndTellsTheHost) {
   simulator->feedLocation(fix);
   ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
   EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-1/Yard"}));
+  // The check-in reaches the event API once.
+  EXPECT_TRUE(pumpUntil([&] { return !backend_->received(LocalBackend::kEventPath).empty(); }));
+  settle();
+  EXPECT_EQ(backend_->received(LocalBackend::kEventPath).size(), 1u);
+
+  // A kilometre east, fix after fix, until the check-out manager's window holds only fixes away
+  // from the fence.
+  for (int i = 0; i < 8 && hostDelegate_->checkOuts().empty(); ++i) {
+    clock_.advance(60);
+    fix.coordinate = {kYardLat, kYardLon + 0.015 + i * 0.0001};
+    fix.timestamp = clock_.now();
+    simulator->feedLocation(fix);
+    deliverFix();
+  }
+  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkOuts().empty(); }));
+  EXPECT_EQ(hostDelegate_->checkOuts(), (std::vector<std::string>{"zone-1/Yard"}));
+  EXPECT_TRUE(pumpUntil([&] { return backend_->received(LocalBackend::kEventPath).size() >= 2; }));
+  settle();
+  EXPECT_EQ(backend_->received(LocalBackend::kEventPath).size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Delegates, QLZantheEngineZoneInfoTest,
