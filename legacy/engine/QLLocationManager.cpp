@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "core/context/EndpointUrl.hpp"
-#include "core/context/ZantheSDKConstants.hpp"
 #include "core/context/ZantheSDKContext.hpp"
 #include "core/logging/QLLogMsg.hpp"
 #include "core/logging/QLSessionLogger.hpp"
@@ -250,16 +249,16 @@ void QLLocationManager::authenticateWithApiKey(const std::string& apiKey,
                                                std::int64_t authorizationLevel,
                                                const std::string& endpointUrl) {
   auto context = ZantheSDKContext::shared();
-  std::string globalUrl = ZantheSDKConstants::defaultGlobalUrl();
   if (!endpointUrl.empty()) {
     // The key travels to this address: refuse anything but https (or a loopback test server).
     if (!validatedEndpointUrl(endpointUrl)) {
       failAuthentication(kInsecureEndpointReason);
       return;
     }
-    globalUrl = endpointUrl;
+    context->setGlobalUrl(endpointUrl);
   }
-  context->setGlobalUrl(globalUrl);
+  // Empty: the engine's own default address, which it also records in the context when it
+  // authenticates.
   if (engine_) engine_->setGlobalUrl(endpointUrl);
   context->setRequestAuthorizationLevelAtAuthentication(static_cast<int>(authorizationLevel));
   authenticateWithApiKeyInternal(apiKey);
@@ -770,6 +769,9 @@ void QLLocationManager::logCurrentRegisteredRegionMonitoringRegions() const {
 }
 
 bool QLLocationManager::filteringEnabled() const {
+  if (engine_) {
+    if (const auto engines = engine_->filteringEnabled()) return *engines;
+  }
   std::lock_guard lock(mutex_);
   return filteringEnabled_;
 }

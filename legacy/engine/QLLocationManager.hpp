@@ -271,6 +271,8 @@ class QLLocationManager final : public LocationManager,
   static bool deferredLocationUpdatesAvailable() { return false; }
   static constexpr const char* kAppRestartRegionIdentifier = "__QLAppRestartRegion";
 
+  // Whether the bridge filters fixes: the device configuration's choice when the engine has one
+  // (the engine sets it at every configuration), else the last set here.
   bool filteringEnabled() const;
   void setFilteringEnabled(bool enabled);
 

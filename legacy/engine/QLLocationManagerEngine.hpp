@@ -59,6 +59,9 @@ class QLLocationManagerEngine {
     (void)metaData;
   }
 
+  // Whether fixes are filtered, as the device configuration set it; none: the manager decides.
+  virtual std::optional<bool> filteringEnabled() const { return std::nullopt; }
+
   // The device's sensors, the bridge installed on the platform manager and the store, when the
   // engine has them; null: the manager makes its own sensors and bridge, and uses its
   // environment's store.

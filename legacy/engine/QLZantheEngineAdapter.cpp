@@ -55,6 +55,10 @@ void QLZantheEngineAdapter::refreshRuleSet() {
   if (const auto provider = engine_->ruleSetProvider()) provider->refreshRuleSet();
 }
 
+std::optional<bool> QLZantheEngineAdapter::filteringEnabled() const {
+  return engine_->filteringEnabled().get();
+}
+
 std::shared_ptr<QLCoreLocationSensor> QLZantheEngineAdapter::locationSensor() const {
   return engine_->locationSensor();
 }

@@ -546,7 +546,6 @@ TEST_F(QLLocationManagerTest, SessionCallsRunOnTheEngineQueue) {
   engineQueue->runAll();
   EXPECT_THAT(engine->apiKeys, ElementsAre("key"));
   EXPECT_EQ(engine->logOuts, 1);
-  EXPECT_EQ(ZantheSDKContext::shared()->globalUrl(), ZantheSDKConstants::defaultGlobalUrl());
   EXPECT_THAT(engine->globalUrls, ElementsAre(""));  // the engine's default address
 }
 
