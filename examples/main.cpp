@@ -1,21 +1,24 @@
-// The example host: replays a recorded track against a zone page, fix by fix, the way the fence
-// tracker asks its questions: which enabled fences the device's geometry hits, which low-accuracy
-// fences enclose the fix's accuracy circle, and which fence is closest.
+// The example host. Without files it runs the SDK's whole road through the public API against a
+// backend started in-process (SdkRoad.hpp; `--help` describes its output). With two files it
+// replays a recorded track against a zone page, fix by fix, the way the fence tracker asks its
+// questions: which enabled fences the device's geometry hits, which low-accuracy fences enclose
+// the fix's accuracy circle, and which fence is closest.
 //
-//   zanthe_example_host                          # the bundled page and track
-//   zanthe_example_host ZONES.json TRACK.csv     # any other pair
+//   zanthe_example_host                          # the SDK road, bundled page and track
+//   zanthe_example_host --backend https://...    # the SDK road against another backend
+//   zanthe_example_host ZONES.json TRACK.csv     # the geometry replay of any other pair
 //
-// Exits 0 after a replay, 1 on a bad file (with a message naming the fault), 2 on bad usage.
+// Exits 0 after a run, 1 on a bad file (with a message naming the fault) or an SDK that does not
+// authenticate, 2 on bad usage.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "examples/SdkRoad.hpp"
+#include "examples/TextFile.hpp"
 #include "examples/TrackReader.hpp"
 #include "geometry/DeviceGeometry.hpp"
 #include "geometry/LocationGeometry.hpp"
@@ -35,28 +38,6 @@ constexpr const char* kProgram = "zanthe_example_host";
 // A high-accuracy fence counts a hit only from a fix at least this good: the fence tracker's
 // default GPS-grade threshold.
 constexpr double kHighAccuracyHitThreshold = 30.0;
-
-bool readFile(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path;
-    return false;
-  }
-  // A directory opens like a file and then reads as nothing: name it, not "invalid JSON".
-  std::error_code kindError;
-  if (std::filesystem::is_directory(path, kindError)) {
-    error = path + " is a directory, not a file";
-    return false;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    error = "cannot read " + path;
-    return false;
-  }
-  text = buffer.str();
-  return true;
-}
 
 std::string join(const std::vector<Fence>& fences) {
   if (fences.empty()) return "-";
@@ -166,20 +147,11 @@ int replay(const Page& page, const std::vector<Location>& track) {
   return 0;
 }
 
-int run(int argc, char** argv) {
-  if (argc != 1 && argc != 3) {
-    std::cerr << "usage: " << kProgram << " [ZONE_PAGE.json TRACK.csv]\n";
-    return 2;
-  }
-  const std::string pagePath =
-      argc == 3 ? argv[1] : std::string(ZANTHE_EXAMPLE_DATA_DIR) + "/zones.json";
-  const std::string trackPath =
-      argc == 3 ? argv[2] : std::string(ZANTHE_EXAMPLE_DATA_DIR) + "/track.csv";
-
+int replayFiles(const std::string& pagePath, const std::string& trackPath) {
   std::string pageText;
   std::string trackText;
   std::string error;
-  if (!readFile(pagePath, pageText, error) || !readFile(trackPath, trackText, error)) {
+  if (!readTextFile(pagePath, pageText, error) || !readTextFile(trackPath, trackText, error)) {
     std::cerr << kProgram << ": " << error << "\n";
     return 1;
   }
@@ -196,6 +168,58 @@ int run(int argc, char** argv) {
     return 1;
   }
   return replay(*page, *track);
+}
+
+int usage() {
+  std::cerr << "usage: " << kProgram
+            << " [--backend URL] [--api-key KEY] [--playback LOG.jsonl [--start TIME]]"
+               " | ZONE_PAGE.json TRACK.csv | --help\n";
+  return 2;
+}
+
+int run(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> files;
+  SdkRoadOptions road{.pagePath = std::string(ZANTHE_EXAMPLE_DATA_DIR) + "/zones.json",
+                      .trackPath = std::string(ZANTHE_EXAMPLE_DATA_DIR) + "/track.csv",
+                      .apiKey = kExampleApiKey};
+  bool options = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kHelpText;
+      return 0;
+    }
+    if (arg == "--backend" || arg == "--api-key" || arg == "--playback" || arg == "--start") {
+      if (i + 1 == args.size() || args[i + 1].empty()) return usage();
+      const std::string& value = args[++i];
+      if (arg == "--backend") {
+        if (const auto refused = refusedBackendUrl(value)) {
+          std::cerr << kProgram << ": --backend refused: " << *refused << "\n";
+          return 2;
+        }
+        road.backendUrl = value;
+      } else if (arg == "--playback") {
+        road.playbackPath = value;
+      } else if (arg == "--start") {
+        const auto start = Date::fromUtcText(value);
+        if (!start) {
+          std::cerr << kProgram << ": --start " << value << " is no UTC time\n";
+          return 2;
+        }
+        road.playbackStart = *start;
+      } else {
+        road.apiKey = value;
+      }
+      options = true;
+      continue;
+    }
+    if (arg.rfind("-", 0) == 0) return usage();
+    files.push_back(arg);
+  }
+  if (files.empty()) return runSdkRoad(road);
+  if (files.size() != 2 || options) return usage();
+  return replayFiles(files[0], files[1]);
 }
 
 }  // namespace

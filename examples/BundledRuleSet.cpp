@@ -1,0 +1,195 @@
+#include "examples/BundledRuleSet.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <utility>
+
+#include "core/keychain/HMAC.hpp"
+#include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
+#include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
+#include "legacy/rules/filters/QLFilters.hpp"
+#include "legacy/rules/geometry/QLBoundingBox.hpp"
+#include "legacy/rules/geometry/QLCircle.hpp"
+#include "legacy/rules/geometry/QLPoint.hpp"
+#include "legacy/rules/geometry/QLPolygonal.hpp"
+#include "legacy/rules/objects/QLValues.hpp"
+#include "legacy/rules/ranges/QLTemporalRanges.hpp"
+#include "legacy/rules/ranges/QLTimeOfDay.hpp"
+#include "platform/Uuid.hpp"
+#include "zones/conditions/CompositeConditions.hpp"
+#include "zones/conditions/TimeConditions.hpp"
+
+namespace zanthe {
+
+namespace {
+
+QLPoint pointOf(const GeoPoint& point) {
+  return QLPoint(point.longitude(), point.latitude());
+}
+
+std::vector<QLPoint> verticesOf(std::span<const GeoPoint> points) {
+  std::vector<QLPoint> vertices;
+  vertices.reserve(points.size());
+  for (const auto& point : points) vertices.push_back(pointOf(point));
+  return vertices;
+}
+
+std::shared_ptr<const QLGeometry> shapeOf(const Geometry& geometry) {
+  struct Visitor {
+    std::shared_ptr<const QLGeometry> operator()(const GeoPoint& point) const {
+      return std::make_shared<QLPoint>(pointOf(point));
+    }
+    std::shared_ptr<const QLGeometry> operator()(const GeoLine& line) const {
+      return std::make_shared<QLLineString>(verticesOf(line.points()));
+    }
+    std::shared_ptr<const QLGeometry> operator()(const Polygon& polygon) const {
+      return std::make_shared<QLPolygon>(verticesOf(polygon.points()));
+    }
+    std::shared_ptr<const QLGeometry> operator()(const GeoCircle& circle) const {
+      return std::make_shared<QLCircle>(pointOf(circle.centre()), circle.radius());
+    }
+    std::shared_ptr<const QLGeometry> operator()(const BoundingBox& box) const {
+      return std::make_shared<QLBoundingBox>(pointOf(box.northEast()), pointOf(box.southWest()));
+    }
+  };
+  return std::visit(Visitor{}, geometry.shape());
+}
+
+std::optional<BundledTimeWindow> windowOf(const ZoneCondition& condition) {
+  const auto* active = dynamic_cast<const TimeActiveCondition*>(&condition);
+  if (active == nullptr) return std::nullopt;
+  const auto start = TimeActiveCondition::parseHourMinute(active->start);
+  const auto end = TimeActiveCondition::parseHourMinute(active->end);
+  if (!start || !end) return std::nullopt;
+  return BundledTimeWindow{*start, *end};
+}
+
+// The windows of a `timeActive` or of an `or` made only of them; nothing for any other form.
+std::optional<std::vector<BundledTimeWindow>> windowsOfMember(const ZoneCondition& condition) {
+  if (auto window = windowOf(condition)) return std::vector<BundledTimeWindow>{*window};
+  const auto* either = dynamic_cast<const OrCondition*>(&condition);
+  if (either == nullptr || either->conditions.empty()) return std::nullopt;
+  std::vector<BundledTimeWindow> windows;
+  for (const auto& member : either->conditions) {
+    auto window = member ? windowOf(*member) : std::nullopt;
+    if (!window) return std::nullopt;
+    windows.push_back(*window);
+  }
+  return windows;
+}
+
+std::shared_ptr<QLTimeOfDay> timeOfDayOf(int hourMinute) {
+  const int clamped = std::clamp(hourMinute, 0, 2400);
+  return QLTimeOfDay::timeOfDayWithSecondsOfDay(
+      static_cast<double>(clamped / 100 * 3600 + clamped % 100 * 60));
+}
+
+int hourMinuteOf(double secondsOfDay) {
+  const int seconds = static_cast<int>(std::floor(std::fmod(secondsOfDay, 86400.0)));
+  return seconds / 3600 * 100 + seconds % 3600 / 60;
+}
+
+}  // namespace
+
+std::vector<BundledTimeWindow> BundledRuleSet::timeWindowsOf(const ZoneConditionPtr& condition) {
+  if (!condition) return {};
+  if (auto windows = windowsOfMember(*condition)) return *windows;
+  const auto* all = dynamic_cast<const AndCondition*>(condition.get());
+  if (all == nullptr) return {};
+  std::optional<std::vector<BundledTimeWindow>> found;
+  for (const auto& member : all->conditions) {
+    if (!member) continue;
+    if (auto windows = windowsOfMember(*member)) {
+      if (found) return {};  // two windowed members: their intersection is not one window list
+      found = std::move(windows);
+    }
+  }
+  return found.value_or(std::vector<BundledTimeWindow>{});
+}
+
+std::string BundledRuleSet::fenceIdFor(std::string_view geoFeatureId) {
+  // Name-based: SHA-1 of a fixed prefix and the id, with the version and variant bits set.
+  const std::string digest =
+      HMAC::hash("zanthe-example-fence:" + std::string(geoFeatureId), HMACAlgo::SHA1);
+  Uuid::Bytes bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(std::stoi(digest.substr(2 * i, 2), nullptr, 16));
+  }
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x50);
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
+  return Uuid(bytes).toString();
+}
+
+BundledRuleSet BundledRuleSet::fromPage(const Page& page,
+                                        const std::optional<std::set<std::string>>& enabledFences) {
+  BundledRuleSet bundled;
+  QLRuleSet::Rules rules;
+  for (const auto& zone : page.zones) {
+    const std::string zoneId = zone.zoneId.toString();
+    const auto windows = timeWindowsOf(zone.triggerOnEntryConditions);
+    if (!windows.empty()) bundled.timeWindows[zoneId] = windows;
+    // One pair of actions per zone, shared by the rules of its fences.
+    auto checkIn = std::make_shared<QLZoneCheckInOutAction>("checkin-" + zoneId);
+    checkIn->setZoneId(zoneId);
+    checkIn->setZoneName(zone.name);
+    checkIn->setCheckOut(zone.triggerOnExit);
+    checkIn->setNotifyApplication(true);
+    auto notify = std::make_shared<QLApplicationNotificationAction>("notify-" + zoneId);
+    for (const auto& [key, value] : zone.customData) {
+      notify->customData()->set(key, std::make_shared<QLString>(value));
+    }
+    for (const auto& feature : zone.geofeatures) {
+      if (feature.type() != GeoFeatureType::fence) continue;
+      if (enabledFences && enabledFences->count(feature.geoFeatureId()) == 0) continue;
+      const auto* fence = feature.fence();
+      const std::string id = fenceIdFor(feature.geoFeatureId());
+      bundled.geoFeatureIds[id] = feature.geoFeatureId();
+      auto ruleFence = std::make_shared<QLRuleFence>(
+          id, feature.name(),
+          fence != nullptr && fence->accuracy() == Fence::FenceAccuracy::high
+              ? QLFence::kHighAccuracy
+              : 0,
+          shapeOf(feature.geometry()));
+      QLFilterPtr filter = std::make_shared<QLFenceFilter>(std::move(ruleFence));
+      if (!windows.empty()) {
+        std::vector<QLRangePtr> ranges;
+        for (const auto& window : windows) {
+          ranges.push_back(QLTimeOfDayRange::timeOfDayRangeWithStartTime(timeOfDayOf(window.start),
+                                                                         timeOfDayOf(window.end)));
+        }
+        filter = std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{
+            filter, std::make_shared<QLTimeOfDayRangeFilter>(QLRangeSet(std::move(ranges)))});
+      }
+      auto rule = QLRule::ruleWithFilter(std::move(filter), QLArray::Items{checkIn, notify});
+      rule->setName(zone.name + " / " + feature.name());
+      rules.push_back(std::move(rule));
+    }
+  }
+  bundled.ruleSet = QLRuleSet::ruleSetWithRules(std::move(rules));
+  if (const auto* area = page.geometry.getIf<GeoCircle>()) {
+    bundled.ruleSet->setValidArea(
+        std::make_shared<QLCircle>(pointOf(area->centre()), area->radius()));
+  }
+  return bundled;
+}
+
+std::string BundledRuleSet::geoFeatureIdOf(const std::string& fenceId) const {
+  const auto found = geoFeatureIds.find(fenceId);
+  return found != geoFeatureIds.end() ? found->second : fenceId;
+}
+
+bool BundledRuleSet::allowsCheckIn(const std::string& zoneId, double secondsOfDay) const {
+  const auto found = timeWindows.find(zoneId);
+  if (found == timeWindows.end()) return true;
+  const int now = hourMinuteOf(secondsOfDay);
+  for (const auto& window : found->second) {
+    if (window.start <= window.end ? (now >= window.start && now < window.end)
+                                   : (now >= window.start || now < window.end)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace zanthe

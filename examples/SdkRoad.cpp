@@ -1,0 +1,519 @@
+#include "examples/SdkRoad.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/context/EndpointUrl.hpp"
+#include "core/scheduling/QLSensorsQueue.hpp"
+#include "examples/BundledRuleSet.hpp"
+#include "examples/TextFile.hpp"
+#include "examples/TrackReader.hpp"
+#include "legacy/engine/QLAndroidLogFileLocationSensor.hpp"
+#include "legacy/engine/QLZantheSDK.hpp"
+#include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
+#include "legacy/rules/schedule/QLTaskSchedule.hpp"
+#include "legacy/rules/tracking/QLZantheQueue.hpp"
+#include "platform/Json.hpp"
+#include "testing/ManualClock.hpp"
+#include "testing/ManualTimerService.hpp"
+#include "testing/SdkBackend.hpp"
+#include "testing/TemporaryDirectory.hpp"
+#include "zones/Page.hpp"
+#include "zones/ZoneManager.hpp"
+
+namespace zanthe {
+
+const char* const kExampleApiKey = "example-host-key";
+
+const char* const kHelpText =
+    R"(usage: zanthe_example_host [--backend URL] [--api-key KEY] [--playback LOG.jsonl [--start TIME]]
+       zanthe_example_host ZONE_PAGE.json TRACK.csv
+       zanthe_example_host --help
+
+Without files: the SDK's whole road through its public API. A backend starts in-process on
+127.0.0.1 (an ephemeral port) and serves, for a test API key, the global configuration record,
+authentication, the rule set made from the bundled zones (a rule per fence, with the zone's
+time-of-day windows), the zone page, the event API and telemetry. The location manager is created
+over a location simulator, authenticates, and the bundled track is replayed under a manual clock,
+so half an hour of track takes moments. The output:
+
+  Backend: ...                       where the global configuration record lies
+  Authentication: A -> B             each change of the authentication state
+  Session: ...                       what the session delegate hears (success, denial, failure)
+  Zones: N zones ...                 the zones of each rule set the SDK received
+  HH:MM:SS  check-in  FENCE ...      a check-in the delegate heard: fence (and its name), zone,
+                                     time of the fix, whether a check-out will follow
+  HH:MM:SS  check-out FENCE ...      a check-out: fence, zone, time and dwell in whole minutes
+            backend received ...     a trigger-event notification as it reached the event API
+  Progress: P% ...                   every tenth of a long track (1000 fixes or more)
+  Summary                            the counts, each fence checked into, and whether the
+                                     backend received each notification exactly once
+
+--backend URL   the global configuration address of another backend instead of the in-process
+                one; it receives the API key, so it must be https (plain http only for a loopback
+                host). The backend's own record is not visible from here.
+--api-key KEY   the API key to authenticate with (default: the in-process backend's test key)
+--playback LOG  a recorded location log in JSON Lines (one {"msOffset": ms, "type": "location",
+                "latitude", "longitude", "accuracy", ...} per line) played back instead of the
+                track, under the same manual clock: examples/data/day.jsonl is a whole day
+--start TIME    when the log's offset 0 is, in UTC (default 2026-06-01T00:00:00Z)
+
+With two files: the geometry replay of a recorded track against a zone page, fix by fix (which
+enabled fences the device hits, which low-accuracy fences enclose the fix, the closest fence), for
+zone authors checking fence geometry; see README.md.
+
+Exit codes: 0 after a run, 1 on a file that does not read or an SDK that does not authenticate,
+2 on bad usage or a refused --backend URL.
+)";
+
+namespace {
+
+constexpr const char* kProgram = "zanthe_example_host";
+// Tracks of at least this many fixes, or spanning at least this long, print their progress.
+constexpr std::size_t kProgressFixes = 1000;
+constexpr double kProgressSeconds = 2 * 3600;
+constexpr int kMaxStepsWithoutTime = 10000;
+// Real seconds to wait, once authenticated, for the zones of the first rule set.
+constexpr double kZoneWaitSeconds = 5;
+
+std::string clockTime(Date date) {
+  const std::string text = date.utcText();
+  return text.size() >= 19 ? text.substr(11, 8) : text;
+}
+
+std::string stateText(std::int64_t state) {
+  switch (state) {
+    case 0:
+      return "not authenticated";
+    case 1:
+      return "authenticating";
+    case 2:
+      return "authenticated";
+    default:
+      return "state " + std::to_string(state);
+  }
+}
+
+// What the host's delegate heard, printed as it arrives. Called on the main queue only, which
+// this program pumps on its one thread; `mutex_` still guards the record for the observers that
+// post to it.
+class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate {
+ public:
+  explicit HostDelegate(const BundledRuleSet* bundled) : bundled_(bundled) {}
+
+  struct Visit {
+    std::string fence;
+    std::string zone;
+    Date at;
+  };
+
+  // Only the location forms: the coordinate forms are left to the framework's choice.
+  bool respondsTo(Method method) const override {
+    return method != Method::didCheckIntoFenceAtCoordinate &&
+           method != Method::didCheckIntoBeaconOnDate;
+  }
+
+  void didCheckIntoFence(const QLRuleFence& fence, const QLZoneInfo& zone, const Location& location,
+                         bool willCheckOut, const CustomData& customData) override {
+    const std::string id = fenceText(fence);
+    std::cout << clockTime(location.timestamp) << "  check-in   " << id << " (" << fence.name()
+              << "), zone " << zone.name << (willCheckOut ? ", will check out" : "")
+              << customDataText(customData) << "\n";
+    std::lock_guard lock(mutex_);
+    checkIns_.push_back({id, zone.name, location.timestamp});
+  }
+  void didCheckIntoBeacon(const QLBeacon& beacon, const QLZoneInfo& zone, const Location& location,
+                          QLProximity proximity, bool willCheckOut, const CustomData&) override {
+    std::cout << clockTime(location.timestamp) << "  check-in   beacon "
+              << beacon.ID().value_or("?") << ", zone " << zone.name << ", proximity " << proximity
+              << (willCheckOut ? ", will check out" : "") << "\n";
+    std::lock_guard lock(mutex_);
+    checkIns_.push_back({beacon.ID().value_or("?"), zone.name, location.timestamp});
+  }
+  void didCheckOutFromFence(const QLRuleFence& fence, const QLZoneInfo& zone, Date date,
+                            std::int64_t durationMinutes, const CustomData&) override {
+    const std::string id = fenceText(fence);
+    std::cout << clockTime(date) << "  check-out  " << id << " (" << fence.name() << "), zone "
+              << zone.name << ", dwell " << durationMinutes << " min\n";
+    std::lock_guard lock(mutex_);
+    checkOuts_.push_back({id, zone.name, date});
+  }
+  void didCheckOutFromBeacon(const QLBeacon& beacon, const QLZoneInfo& zone, QLProximity, Date date,
+                             std::int64_t durationMinutes, const CustomData&) override {
+    std::cout << clockTime(date) << "  check-out  beacon " << beacon.ID().value_or("?") << ", zone "
+              << zone.name << ", dwell " << durationMinutes << " min\n";
+    std::lock_guard lock(mutex_);
+    checkOuts_.push_back({beacon.ID().value_or("?"), zone.name, date});
+  }
+  void didUpdateZoneInfo(const std::set<QLZoneInfo>& zoneInfos) override {
+    std::size_t fences = 0;
+    std::size_t beacons = 0;
+    for (const auto& zone : zoneInfos) {
+      fences += zone.fences.size();
+      beacons += zone.beacons.size();
+    }
+    std::cout << "Zones: " << zoneInfos.size() << " zones in the rule set (" << fences
+              << " fences, " << beacons << " beacons)\n";
+    std::lock_guard lock(mutex_);
+    zoneCount_ = zoneInfos.size();
+  }
+  void didStartRequiringUserInterventionForLocationServicesAuthorizationStatus(
+      AuthorizationStatus) override {
+    std::cout << "User intervention: location services needed\n";
+  }
+  void didStopRequiringUserInterventionForLocationServicesAuthorizationStatus(
+      AuthorizationStatus) override {
+    std::cout << "User intervention: location services fine again\n";
+  }
+
+  void authenticationWasSuccessful() override { std::cout << "Session: authenticated\n"; }
+  void authenticationWasDeniedWithReason(const std::string& reason) override {
+    std::cout << "Session: authentication denied: " << reason << "\n";
+    fail();
+  }
+  void authenticationFailedWithError(const Error& error) override {
+    std::cout << "Session: authentication failed: " << error.localizedDescription << "\n";
+    fail();
+  }
+  void didEndSession() override { std::cout << "Session: ended\n"; }
+  void didEndSessionWithError(const Error& error) override {
+    std::cout << "Session: ended with an error: " << error.localizedDescription << "\n";
+  }
+
+  bool failed() const {
+    std::lock_guard lock(mutex_);
+    return failed_;
+  }
+  // Of the last rule set.
+  std::size_t zoneCount() const {
+    std::lock_guard lock(mutex_);
+    return zoneCount_;
+  }
+  std::vector<Visit> checkIns() const {
+    std::lock_guard lock(mutex_);
+    return checkIns_;
+  }
+  std::vector<Visit> checkOuts() const {
+    std::lock_guard lock(mutex_);
+    return checkOuts_;
+  }
+
+ private:
+  std::string fenceText(const QLRuleFence& fence) const {
+    const std::string id = fence.ID().value_or("?");
+    return bundled_ != nullptr ? bundled_->geoFeatureIdOf(id) : id;
+  }
+  static std::string customDataText(const CustomData& data) {
+    std::string text;
+    for (const auto& [key, value] : data) {
+      text += (text.empty() ? ", custom data " : ", ") + key + "=" + value;
+    }
+    return text;
+  }
+  void fail() {
+    std::lock_guard lock(mutex_);
+    failed_ = true;
+  }
+
+  const BundledRuleSet* bundled_;
+  mutable std::mutex mutex_;  // guards the members below
+  bool failed_ = false;
+  std::size_t zoneCount_ = 0;
+  std::vector<Visit> checkIns_;
+  std::vector<Visit> checkOuts_;
+};
+
+// Lets the SDK finish with what the last step gave it: the platform callbacks hop from the main
+// queue to the sensors queue and on to the engine queue, whose delegate calls come back to the
+// main queue. Each round posts a marker to both queues and pumps the main queue until both have
+// run (the main queue keeps running meanwhile, so a queue that waits for it is served); rounds
+// go on while the main queue still finds work. Without this a fast replay outruns the SDK, which
+// then sees only some of the fixes.
+void settle(MainQueue& main, double timeoutSeconds) {
+  for (int round = 0; round < 4; ++round) {
+    auto pending = std::make_shared<std::atomic<int>>(2);
+    QLBeginSensorsQueueExecute([pending] { --*pending; });
+    QLBeginDispatchZantheQueue([pending] { --*pending; });
+    main.runUntil([&] { return pending->load() == 0; }, timeoutSeconds);
+    if (main.runUntilIdle() == 0) break;
+  }
+}
+
+// Prints the backend's notifications not printed yet; the number printed so far.
+std::size_t printReceived(const SdkBackend& rig, const BundledRuleSet& bundled,
+                          std::size_t printed) {
+  const auto received = rig.triggerEventNotifications();
+  for (std::size_t i = printed; i < received.size(); ++i) {
+    const auto& n = received[i];
+    std::string fences;
+    std::set<std::string> seen;
+    for (const auto& id : n.fenceIds) {
+      if (!seen.insert(id).second) continue;  // an exit carries its entry's event too
+      fences += (fences.empty() ? "" : ", ") + bundled.geoFeatureIdOf(id);
+    }
+    std::cout << "          backend received " << n.notificationType << " of "
+              << (n.zoneName.empty() ? n.zoneId : n.zoneName)
+              << (fences.empty() ? "" : ", fence " + fences) << "\n";
+  }
+  return received.size();
+}
+
+}  // namespace
+
+std::optional<std::string> refusedBackendUrl(const std::string& url) {
+  const auto checked = validatedEndpointUrl(url);
+  if (checked) return std::nullopt;
+  return checked.error().message;
+}
+
+int runSdkRoad(const SdkRoadOptions& options) {
+  std::string pageText;
+  std::string trackText;
+  std::string error;
+  if (!readTextFile(options.pagePath, pageText, error) ||
+      !readTextFile(options.trackPath, trackText, error)) {
+    std::cerr << kProgram << ": " << error << "\n";
+    return 1;
+  }
+  const auto page = json::decode<Page>(pageText);
+  if (!page) {
+    std::cerr << kProgram << ": " << options.pagePath
+              << " is not a valid zone page: " << page.error().description() << "\n";
+    return 1;
+  }
+  // The fixes and when each plays.
+  std::vector<Location> fixes;
+  std::vector<QLAndroidLocationSensorLogEntry> logEntries;
+  Date start;
+  if (options.playbackPath) {
+    std::string logText;
+    if (!readTextFile(*options.playbackPath, logText, error)) {
+      std::cerr << kProgram << ": " << error << "\n";
+      return 1;
+    }
+    auto entries = QLAndroidLocationSensorLogEntry::parseLogFile(logText);
+    if (!entries || entries->empty()) {
+      std::cerr << kProgram << ": " << *options.playbackPath << " is not a valid location log: "
+                << (entries ? std::string("no location entries")
+                            : entries.error().localizedDescription)
+                << "\n";
+      return 1;
+    }
+    logEntries = std::move(*entries);
+    start = options.playbackStart;
+    for (const auto& entry : logEntries) {
+      Location fix = entry.location;
+      fix.timestamp = start.adding(static_cast<double>(entry.msOffset) / 1000.0);
+      fixes.push_back(fix);
+    }
+  } else {
+    auto track = readTrack(trackText);
+    if (!track) {
+      std::cerr << kProgram << ": " << options.trackPath
+                << " is not a valid track: " << track.error() << "\n";
+      return 1;
+    }
+    fixes = std::move(*track);
+    start = fixes.front().timestamp;
+  }
+  const Date end = fixes.back().timestamp;
+
+  // The rule set holds the fences the zone manager enables, as the geometry replay counts them.
+  auto zones = ZoneManager::create();
+  if (!zones) {
+    std::cerr << kProgram
+              << ": cannot open the zone state store: " << zones.error().localizedDescription
+              << "\n";
+    return 1;
+  }
+  (*zones)->setZones(page->zones);
+  std::set<std::string> enabled;
+  for (const auto& fence : (*zones)->enabledFences()) enabled.insert(fence.geoFeatureId());
+  const BundledRuleSet bundled = BundledRuleSet::fromPage(*page, enabled);
+
+  std::unique_ptr<SdkBackend> rig;
+  std::string globalUrl;
+  if (options.backendUrl) {
+    globalUrl = *options.backendUrl;
+    std::cout << "Backend: " << globalUrl << " (the global configuration address given)\n";
+  } else {
+    const auto notation = QLNotationRuleSetSerializer().encode(*bundled.ruleSet);
+    if (!notation) {
+      std::cerr << kProgram
+                << ": the rule set does not write: " << notation.error().localizedDescription
+                << "\n";
+      return 1;
+    }
+    rig = SdkBackend::start({.apiKey = options.apiKey, .applicationId = "example-host"});
+    if (!rig) {
+      std::cerr << kProgram << ": the in-process backend cannot listen on 127.0.0.1\n";
+      return 1;
+    }
+    rig->servePage(pageText);
+    rig->serveRuleSetNotation(*notation);
+    globalUrl = rig->globalUrl();
+    std::cout << "Backend: in-process, global configuration at " << globalUrl << "\n";
+  }
+  std::cout << "Rule set: " << bundled.ruleSet->ruleCount() << " rules over "
+            << bundled.geoFeatureIds.size() << " fences of " << page->zones.size() << " zones; "
+            << (options.playbackPath ? "location log" : "track") << " of " << fixes.size()
+            << " fixes from " << fixes.front().timestamp.utcText() << " to " << end.utcText()
+            << "\n";
+
+  // Time is the track's: the clock starts at its first fix and moves only as it is replayed.
+  // The SDK keeps its store, rules, secrets and logs in a private folder of this run only.
+  auto clock = std::make_shared<ManualClock>(start);
+  auto timers = std::make_shared<ManualTimerService>(*clock);
+  auto main = MainQueue::shared();
+  auto simulator = LocationSimulator::create(*timers, main);
+  TemporaryDirectory data;
+  QLZantheEngineEnvironment platform;
+  platform.dataDirectory = data.path() / "QLZantheSDK";
+  platform.mainQueue = main;
+  platform.clock = clock;
+  platform.timers = timers;
+  platform.locationManager = simulator;
+  platform.hostInfo = {{"UIBackgroundModes", {"location"}}};
+  platform.isBackgroundLocationUpdateEnabled = [] { return true; };
+  QLLocationManager::installEnvironment({
+      .platform = std::move(platform),
+      .settings = {.backgroundLocationUpdates = true, .localNotifications = true},
+  });
+
+  auto delegate = std::make_shared<HostDelegate>(rig ? &bundled : nullptr);
+  QLLocationManager* manager = nullptr;
+  std::shared_ptr<QLKVObservation> stateObservation;
+  main->async([&] {
+    manager = &QLLocationManager::instance();
+    manager->setZantheDelegate(delegate);
+    stateObservation = manager->authenticationState().addObserver(false, [main](std::int64_t before,
+                                                                                std::int64_t now) {
+      if (before == now) return;
+      main->async([before, now] {
+        std::cout << "Authentication: " << stateText(before) << " -> " << stateText(now) << "\n";
+      });
+    });
+    manager->authenticateWithApiKey(options.apiKey, QLLocationManager::kDefaultAuthorizationLevel,
+                                    globalUrl);
+  });
+  // Time stands still meanwhile; what the SDK schedules for now still runs.
+  const auto authenticated = [&] {
+    return manager != nullptr && manager->authenticationState().get() == 2;
+  };
+  const auto pump = [&](const std::function<bool()>& done, double seconds) {
+    return main->runUntil(
+        [&] {
+          timers->fireDue();
+          return done();
+        },
+        seconds);
+  };
+  pump([&] { return delegate->failed() || authenticated(); }, options.waitSeconds);
+  if (delegate->failed() || !authenticated()) {
+    main->runUntilIdle();
+    std::cout << "\nSummary: the SDK did not authenticate; nothing was replayed\n";
+    return 1;
+  }
+  // A rule set without zones the host can see still drives check-ins, so the replay goes on
+  // after the wait either way.
+  if (!pump([&] { return delegate->zoneCount() > 0; }, kZoneWaitSeconds)) {
+    std::cout << "Zones: none reached the delegate within " << kZoneWaitSeconds << " s\n";
+  }
+  main->runUntilIdle();
+
+  // The replay: time moves from timer to timer (the fixes' and the SDK's own) up to the last
+  // fix; the main queue is pumped after every step, so the delegate's calls print beside the
+  // fixes that caused them.
+  std::shared_ptr<QLTaskSchedule> playbackSchedule;
+  std::shared_ptr<QLAndroidLogFileLocationSensor> playback;
+  std::shared_ptr<QLKVObservation> playbackObservation;
+  if (options.playbackPath) {
+    playbackSchedule = QLTaskSchedule::create(main, main, *timers, *clock);
+    playbackSchedule->setEnabled(true);
+    playback = QLAndroidLogFileLocationSensor::create(playbackSchedule, *clock);
+    playbackObservation = playback->location().addObserver(
+        false, [simulator](const std::optional<Location>&, const std::optional<Location>& fix) {
+          if (fix) simulator->feedLocation(*fix);
+        });
+    playback->scheduleSensorLogFileEntries(logEntries);
+  } else {
+    simulator->playTrack(fixes);
+  }
+  const double span = end.timeIntervalSince(start);
+  const bool showProgress = fixes.size() >= kProgressFixes || span >= kProgressSeconds;
+  std::size_t printed = 0;
+  std::size_t played = 0;
+  int tenthsShown = 0;
+  int stalled = 0;
+  timers->fireDue();
+  for (;;) {
+    settle(*main, options.waitSeconds);
+    if (rig) printed = printReceived(*rig, bundled, printed);
+    while (played < fixes.size() && !(clock->now() < fixes[played].timestamp)) ++played;
+    const double done = end.timeIntervalSince(clock->now());
+    if (showProgress && span > 0) {
+      const int tenths = static_cast<int>((span - std::max(0.0, done)) * 10 / span);
+      for (; tenthsShown < tenths; ++tenthsShown) {
+        std::cout << "Progress: " << (tenthsShown + 1) * 10 << "% (" << clockTime(clock->now())
+                  << ", " << played << "/" << fixes.size() << " fixes)\n";
+      }
+    }
+    if (done <= 0) break;
+    // A timer the SDK keeps re-arming at once must not hold time still.
+    const auto next = timers->nextFireIn();
+    double step = next ? std::min(std::max(0.0, *next), done) : done;
+    stalled = step > 0 ? 0 : stalled + 1;
+    if (stalled > kMaxStepsWithoutTime) step = std::min(0.001, done);
+    timers->advance(step);
+  }
+  if (playback) {
+    playback->location().removeBlockKVObservation(playbackObservation);
+    playback->stopPlayback();
+  }
+
+  // The notifications of the last check-ins may still be on their way.
+  const auto heard = [&] { return delegate->checkIns().size() + delegate->checkOuts().size(); };
+  if (rig) {
+    main->runUntil(
+        [&] {
+          printed = printReceived(*rig, bundled, printed);
+          return printed >= heard();
+        },
+        options.waitSeconds);
+    printed = printReceived(*rig, bundled, printed);
+  } else {
+    main->runFor(1.0);
+  }
+
+  const auto checkIns = delegate->checkIns();
+  const auto checkOuts = delegate->checkOuts();
+  std::map<std::string, int> visits;
+  for (const auto& visit : checkIns) ++visits[visit.fence];
+  std::cout << "\nSummary\n";
+  std::cout << "  Check-ins: " << checkIns.size() << ", check-outs: " << checkOuts.size() << "\n";
+  std::cout << "Fences checked in: " << visits.size() << "\n";
+  for (const auto& [id, count] : visits) {
+    std::cout << "  " << id << ": " << count << (count == 1 ? " check-in" : " check-ins") << "\n";
+  }
+  if (rig) {
+    const auto received = rig->triggerEventNotifications();
+    std::size_t repeated = 0;
+    for (const auto& n : received) repeated += n.deliveries > 1 ? 1 : 0;
+    std::cout << "Trigger-event notifications received by the backend: " << received.size()
+              << (repeated == 0 ? ", each once"
+                                : ", " + std::to_string(repeated) + " more than once")
+              << "\n";
+  }
+  if (stateObservation) manager->authenticationState().removeBlockKVObservation(stateObservation);
+  return 0;
+}
+
+}  // namespace zanthe

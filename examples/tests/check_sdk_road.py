@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Checks the example host's SDK road against the zones' geometry and conditions.
+
+usage: check_sdk_road.py HOST ZONES.json TRACK.csv
+       check_sdk_road.py --day HOST LOG.jsonl EXPECTED.json
+
+The geometry replay of the same pair (HOST ZONES.json TRACK.csv) says which fences the track
+enters and when. The SDK road (HOST with no files) must check into exactly those fences whose
+zone's time-of-day windows allow the entry, each check-in inside its zone's windows. Fences
+without an area (lines and points) are left out: the replay counts the segment travelled between
+two fixes as hitting them, while the SDK's fence tracker checks in only where a fix lies inside a
+fence.
+
+With --day, HOST --playback LOG.jsonl plays a recorded day; each check-in and check-out that
+EXPECTED.json lists (fence and minutes after midnight, from and to) must be heard exactly once
+within its span, and nothing else.
+
+Either way the in-process backend must have received one trigger-event notification for each
+check-in and check-out the delegate heard, each exactly once. Exits 1 with the differences.
+"""
+import json
+import re
+import subprocess
+import sys
+
+ENTERED = re.compile(r"^\s+-> entered (\S+)")
+FIX = re.compile(r"^(\d\d):(\d\d):(\d\d)  ")
+CHECK_IN = re.compile(r"^(\d\d):(\d\d):(\d\d)  check-in   (\S+) \(.*\), zone (.*?)(,|$)")
+CHECK_OUT = re.compile(r"^(\d\d):(\d\d):(\d\d)  check-out  (\S+) ")
+RECEIVED = re.compile(r"^Trigger-event notifications received by the backend: (\d+), (.*)$")
+
+
+def windows_of(condition):
+    """The zone's time windows as the host's rule set reads them; [] for none."""
+
+    def one(c):
+        if isinstance(c, dict) and set(c) == {"timeActive"}:
+            try:
+                return [(int(c["timeActive"]["start"]), int(c["timeActive"]["end"]))]
+            except (KeyError, ValueError):
+                return None
+        if isinstance(c, dict) and set(c) == {"or"} and c["or"]:
+            found = [one(m) for m in c["or"]]
+            if all(f is not None and len(f) == 1 and "timeActive" in m
+                   for f, m in zip(found, c["or"])):
+                return [f[0] for f in found]
+        return None
+
+    if not condition:
+        return []
+    direct = one(condition)
+    if direct is not None:
+        return direct
+    if isinstance(condition, dict) and set(condition) == {"and"}:
+        found = [w for w in (one(m) for m in condition["and"]) if w is not None]
+        return found[0] if len(found) == 1 else []
+    return []
+
+
+def allowed(windows, seconds):
+    if not windows:
+        return True
+    now = seconds // 3600 * 100 + seconds % 3600 // 60
+    return any((s <= now < e) if s <= e else (now >= s or now < e) for s, e in windows)
+
+
+def run(args):
+    done = subprocess.run(args, capture_output=True, text=True, timeout=600)
+    return done.returncode, done.stdout, done.stderr
+
+
+def backend_faults(road, heard):
+    received = [RECEIVED.match(line) for line in road.splitlines()]
+    received = [r for r in received if r]
+    if not received:
+        return ["no count of the backend's notifications"]
+    faults = []
+    count, how = int(received[-1][1]), received[-1][2]
+    if count != heard:
+        faults.append(f"the backend received {count} notifications for {heard} "
+                      "check-ins and check-outs")
+    if how != "each once":
+        faults.append(f"the backend received notifications {how}")
+    return faults
+
+
+def report(faults):
+    for fault in faults:
+        print("FAULT:", fault)
+    return 1 if faults else 0
+
+
+def check_day(host, log_path, expected_path):
+    with open(expected_path, encoding="utf-8") as f:
+        expected = json.load(f)
+    code, road, err = run([host, "--playback", log_path, "--start", expected["start"]])
+    print(road)
+    if code != 0:
+        print(f"the SDK road failed ({code}): {err}")
+        return 1
+    heard = {"check-in": [], "check-out": []}
+    for line in road.splitlines():
+        for kind, pattern in (("check-in", CHECK_IN), ("check-out", CHECK_OUT)):
+            m = pattern.match(line)
+            if m:
+                heard[kind].append((m[4], int(m[1]) * 60 + int(m[2])))
+    faults = []
+    for kind, key in (("check-in", "checkIns"), ("check-out", "checkOuts")):
+        left = list(heard[kind])
+        for want in expected[key]:
+            match = [h for h in left if h[0] == want["fence"] and want["from"] <= h[1] <= want["to"]]
+            if len(match) != 1:
+                faults.append(f"{len(match)} {kind}s of {want['fence']} between minutes "
+                              f"{want['from']} and {want['to']}, expected 1")
+            for h in match:
+                left.remove(h)
+        for fence, minute in left:
+            faults.append(f"unexpected {kind} of {fence} at minute {minute}")
+    faults += backend_faults(road, len(heard["check-in"]) + len(heard["check-out"]))
+    return report(faults)
+
+
+def main():
+    if sys.argv[1] == "--day":
+        return check_day(*sys.argv[2:5])
+    host, zones_path, track_path = sys.argv[1:4]
+    with open(zones_path, encoding="utf-8") as f:
+        zones = json.load(f)["zones"]
+    zone_of = {}
+    windows = {}
+    arealess = set()
+    for zone in zones:
+        windows[zone["name"]] = windows_of(zone.get("triggerOnEntryConditions"))
+        for feature in zone["geofeatures"]:
+            zone_of[feature["geoFeatureId"]] = zone["name"]
+            if feature["geometry"]["type"] in ("LineString", "Point"):
+                arealess.add(feature["geoFeatureId"])
+
+    code, replay, err = run([host, zones_path, track_path])
+    if code != 0:
+        print(f"geometry replay failed ({code}): {err}")
+        return 1
+    entries = []
+    now = None
+    for line in replay.splitlines():
+        fix = FIX.match(line)
+        if fix:
+            now = int(fix[1]) * 3600 + int(fix[2]) * 60 + int(fix[3])
+        entered = ENTERED.match(line)
+        if entered:
+            entries.append((entered[1], now))
+    entries = [(f, t) for f, t in entries if f not in arealess]
+    expected = {f for f, t in entries if allowed(windows[zone_of[f]], t)}
+    blocked = {f for f, _ in entries} - expected
+
+    code, road, err = run([host])
+    print(road)
+    if code != 0:
+        print(f"the SDK road failed ({code}): {err}")
+        return 1
+    faults = []
+    checked_in = set()
+    heard = 0
+    for line in road.splitlines():
+        check_in = CHECK_IN.match(line)
+        if check_in:
+            heard += 1
+            fence, zone = check_in[4], check_in[5]
+            checked_in.add(fence)
+            seconds = int(check_in[1]) * 3600 + int(check_in[2]) * 60 + int(check_in[3])
+            if not allowed(windows.get(zone, []), seconds):
+                faults.append(f"{fence} checked in at {check_in[1]}:{check_in[2]} outside "
+                              f"the windows of {zone}")
+        elif CHECK_OUT.match(line):
+            heard += 1
+    if checked_in != expected:
+        faults.append(f"fences checked in {sorted(checked_in)}, expected {sorted(expected)} "
+                      f"(entered but outside their windows: {sorted(blocked)})")
+    if not blocked:
+        faults.append("no entry fell outside a time window: the conditions went untested")
+    faults += backend_faults(road, heard)
+    return report(faults)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
