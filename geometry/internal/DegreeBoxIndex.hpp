@@ -1,4 +1,4 @@
-// DegreeBoxIndex: an R-tree over boxes in raw degrees (longitude, latitude as the shapes hold
+// DegreeBoxIndex: a packed R-tree over boxes in raw degrees (longitude, latitude as the shapes hold
 // them, not wrapped), answering which boxes hold a point or overlap a box. An area's point test
 // accepts only points inside its raw-degree box, and two vertex shapes meet only when their boxes
 // overlap, so this narrows such queries without unit vectors or the 3-D walk. It only narrows the
@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -42,8 +41,25 @@ class DegreeBoxIndex {
   void overlapping(const DegreeBox& box, std::vector<std::size_t>& found) const;
 
  private:
-  struct Tree;
-  std::unique_ptr<Tree> tree_;
+  // A box covering the `count` boxes from `first` on in the level below.
+  struct Node {
+    DegreeBox box;
+    std::size_t first;
+    std::size_t count;
+  };
+
+  template <class Meets>
+  void collect(Meets meets, std::vector<std::size_t>& found) const;
+  template <class Meets>
+  void descend(std::size_t node, Meets meets, std::vector<std::size_t>& found) const;
+
+  // The shapes' boxes and positions in packing order.
+  std::vector<DegreeBox> leaves_;
+  std::vector<std::size_t> positions_;
+  // The levels of nodes from the one over the leaves up to the root (last); the first
+  // leafParents_ nodes cover leaves, the others nodes.
+  std::vector<Node> nodes_;
+  std::size_t leafParents_ = 0;
 };
 
 // The raw-degree box of a vertex shape, as Polygonal::boundingBox gives it: the intersection test
