@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -41,25 +42,8 @@ class DegreeBoxIndex {
   void overlapping(const DegreeBox& box, std::vector<std::size_t>& found) const;
 
  private:
-  // A box covering the `count` boxes from `first` on in the level below.
-  struct Node {
-    DegreeBox box;
-    std::size_t first;
-    std::size_t count;
-  };
-
-  template <class Meets>
-  void collect(Meets meets, std::vector<std::size_t>& found) const;
-  template <class Meets>
-  void descend(std::size_t node, Meets meets, std::vector<std::size_t>& found) const;
-
-  // The shapes' boxes and positions in packing order.
-  std::vector<DegreeBox> leaves_;
-  std::vector<std::size_t> positions_;
-  // The levels of nodes from the one over the leaves up to the root (last); the first
-  // leafParents_ nodes cover leaves, the others nodes.
-  std::vector<Node> nodes_;
-  std::size_t leafParents_ = 0;
+  struct Tree;
+  std::unique_ptr<const Tree> tree_;
 };
 
 // The raw-degree box of a vertex shape, as Polygonal::boundingBox gives it: the intersection test
