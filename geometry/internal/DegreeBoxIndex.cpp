@@ -1,59 +1,57 @@
 #include "geometry/internal/DegreeBoxIndex.hpp"
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/point.hpp>
-#include <boost/geometry/index/rtree.hpp>
-#include <boost/iterator/function_output_iterator.hpp>
-#include <utility>
+#include <algorithm>
 
 #include "geometry/BoundingBox.hpp"
 #include "geometry/Polygonal.hpp"
+#include "geometry/internal/PackedTree.hpp"
 #include "geometry/internal/RingFrame.hpp"
 
 namespace zanthe::internal {
 
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
-
 namespace {
 
-using Point2 = bg::model::point<double, 2, bg::cs::cartesian>;  // (longitude, latitude)
-using Box2 = bg::model::box<Point2>;
-using Entry = std::pair<Box2, std::size_t>;
+struct DegreeBoxTraits {
+  using Box = DegreeBox;
+  static constexpr std::size_t kAxes = 2;
+  static double centre(const DegreeBox& b, std::size_t axis) {
+    return axis == 0 ? (b.west + b.east) / 2 : (b.south + b.north) / 2;
+  }
+  static DegreeBox unite(const DegreeBox& a, const DegreeBox& b) {
+    return {std::min(a.west, b.west), std::max(a.east, b.east), std::min(a.south, b.south),
+            std::max(a.north, b.north)};
+  }
+};
 
 }  // namespace
 
-struct DegreeBoxIndex::Tree {
-  explicit Tree(std::vector<Entry> entries) : rtree(entries.begin(), entries.end()) {}
-  bgi::rtree<Entry, bgi::rstar<16>> rtree;  // packed (bulk-loaded) at construction
+struct DegreeBoxIndex::Tree : PackedTree<DegreeBoxTraits> {
+  using PackedTree::PackedTree;
 };
 
 DegreeBoxIndex::DegreeBoxIndex(std::span<const std::size_t> positions,
-                               std::span<const DegreeBox> boxes) {
-  std::vector<Entry> entries;
-  entries.reserve(positions.size());
-  for (std::size_t k = 0; k < positions.size(); ++k) {
-    const auto& b = boxes[k];
-    entries.emplace_back(Box2(Point2(b.west, b.south), Point2(b.east, b.north)), positions[k]);
-  }
-  tree_ = std::make_unique<Tree>(std::move(entries));
-}
+                               std::span<const DegreeBox> boxes)
+    : tree_(std::make_unique<const Tree>(positions, boxes)) {}
 
 DegreeBoxIndex::~DegreeBoxIndex() = default;
 
+// Both tests are closed, and a NaN rules nothing out.
 void DegreeBoxIndex::holding(const GeoPoint& point, std::vector<std::size_t>& found) const {
-  const Point2 p(point.longitude(), point.latitude());
-  tree_->rtree.query(bgi::intersects(p),
-                     boost::make_function_output_iterator(
-                         [&found](const Entry& e) { found.push_back(e.second); }));
+  const double x = point.longitude(), y = point.latitude();
+  tree_->collect(
+      [x, y](const DegreeBox& b) {
+        return !(x < b.west || b.east < x || y < b.south || b.north < y);
+      },
+      found);
 }
 
 void DegreeBoxIndex::overlapping(const DegreeBox& box, std::vector<std::size_t>& found) const {
-  const Box2 query(Point2(box.west, box.south), Point2(box.east, box.north));
-  tree_->rtree.query(bgi::intersects(query),
-                     boost::make_function_output_iterator(
-                         [&found](const Entry& e) { found.push_back(e.second); }));
+  tree_->collect(
+      [&box](const DegreeBox& b) {
+        return !(b.east < box.west || box.east < b.west || b.north < box.south ||
+                 box.north < b.south);
+      },
+      found);
 }
 
 DegreeBox degreeBox(const Polygonal& shape) {

@@ -1,4 +1,4 @@
-// DegreeBoxIndex: an R-tree over boxes in raw degrees (longitude, latitude as the shapes hold
+// DegreeBoxIndex: a packed R-tree over boxes in raw degrees (longitude, latitude as the shapes hold
 // them, not wrapped), answering which boxes hold a point or overlap a box. An area's point test
 // accepts only points inside its raw-degree box, and two vertex shapes meet only when their boxes
 // overlap, so this narrows such queries without unit vectors or the 3-D walk. It only narrows the
@@ -43,7 +43,7 @@ class DegreeBoxIndex {
 
  private:
   struct Tree;
-  std::unique_ptr<Tree> tree_;
+  std::unique_ptr<const Tree> tree_;
 };
 
 // The raw-degree box of a vertex shape, as Polygonal::boundingBox gives it: the intersection test

@@ -60,6 +60,22 @@ Interval sinRange(double a, double b, double sinA, double sinB) {
   return cosRange(a - kPi / 2, b - kPi / 2, sinA, sinB);
 }
 
+// Spans below this hold at most one turning point of cos and one of sin, which the signs of the
+// ends' derivatives then reveal without dividing the angles.
+constexpr double kShortSpan = kPi / 2;
+
+// The range of f over an interval shorter than kShortSpan, from f and its derivative f′ at both
+// ends: f turns inside exactly when f′ changes sign, to a maximum of 1 when f′ goes from positive
+// to negative and to a minimum of −1 the other way. (Where rounding gets a sign wrong, the end lies
+// within a few units in the last place of the turning point, and f there is ±1 to far inside the
+// regions' margin.)
+Interval shortRange(double fA, double fB, double slopeA, double slopeB) {
+  Interval r{std::min(fA, fB), std::max(fA, fB)};
+  if (slopeA > 0 && slopeB < 0) r.high = 1;
+  if (slopeA < 0 && slopeB > 0) r.low = -1;
+  return r;
+}
+
 Interval product(Interval p, Interval q) {
   const double v[4] = {p.low * q.low, p.low * q.high, p.high * q.low, p.high * q.high};
   return {*std::min_element(v, v + 4), *std::max_element(v, v + 4)};
@@ -78,10 +94,19 @@ RectangleTrig rectangleTrig(double w, double e, double s, double n) {
 // Every unit vector whose longitude and latitude lie in the rectangle (radians w, e, s, n).
 void includeRectangle(ShapeRegion& region, double w, double e, double s, double n,
                       const RectangleTrig& t) {
-  const Interval cosPhi = cosRange(s, n, t.cosS, t.cosN);
-  include(region, 0, product(cosPhi, cosRange(w, e, t.cosW, t.cosE)));
-  include(region, 1, product(cosPhi, sinRange(w, e, t.sinW, t.sinE)));
-  include(region, 2, sinRange(s, n, t.sinS, t.sinN));
+  // cos′ = −sin and sin′ = cos.
+  const bool shortSides = e - w < kShortSpan && n - s < kShortSpan;
+  const Interval cosPhi =
+      shortSides ? shortRange(t.cosS, t.cosN, -t.sinS, -t.sinN) : cosRange(s, n, t.cosS, t.cosN);
+  const Interval cosLambda =
+      shortSides ? shortRange(t.cosW, t.cosE, -t.sinW, -t.sinE) : cosRange(w, e, t.cosW, t.cosE);
+  const Interval sinLambda =
+      shortSides ? shortRange(t.sinW, t.sinE, t.cosW, t.cosE) : sinRange(w, e, t.sinW, t.sinE);
+  const Interval sinPhi =
+      shortSides ? shortRange(t.sinS, t.sinN, t.cosS, t.cosN) : sinRange(s, n, t.sinS, t.sinN);
+  include(region, 0, product(cosPhi, cosLambda));
+  include(region, 1, product(cosPhi, sinLambda));
+  include(region, 2, sinPhi);
 }
 
 // Same, for raw-degree sides.
