@@ -35,12 +35,14 @@ DegreeBoxIndex::DegreeBoxIndex(std::span<const std::size_t> positions,
 
 DegreeBoxIndex::~DegreeBoxIndex() = default;
 
-// Both tests are closed, and a NaN rules nothing out.
+// Both tests are closed, and a NaN rules nothing out. The comparisons are combined without
+// branches: which of them rules a box out is unpredictable, and mispredicted branches cost more
+// than the comparisons.
 void DegreeBoxIndex::holding(const GeoPoint& point, std::vector<std::size_t>& found) const {
   const double x = point.longitude(), y = point.latitude();
   tree_->collect(
       [x, y](const DegreeBox& b) {
-        return !(x < b.west || b.east < x || y < b.south || b.north < y);
+        return !(x < b.west) & !(b.east < x) & !(y < b.south) & !(b.north < y);
       },
       found);
 }
@@ -48,8 +50,8 @@ void DegreeBoxIndex::holding(const GeoPoint& point, std::vector<std::size_t>& fo
 void DegreeBoxIndex::overlapping(const DegreeBox& box, std::vector<std::size_t>& found) const {
   tree_->collect(
       [&box](const DegreeBox& b) {
-        return !(b.east < box.west || box.east < b.west || b.north < box.south ||
-                 box.north < b.south);
+        return !(b.east < box.west) & !(box.east < b.west) & !(b.north < box.south) &
+               !(box.north < b.south);
       },
       found);
 }
