@@ -18,6 +18,15 @@ void pause(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+// A worker serves one connection at a time and keeps a kept-alive one for the keep-alive time
+// after its last reply, so a burst of parallel requests (each on a connection of its own) is
+// served at once only with a worker per connection; with fewer, the rest wait a second per round.
+constexpr std::size_t kWorkers = 128;
+// The server library listens with a backlog of 5: a burst of connections overflows it while the
+// accepting thread waits for a CPU, and each dropped handshake costs the client a retransmission
+// (after 1 s, then 2 s, 4 s, ...); one whose handshake never completes times out after a minute.
+constexpr int kListenBacklog = SOMAXCONN;
+
 }  // namespace
 
 std::unique_ptr<LocalBackend> LocalBackend::start(std::optional<TlsFiles> tls) {
@@ -36,11 +45,14 @@ std::unique_ptr<LocalBackend> LocalBackend::start(std::optional<TlsFiles> tls) {
   server.set_keep_alive_max_count(10000);
   // Headers and body go out in separate writes; without this a kept-alive connection waits for
   // the peer's delayed acknowledgement before the body.
-  server.set_socket_options([](int socket) {
+  auto listening = std::make_shared<int>(-1);
+  server.set_socket_options([listening](int socket) {
     const int on = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    *listening = socket;  // called for the listening socket only; its backlog is raised below
   });
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   backend->setDefaultReply(kEventPath, BackendReply{});
   backend->setDefaultReply(kTelemetryPath, BackendReply{.body = R"({"status":"ok"})"});
 
@@ -89,6 +101,8 @@ std::unique_ptr<LocalBackend> LocalBackend::start(std::optional<TlsFiles> tls) {
 
   const int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) return nullptr;
+  // Listening again on a listening socket only sets its backlog.
+  if (*listening >= 0) ::listen(*listening, kListenBacklog);
   backend->port_ = static_cast<std::uint16_t>(port);
   // Bound already: connections wait in the backlog until the loop runs.
   auto ended = std::make_shared<std::atomic<bool>>(false);

@@ -73,7 +73,12 @@ TEST(QLTransportConcurrencyTest, RequestsRacingALogOutAreEachAnsweredOnce) {
   for (auto& sender : senders) sender.join();
   ender.join();
 
-  ASSERT_TRUE(pumpUntil([&] { return answered.load() == kThreads * kPerThread; }));
+  // A hundred exchanges on a loaded machine (or under a sanitizer) may take longer than one
+  // exchange is given elsewhere. The bound lies beyond a request's own time-out and first retry,
+  // so a slow answer is awaited while a request that is never answered still fails here.
+  constexpr double kAllAnsweredSeconds = 120.0;
+  ASSERT_TRUE(
+      pumpUntil([&] { return answered.load() == kThreads * kPerThread; }, kAllAnsweredSeconds));
   std::lock_guard lock(mutex);
   for (const auto& request : requests) EXPECT_EQ(answers[request.get()], 1);
   EXPECT_EQ(http->pendingRequestCount(), 0u);

@@ -35,9 +35,9 @@ inline std::shared_ptr<const QLTypeRegistry> makeRegistry() {
 
 inline constexpr const char* kEndpointPath = "/zantheapi-v1";
 
-// Waits (pumping the main queue) until `done` holds; false after 10 s.
-inline bool pumpUntil(const std::function<bool()>& done) {
-  return MainQueue::shared()->runUntil(done, 10.0);
+// Waits (pumping the main queue) until `done` holds; false after `seconds`.
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10.0) {
+  return MainQueue::shared()->runUntil(done, seconds);
 }
 
 // Every answer a callback received, in order.
