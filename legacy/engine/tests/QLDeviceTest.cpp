@@ -145,6 +145,22 @@ TEST(QLDeviceSlotTest, AnUnknownProfileLeavesTheSlotEmptyForACorrectedOne) {
   EXPECT_EQ(slot.get()->deviceKind(), "host");
 }
 
+// The process-wide device: an unknown profile is refused without using up the configuration; the
+// first device made stays, whatever is configured later. The only test of this executable that
+// makes the process-wide device.
+TEST(QLDeviceTest, TheCurrentDeviceIsMadeOnceFromTheConfigurationInPlace) {
+  ASSERT_TRUE(QLDevice::configureCurrentDevice({.profileIdentifier = "QLZantheDeviceProfileTypo"}));
+  EXPECT_THROW(QLDevice::currentDevice(), QLDeviceUnknownProfileException);
+  ASSERT_TRUE(
+      QLDevice::configureCurrentDevice({.profileIdentifier = "QLZantheDeviceProfileNormal"}));
+  const auto device = QLDevice::currentDevice();
+  EXPECT_EQ(device, QLHostiOSDevice::instance());
+  EXPECT_FALSE(QLDevice::configureCurrentDevice({.profileIdentifier = "QLZantheDeviceProfileRemote",
+                                                 .settings = {.remoteProfilesEnabled = true}}));
+  EXPECT_EQ(QLDevice::currentDevice(), device);
+  EXPECT_EQ(QLDevice::currentDevice()->deviceKind(), "host");
+}
+
 // The host device over the simulator, with manual queues and timers: the platform's callbacks
 // reach the sensors through the bridge the device made, and the device hands out those sensors.
 class QLHostiOSDeviceTest : public ::testing::Test {
