@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core/context/ZantheSDKContext.hpp"
-#include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
 #include "platform/LocationSimulator.hpp"
 #include "platform/MainQueue.hpp"
 
@@ -20,7 +19,7 @@ std::shared_ptr<T> unowned(T& object) {
 }  // namespace
 
 QLHostiOSDevice::QLHostiOSDevice(HostSensors sensors,
-                                 std::shared_ptr<LocationManagerDelegate> bridge)
+                                 std::shared_ptr<QLLocationManagerProxyDelegate> bridge)
     : QLDevice(kKind, interfacesOf(sensors)),
       host_(std::move(sensors)),
       bridge_(std::move(bridge)) {}

@@ -21,10 +21,10 @@
 #include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
 #include "legacy/engine/QLCoreLocationSensor.hpp"
 #include "legacy/engine/QLDevice.hpp"
+#include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
 #include "legacy/engine/QLUIKitBatterySensor.hpp"
 #include "platform/Executor.hpp"
 #include "platform/LocationManager.hpp"
-#include "platform/LocationManagerDelegate.hpp"
 #include "platform/Timer.hpp"
 
 namespace zanthe {
@@ -60,7 +60,7 @@ class QLHostiOSDevice final : public QLDevice {
                                                  const Pieces& pieces);
 
   explicit QLHostiOSDevice(HostSensors sensors,
-                           std::shared_ptr<LocationManagerDelegate> bridge = nullptr);
+                           std::shared_ptr<QLLocationManagerProxyDelegate> bridge = nullptr);
 
   const std::shared_ptr<QLCoreLocationSensor>& coreLocationSensor() const { return host_.location; }
   const std::shared_ptr<QLCoreLocationHeadingSensor>& coreLocationHeadingSensor() const {
@@ -77,9 +77,13 @@ class QLHostiOSDevice final : public QLDevice {
     return host_.accelerometer;
   }
 
+  // The bridge create() installed (nullptr for a device made from sensors); the host's own
+  // location delegate is set on it.
+  const std::shared_ptr<QLLocationManagerProxyDelegate>& proxyDelegate() const { return bridge_; }
+
  private:
   const HostSensors host_;
-  const std::shared_ptr<LocationManagerDelegate> bridge_;
+  const std::shared_ptr<QLLocationManagerProxyDelegate> bridge_;
 };
 
 }  // namespace zanthe

@@ -209,6 +209,7 @@ TEST_F(QLHostiOSDeviceTest, ItsSensorsAreThePlatformSensors) {
   EXPECT_EQ(device->accelerometerSensor().get(),
             static_cast<QLPAccelerometerSensor*>(device->cmAccelerometerSensor().get()));
   EXPECT_EQ(device->activitySensor(), nullptr);
+  EXPECT_NE(device->proxyDelegate(), nullptr);
 }
 
 TEST_F(QLHostiOSDeviceTest, SimulatedFixesReachTheDevicesLocationSensor) {
