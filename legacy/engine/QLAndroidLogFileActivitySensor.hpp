@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "legacy/engine/QLAbstractAndroidLogFileSensor.hpp"
+#include "legacy/engine/QLPActivitySensor.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
 #include "platform/Clock.hpp"
@@ -39,7 +40,8 @@ struct QLAndroidActivitySensorLogEntry {
       std::string_view text);
 };
 
-class QLAndroidLogFileActivitySensor final : public QLAbstractAndroidLogFileSensor {
+class QLAndroidLogFileActivitySensor final : public QLAbstractAndroidLogFileSensor,
+                                             public QLPActivitySensor {
  public:
   struct Activity {
     bool isImmobile = false;
@@ -57,9 +59,9 @@ class QLAndroidLogFileActivitySensor final : public QLAbstractAndroidLogFileSens
 
   // Observable under "activity".
   QLObservableProperty<Activity>& activity() { return activity_; }
-  bool isImmobile() const { return activity_.get().isImmobile; }
-  bool isWalking() const { return activity_.get().isWalking; }
-  bool isRunning() const { return activity_.get().isRunning; }
+  bool isImmobile() const override { return activity_.get().isImmobile; }
+  bool isWalking() const override { return activity_.get().isWalking; }
+  bool isRunning() const override { return activity_.get().isRunning; }
 
  private:
   QLAndroidLogFileActivitySensor(std::shared_ptr<QLTaskSchedule> schedule, const Clock& clock);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "legacy/engine/QLAbstractAndroidLogFileSensor.hpp"
+#include "legacy/engine/QLPLocationSensor.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
 #include "platform/Clock.hpp"
@@ -41,7 +42,8 @@ struct QLAndroidLocationSensorLogEntry {
       std::string_view text);
 };
 
-class QLAndroidLogFileLocationSensor final : public QLAbstractAndroidLogFileSensor {
+class QLAndroidLogFileLocationSensor final : public QLAbstractAndroidLogFileSensor,
+                                             public QLPLocationSensor {
  public:
   // `clock` must outlive the sensor.
   static std::shared_ptr<QLAndroidLogFileLocationSensor> create(
@@ -51,7 +53,7 @@ class QLAndroidLogFileLocationSensor final : public QLAbstractAndroidLogFileSens
   // time.
   void scheduleSensorLogFileEntries(const std::vector<QLAndroidLocationSensorLogEntry>& entries);
 
-  QLObservableProperty<std::optional<Location>>& location() { return location_; }
+  QLObservableProperty<std::optional<Location>>& location() override { return location_; }
 
  private:
   QLAndroidLogFileLocationSensor(std::shared_ptr<QLTaskSchedule> schedule, const Clock& clock);

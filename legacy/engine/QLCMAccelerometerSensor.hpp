@@ -25,6 +25,7 @@
 
 #include "legacy/engine/QLAcceleration.hpp"
 #include "legacy/engine/QLFrequencyRequirement.hpp"
+#include "legacy/engine/QLPAccelerometerSensor.hpp"
 #include "legacy/engine/QLPEnableable.hpp"
 #include "legacy/engine/QLPVariableFrequencySensor.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
@@ -39,7 +40,9 @@ namespace zanthe {
 inline constexpr double QLCoreMotionAccelerometer_MinimumInterval = 0.01;
 inline constexpr double QLCoreMotionAccelerometer_MaximumInterval = 5.0;
 
-class QLCMAccelerometerSensor final : public QLPVariableFrequencySensor, public QLPEnableable {
+class QLCMAccelerometerSensor final : public QLPVariableFrequencySensor,
+                                      public QLPEnableable,
+                                      public QLPAccelerometerSensor {
  public:
   static constexpr const char* kStartingMessage = "Starting CoreMotion updates...";
   static constexpr const char* kStoppedMessage = "...CoreMotion updates stopped.";
@@ -87,7 +90,9 @@ class QLCMAccelerometerSensor final : public QLPVariableFrequencySensor, public 
   void stopSensor();
 
   // Observable under "acceleration"; empty until the first sample.
-  QLObservableProperty<std::optional<QLAcceleration>>& acceleration() { return acceleration_; }
+  QLObservableProperty<std::optional<QLAcceleration>>& acceleration() override {
+    return acceleration_;
+  }
   void setAcceleration(const QLAcceleration& acceleration) { acceleration_.set(acceleration); }
 
   // Judges the latest sample at the clock's present time.

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "legacy/engine/QLPEnableable.hpp"
+#include "legacy/engine/QLPHeadingSensor.hpp"
 #include "legacy/engine/QLRequirement.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "platform/Executor.hpp"
@@ -26,7 +27,9 @@
 
 namespace zanthe {
 
-class QLCoreLocationHeadingSensor final : public QLPEnableable, public QLPRequisitionable {
+class QLCoreLocationHeadingSensor final : public QLPEnableable,
+                                          public QLPRequisitionable,
+                                          public QLPHeadingSensor {
  public:
   static constexpr const char* kHeadingKey = "heading";
 
@@ -48,7 +51,7 @@ class QLCoreLocationHeadingSensor final : public QLPEnableable, public QLPRequis
   // Starts or stops the manager's heading updates.
   void setEnabled(bool enabled) override;
 
-  QLObservableProperty<std::optional<Heading>>& heading() { return heading_; }
+  QLObservableProperty<std::optional<Heading>>& heading() override { return heading_; }
   void didUpdateHeading(const Heading& heading) { heading_.set(heading); }
 
  private:

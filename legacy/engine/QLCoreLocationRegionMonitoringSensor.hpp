@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "legacy/engine/QLPEnableable.hpp"
+#include "legacy/engine/QLPRegionMonitoringSensor.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "legacy/rules/QLRuleFence.hpp"
 #include "platform/Error.hpp"
@@ -51,7 +52,8 @@
 
 namespace zanthe {
 
-class QLCoreLocationRegionMonitoringSensor final : public QLPEnableable {
+class QLCoreLocationRegionMonitoringSensor final : public QLPEnableable,
+                                                   public QLPRegionMonitoringSensor {
  public:
   using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
 
@@ -79,10 +81,10 @@ class QLCoreLocationRegionMonitoringSensor final : public QLPEnableable {
   void startSensor() { setEnabled(true); }
   void stopSensor() { setEnabled(false); }
 
-  Fences monitoredFences() const;
+  Fences monitoredFences() const override;
   // Replaces the fences to monitor; while enabled, regions of fences that left are stopped and
   // those of new ones started.
-  void setMonitoredFences(Fences fences);
+  void setMonitoredFences(Fences fences) override;
   // Observable; set by the native tracker like `setMonitoredFences`.
   QLObservableProperty<Fences>& monitoredFencesAwaitingCheckOut() { return awaitingProperty_; }
   void setMonitoredFencesAwaitingCheckOut(Fences fences);
@@ -106,7 +108,7 @@ class QLCoreLocationRegionMonitoringSensor final : public QLPEnableable {
   // awaiting check-out too.
   Fences monitoredFencesForRegion(const Region& region, bool excludingFenceCheckouts = true) const;
 
-  QLObservableProperty<Fences>& hittingFences() { return hittingFences_; }
+  QLObservableProperty<Fences>& hittingFences() override { return hittingFences_; }
   QLObservableProperty<Fences>& hittingFencesAwaitingCheckOut() { return hittingAwaiting_; }
   QLObservableProperty<bool>& deviceExitDetected() { return deviceExitDetected_; }
 

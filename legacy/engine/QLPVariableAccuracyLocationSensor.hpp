@@ -6,18 +6,14 @@
 
 #include <optional>
 
-#include "legacy/interfaces/QLPVariableAccuracySensor.hpp"
+#include "legacy/engine/QLPLocationSensor.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
+#include "legacy/interfaces/QLPVariableAccuracySensor.hpp"
 #include "platform/Location.hpp"
 
 namespace zanthe {
 
-class QLPVariableAccuracyLocationSensor : public QLPVariableAccuracySensor {
- public:
-  static constexpr const char* kLocationKey = "location";
-
-  // Empty until the first fix.
-  virtual QLObservableProperty<std::optional<Location>>& location() = 0;
-};
+class QLPVariableAccuracyLocationSensor : public QLPVariableAccuracySensor,
+                                          public QLPLocationSensor {};
 
 }  // namespace zanthe

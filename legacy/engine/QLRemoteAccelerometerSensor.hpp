@@ -13,11 +13,13 @@
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
 #include "legacy/engine/QLAcceleration.hpp"
+#include "legacy/engine/QLPAccelerometerSensor.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 
 namespace zanthe {
 
-class QLRemoteAccelerometerSensor final : public QLAbstractRemoteSensor {
+class QLRemoteAccelerometerSensor final : public QLAbstractRemoteSensor,
+                                          public QLPAccelerometerSensor {
  public:
   static constexpr const char* kRemoteKey = "accelerometer";
 
@@ -26,7 +28,9 @@ class QLRemoteAccelerometerSensor final : public QLAbstractRemoteSensor {
   void setValuesFromRemote(const nlohmann::json& values) override;
 
   // Observable under "acceleration"; empty until the first valid sample.
-  QLObservableProperty<std::optional<QLAcceleration>>& acceleration() { return acceleration_; }
+  QLObservableProperty<std::optional<QLAcceleration>>& acceleration() override {
+    return acceleration_;
+  }
 
  private:
   QLObservableProperty<std::optional<QLAcceleration>> acceleration_{"acceleration"};

@@ -6,10 +6,11 @@
 #include <mutex>
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
+#include "legacy/engine/QLPActivitySensor.hpp"
 
 namespace zanthe {
 
-class QLRemoteActivitySensor final : public QLAbstractRemoteSensor {
+class QLRemoteActivitySensor final : public QLAbstractRemoteSensor, public QLPActivitySensor {
  public:
   static constexpr const char* kRemoteKey = "activity";
 
@@ -17,9 +18,9 @@ class QLRemoteActivitySensor final : public QLAbstractRemoteSensor {
 
   void setValuesFromRemote(const nlohmann::json& values) override;
 
-  bool isImmobile() const;
-  bool isWalking() const;
-  bool isRunning() const;
+  bool isImmobile() const override;
+  bool isWalking() const override;
+  bool isRunning() const override;
 
  private:
   mutable std::mutex mutex_;  // guards the three states

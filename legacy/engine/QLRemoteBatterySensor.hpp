@@ -10,11 +10,12 @@
 #pragma once
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
+#include "legacy/engine/QLPBatterySensor.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 
 namespace zanthe {
 
-class QLRemoteBatterySensor final : public QLAbstractRemoteSensor {
+class QLRemoteBatterySensor final : public QLAbstractRemoteSensor, public QLPBatterySensor {
  public:
   static constexpr const char* kRemoteKey = "battery";
   static constexpr double kUnknownLevel = -1;
@@ -25,6 +26,7 @@ class QLRemoteBatterySensor final : public QLAbstractRemoteSensor {
 
   // Observable under "charge".
   QLObservableProperty<double>& charge() { return charge_; }
+  double charge() const override { return charge_.get(); }
 
  private:
   QLObservableProperty<double> charge_{"charge", kUnknownLevel};

@@ -15,13 +15,14 @@
 #include <optional>
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
+#include "legacy/engine/QLPHeadingSensor.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Location.hpp"
 
 namespace zanthe {
 
-class QLRemoteHeadingSensor final : public QLAbstractRemoteSensor {
+class QLRemoteHeadingSensor final : public QLAbstractRemoteSensor, public QLPHeadingSensor {
  public:
   static constexpr const char* kRemoteKey = "heading";
 
@@ -32,7 +33,7 @@ class QLRemoteHeadingSensor final : public QLAbstractRemoteSensor {
   void setValuesFromRemote(const nlohmann::json& values) override;
 
   // Observable under "heading"; empty until the first valid heading.
-  QLObservableProperty<std::optional<Heading>>& heading() { return heading_; }
+  QLObservableProperty<std::optional<Heading>>& heading() override { return heading_; }
 
  private:
   const Clock& clock_;

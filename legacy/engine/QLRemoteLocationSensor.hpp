@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
+#include "legacy/engine/QLPLocationSensor.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Location.hpp"
 
 namespace zanthe {
 
-class QLRemoteLocationSensor final : public QLAbstractRemoteSensor {
+class QLRemoteLocationSensor final : public QLAbstractRemoteSensor, public QLPLocationSensor {
  public:
   static constexpr const char* kRemoteKey = "location";
 
@@ -39,7 +40,7 @@ class QLRemoteLocationSensor final : public QLAbstractRemoteSensor {
   }
 
   // Observable under "location"; empty until the first valid fix.
-  QLObservableProperty<std::optional<Location>>& location() { return location_; }
+  QLObservableProperty<std::optional<Location>>& location() override { return location_; }
 
  private:
   const Clock& clock_;

@@ -23,12 +23,14 @@
 #include <vector>
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
+#include "legacy/engine/QLPRegionMonitoringSensor.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "legacy/rules/QLRuleFence.hpp"
 
 namespace zanthe {
 
-class QLRemoteRegionMonitoringSensor final : public QLAbstractRemoteSensor {
+class QLRemoteRegionMonitoringSensor final : public QLAbstractRemoteSensor,
+                                             public QLPRegionMonitoringSensor {
  public:
   using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
 
@@ -38,11 +40,11 @@ class QLRemoteRegionMonitoringSensor final : public QLAbstractRemoteSensor {
 
   void setValuesFromRemote(const nlohmann::json& values) override;
 
-  Fences monitoredFences() const;
-  void setMonitoredFences(Fences fences);
+  Fences monitoredFences() const override;
+  void setMonitoredFences(Fences fences) override;
 
   // Observable under "hittingFences".
-  QLObservableProperty<Fences>& hittingFences() { return hittingFences_; }
+  QLObservableProperty<Fences>& hittingFences() override { return hittingFences_; }
 
  private:
   void assignHitsLocked(Fences hits);

@@ -17,13 +17,14 @@
 #include <optional>
 #include <string>
 
+#include "legacy/engine/QLPBatterySensor.hpp"
 #include "platform/Battery.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Timer.hpp"
 
 namespace zanthe {
 
-class QLUIKitBatterySensor {
+class QLUIKitBatterySensor final : public QLPBatterySensor {
  public:
   static constexpr const char* kBatteryLevelTag = "SDK_Battery_Level";
   static constexpr double kPollIntervalSeconds = 60;
@@ -46,7 +47,7 @@ class QLUIKitBatterySensor {
   void stopSensor();
   bool enabled() const;
 
-  double charge() const;
+  double charge() const override;
   void setCharge(double charge);
 
   // Reads the level now and reports it when it is new.
