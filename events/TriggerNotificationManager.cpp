@@ -6,15 +6,19 @@ namespace zanthe {
 namespace {
 
 void startPost(TriggerNotificationPoster& client, const std::shared_ptr<ScopedLogger>& logger,
-               std::shared_ptr<const TriggerEventNotification> notification, double tryFor) {
+               std::shared_ptr<const TriggerEventNotification> notification, double tryFor,
+               TriggerNotificationManager::PostCompletion done = {}) {
   const std::string posted = notification->summary();
-  client.post(std::move(notification), tryFor, [logger, posted](std::expected<void, Error> result) {
-    if (result) {
-      logger->info(TriggerNotificationManager::kPostedPrefix + posted);
-    } else {
-      logger->error(TriggerNotificationManager::kNotPostedPrefix + posted, result.error());
-    }
-  });
+  client.post(std::move(notification), tryFor,
+              [logger, posted, done = std::move(done)](std::expected<void, Error> result) {
+                if (result) {
+                  logger->info(TriggerNotificationManager::kPostedPrefix + posted);
+                } else {
+                  logger->error(TriggerNotificationManager::kNotPostedPrefix + posted,
+                                result.error());
+                }
+                if (done) done(result);
+              });
 }
 
 }  // namespace
@@ -50,13 +54,13 @@ void TriggerNotificationManager::checkout(const std::shared_ptr<PendingEvent>& p
       });
 }
 
-void TriggerNotificationManager::post(
-    std::shared_ptr<const TriggerEventNotification> notification) {
+void TriggerNotificationManager::post(std::shared_ptr<const TriggerEventNotification> notification,
+                                      PostCompletion done) {
   double tryFor = kTryForSeconds;
   if (auto created = notification->creationDate()) {
     tryFor = std::max(0.0, kTryForSeconds - clock_.now().timeIntervalSince(*created));
   }
-  startPost(*client_, logger_, std::move(notification), tryFor);
+  startPost(*client_, logger_, std::move(notification), tryFor, std::move(done));
 }
 
 }  // namespace zanthe

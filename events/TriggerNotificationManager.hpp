@@ -12,6 +12,8 @@
 // Keeps no state besides its collaborators; callable from any thread.
 #pragma once
 
+#include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,7 +46,10 @@ class TriggerNotificationManager {
   void checkout(const std::shared_ptr<PendingEvent>& pendingEvent,
                 const std::shared_ptr<TriggerEvent>& exitEvent,
                 std::map<std::string, std::string> metadata);
-  void post(std::shared_ptr<const TriggerEventNotification> notification);
+  // Posts `notification` for what remains of its retry window; `done`, when given, hears the
+  // final outcome (after the manager's own log line), on the poster's thread.
+  using PostCompletion = std::function<void(const std::expected<void, Error>&)>;
+  void post(std::shared_ptr<const TriggerEventNotification> notification, PostCompletion done = {});
 
  private:
   std::shared_ptr<TriggerNotificationPoster> client_;

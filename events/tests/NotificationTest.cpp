@@ -395,6 +395,23 @@ TEST_F(TriggerNotificationManagerTest, AFailedPostLeavesTheStoredNotification) {
             "Could not post " + poster_->posts().front().notification->summary());
 }
 
+TEST_F(TriggerNotificationManagerTest, ThePostersCompletionHearsTheOutcomeAfterTheLogLine) {
+  const std::optional<Error> outcomes[] = {std::nullopt, Error{"test", 7, "offline"}};
+  for (const auto& failure : outcomes) {
+    poster_->failWith = failure;
+    const auto logged = logs_.events(TriggerNotificationManager::kLoggerScope).size();
+    std::optional<std::expected<void, Error>> heard;
+    std::size_t linesBefore = 0;
+    manager_.post(notification({exited()}), [&](const std::expected<void, Error>& result) {
+      heard = result;
+      linesBefore = logs_.events(TriggerNotificationManager::kLoggerScope).size();
+    });
+    ASSERT_TRUE(heard.has_value());
+    EXPECT_EQ(heard->has_value(), !failure.has_value());
+    EXPECT_EQ(linesBefore, logged + 1);
+  }
+}
+
 TEST_F(TriggerNotificationManagerTest, AReplayRetriesForWhatRemainsOfTheWindow) {
   const struct {
     double ageSeconds;
