@@ -17,6 +17,7 @@
 #include "legacy/rules/ranges/QLTemporalRanges.hpp"
 #include "legacy/rules/ranges/QLTimeOfDay.hpp"
 #include "platform/Uuid.hpp"
+#include "zones/ZoneManager.hpp"
 #include "zones/conditions/CompositeConditions.hpp"
 #include "zones/conditions/TimeConditions.hpp"
 
@@ -119,6 +120,18 @@ std::string BundledRuleSet::fenceIdFor(std::string_view geoFeatureId) {
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x50);
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
   return Uuid(bytes).toString();
+}
+
+std::expected<BundledRuleSet, std::string> BundledRuleSet::fromPageAsServed(const Page& page) {
+  auto zones = ZoneManager::create();
+  if (!zones) {
+    return std::unexpected("cannot open the zone state store: " +
+                           zones.error().localizedDescription);
+  }
+  (*zones)->setZones(page.zones);
+  std::set<std::string> enabled;
+  for (const auto& fence : (*zones)->enabledFences()) enabled.insert(fence.geoFeatureId());
+  return fromPage(page, enabled);
 }
 
 BundledRuleSet BundledRuleSet::fromPage(const Page& page,

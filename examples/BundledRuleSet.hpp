@@ -21,6 +21,7 @@
 // layout), the same on every run. The zone's id, name and description go to its actions.
 #pragma once
 
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,10 @@ struct BundledRuleSet {
   // the zone manager's to judge).
   static BundledRuleSet fromPage(const Page& page,
                                  const std::optional<std::set<std::string>>& enabledFences = {});
+  // Of the fences a zone manager over `page` enables (its zone-state store opened as
+  // ZoneManager::create does), as the example host's backend serves it; "cannot open the zone
+  // state store: ..." when that store does not open.
+  static std::expected<BundledRuleSet, std::string> fromPageAsServed(const Page& page);
   // The windows `condition` limits check-ins to, as described above; empty for none.
   static std::vector<BundledTimeWindow> timeWindowsOf(const ZoneConditionPtr& condition);
   static std::string fenceIdFor(std::string_view geoFeatureId);

@@ -21,13 +21,11 @@
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
-#include "platform/Json.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualTimerService.hpp"
 #include "testing/SdkBackend.hpp"
 #include "testing/TemporaryDirectory.hpp"
 #include "zones/Page.hpp"
-#include "zones/ZoneManager.hpp"
 
 namespace zanthe {
 
@@ -278,15 +276,9 @@ int runSdkRoad(const SdkRoadOptions& options) {
   std::string pageText;
   std::string trackText;
   std::string error;
-  if (!readTextFile(options.pagePath, pageText, error) ||
-      !readTextFile(options.trackPath, trackText, error)) {
+  const auto page = readPageFile(options.pagePath, pageText, error);
+  if (!page || !readTextFile(options.trackPath, trackText, error)) {
     std::cerr << kProgram << ": " << error << "\n";
-    return 1;
-  }
-  const auto page = json::decode<Page>(pageText);
-  if (!page) {
-    std::cerr << kProgram << ": " << options.pagePath
-              << " is not a valid zone page: " << page.error().description() << "\n";
     return 1;
   }
   // The fixes and when each plays.
@@ -327,17 +319,12 @@ int runSdkRoad(const SdkRoadOptions& options) {
   const Date end = fixes.back().timestamp;
 
   // The rule set holds the fences the zone manager enables, as the geometry replay counts them.
-  auto zones = ZoneManager::create();
-  if (!zones) {
-    std::cerr << kProgram
-              << ": cannot open the zone state store: " << zones.error().localizedDescription
-              << "\n";
+  const auto served = BundledRuleSet::fromPageAsServed(*page);
+  if (!served) {
+    std::cerr << kProgram << ": " << served.error() << "\n";
     return 1;
   }
-  (*zones)->setZones(page->zones);
-  std::set<std::string> enabled;
-  for (const auto& fence : (*zones)->enabledFences()) enabled.insert(fence.geoFeatureId());
-  const BundledRuleSet bundled = BundledRuleSet::fromPage(*page, enabled);
+  const BundledRuleSet& bundled = *served;
 
   std::unique_ptr<SdkBackend> rig;
   std::string globalUrl;

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
+
+#include "platform/Json.hpp"
 
 namespace zanthe {
 
@@ -27,6 +30,16 @@ bool readTextFile(const std::string& path, std::string& text, std::string& error
   }
   text = buffer.str();
   return true;
+}
+
+std::optional<Page> readPageFile(const std::string& path, std::string& text, std::string& error) {
+  if (!readTextFile(path, text, error)) return std::nullopt;
+  auto page = json::decode<Page>(text);
+  if (!page) {
+    error = path + " is not a valid zone page: " + page.error().description();
+    return std::nullopt;
+  }
+  return std::move(*page);
 }
 
 }  // namespace zanthe

@@ -3,12 +3,19 @@
 //
 //   std::string text, error;
 //   if (!readTextFile(path, text, error)) std::cerr << error << "\n";
+//
+// readPageFile: a zone page file, read and decoded; the text goes to `text` too, for serving as
+// it is. On failure the message is readTextFile's, or "PATH is not a valid zone page: ...".
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "zones/Page.hpp"
 
 namespace zanthe {
 
 bool readTextFile(const std::string& path, std::string& text, std::string& error);
+std::optional<Page> readPageFile(const std::string& path, std::string& text, std::string& error);
 
 }  // namespace zanthe

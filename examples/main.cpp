@@ -151,14 +151,9 @@ int replayFiles(const std::string& pagePath, const std::string& trackPath) {
   std::string pageText;
   std::string trackText;
   std::string error;
-  if (!readTextFile(pagePath, pageText, error) || !readTextFile(trackPath, trackText, error)) {
+  const auto page = readPageFile(pagePath, pageText, error);
+  if (!page || !readTextFile(trackPath, trackText, error)) {
     std::cerr << kProgram << ": " << error << "\n";
-    return 1;
-  }
-  const auto page = json::decode<Page>(pageText);
-  if (!page) {
-    std::cerr << kProgram << ": " << pagePath
-              << " is not a valid zone page: " << page.error().description() << "\n";
     return 1;
   }
   const auto track = readTrack(trackText);

@@ -4,11 +4,13 @@
 //
 //   #include "legacy/engine/QLZantheSDK.hpp"   // installed also as <QLZantheSDK.hpp>
 //
-//   zanthe::QLLocationManager::installEnvironment({.platformManager = simulator});
+//   auto simulator = zanthe::LocationSimulator::create(zanthe::TimerService::system());
+//   zanthe::QLLocationManager::installEnvironment({.platform = {.locationManager = simulator}});
 //   auto& manager = zanthe::QLLocationManager::instance();
 //   manager.setZantheDelegate(delegate);
 //   manager.authenticateWithApiKey(apiKey);
 //   zanthe::MainQueue::shared()->runFor(60);    // delegate callbacks arrive while it is pumped
+//   zanthe::exitHostProcess(0);                 // not `return` from main (HostExit.hpp)
 #pragma once
 
 #include "legacy/engine/QLLocationManager.hpp"
@@ -16,7 +18,9 @@
 #include "legacy/infrastructure/transport/QLSessionManager.hpp"
 #include "legacy/rules/actions/QLPLocationDelegate.hpp"
 #include "legacy/rules/actions/QLZoneInfo.hpp"
+#include "platform/HostExit.hpp"
 #include "platform/Location.hpp"
 #include "platform/LocationAuthorization.hpp"
 #include "platform/LocationSimulator.hpp"
 #include "platform/MainQueue.hpp"
+#include "platform/Timer.hpp"

@@ -1,24 +1,71 @@
-// Uses a little of several layers, so that their headers, libraries and link order all have to
-// come out of the installed package. Exits 0 when every answer is the known one.
+// A host application as small as it gets, built against the installed package with nothing but
+// its one include: it authenticates with an API key against a backend, walks into a fence through
+// the location simulator, and exits 0 once its delegate hears the check-in (1 after 30 s without
+// one, with what was missing).
+//   install_check --backend GLOBAL_URL --api-key KEY --at LATITUDE,LONGITUDE
+#include <QLZantheSDK.hpp>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
-#include "core/keychain/HMAC.hpp"
-#include "geometry/GeoPoint.hpp"
-#include "platform/Url.hpp"
-#include "platform/Uuid.hpp"
+using namespace zanthe;
 
-int main() {
-  using namespace zanthe;
-  const std::string digest = HMAC::hash("abc", HMACAlgo::SHA1);
-  const auto url = Url::parse("https://example.test/zones");
-  const std::string page = url ? url->appendingPathSegment("a/b").toString() : "";
-  const auto uuid = Uuid::fromString(Uuid::random().toString());
-  const double metres = GeoPoint(0, 0).distanceTo(GeoPoint(0, 1));
-  const bool ok = digest == "a9993e364706816aba3e25717850c26c9cd0d89d" &&
-                  page == "https://example.test/zones/a%2Fb" && uuid.has_value() &&
-                  metres > 111000 && metres < 111400;
-  std::cout << (ok ? "installed QLZantheSDK works" : "installed QLZantheSDK gave wrong answers")
-            << "\n";
-  return ok ? 0 : 1;
+struct Host final : QLPLocationDelegate, QLPSessionDelegate {
+  bool checkedIn = false;
+  std::string failure;
+  bool respondsTo(Method method) const override {
+    return method != Method::didCheckIntoFenceAtCoordinate;
+  }
+  void didCheckIntoFence(const QLRuleFence& fence, const QLZoneInfo& zone, const Location&, bool,
+                         const CustomData&) override {
+    std::cout << "checked in to " << fence.name() << " (zone " << zone.name << ")\n";
+    checkedIn = true;
+  }
+  void authenticationWasDeniedWithReason(const std::string& reason) override { failure = reason; }
+  void authenticationFailedWithError(const Error& error) override {
+    failure = error.localizedDescription;
+  }
+};
+
+int main(int argc, char** argv) {
+  std::string backend, apiKey;
+  Location fix{.horizontalAccuracy = 10};
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--backend") backend = argv[i + 1];
+    if (option == "--api-key") apiKey = argv[i + 1];
+    if (option == "--at") {
+      std::sscanf(argv[i + 1], "%lf,%lf", &fix.coordinate.latitude, &fix.coordinate.longitude);
+    }
+  }
+  auto simulator = LocationSimulator::create(TimerService::system());
+  QLLocationManager::Environment environment;
+  environment.platform.locationManager = simulator;
+  environment.settings.backgroundLocationUpdates = true;
+  QLLocationManager::installEnvironment(environment);
+
+  auto& manager = QLLocationManager::instance();
+  auto host = std::make_shared<Host>();
+  manager.setZantheDelegate(host);
+  manager.authenticateWithApiKey(apiKey, QLLocationManager::kDefaultAuthorizationLevel, backend);
+
+  auto main = MainQueue::shared();
+  const bool answered =
+      main->runUntil([&] { return !host->failure.empty() || !manager.zoneInfos().empty(); }, 30);
+  // A few fixes a second apart, as a device standing in the fence reports them.
+  for (int second = 0; answered && host->failure.empty() && !host->checkedIn && second < 20;
+       ++second) {
+    fix.timestamp = Clock::system().now();
+    simulator->feedLocation(fix);
+    main->runUntil([&] { return host->checkedIn; }, 1);
+  }
+  if (!host->checkedIn) {
+    std::cerr << "install check: "
+              << (!host->failure.empty() ? "authentication failed: " + host->failure
+                  : !answered            ? "no zones within 30 s of authenticating"
+                                         : "no check-in within 20 s in the fence")
+              << "\n";
+  }
+  // The framework's threads run until the process ends: end it without static destructors.
+  exitHostProcess(host->checkedIn ? 0 : 1);
 }
