@@ -207,6 +207,7 @@ struct QLZantheEngine::State {
   bool enabled = false;
   std::shared_ptr<QLPLocationDelegate> locationDelegate;
   std::shared_ptr<QLPSessionDelegate> sessionDelegate;
+  std::map<std::string, std::string> customEventMetaData;
   std::string globalUrl;
   QLDeviceConfiguration deviceConfiguration;
   std::map<std::string, QLRuleSet::Rules> rulesByZone;
@@ -794,9 +795,17 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
       {
         std::lock_guard lock(s.mutex);
         s.triggerNotificationManager = manager;
-        s.triggerRecorder = manager ? std::make_shared<QLTriggerCheckInRecorder>(
-                                          manager, *s.store, *s.environment.clock)
-                                    : nullptr;
+        s.triggerRecorder = manager
+                                ? std::make_shared<QLTriggerCheckInRecorder>(
+                                      manager, *s.store, *s.environment.clock,
+                                      QLTriggerCheckInRecorder::Settings{
+                                          .currentMetadata =
+                                              [weak] {
+                                                auto self = weak.lock();
+                                                return self ? self->customEventMetaData()
+                                                            : std::map<std::string, std::string>{};
+                                              }})
+                                : nullptr;
       }
       s.hasAuthenticatedBefore = true;
       if (!background) refreshScheduleEnabled(true);
@@ -1106,6 +1115,16 @@ void QLZantheEngine::setSessionDelegate(std::shared_ptr<QLPSessionDelegate> dele
 std::shared_ptr<QLPSessionDelegate> QLZantheEngine::sessionDelegate() const {
   std::lock_guard lock(state_->mutex);
   return state_->sessionDelegate;
+}
+
+void QLZantheEngine::setCustomEventMetaData(std::map<std::string, std::string> metaData) {
+  std::lock_guard lock(state_->mutex);
+  state_->customEventMetaData = std::move(metaData);
+}
+
+std::map<std::string, std::string> QLZantheEngine::customEventMetaData() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->customEventMetaData;
 }
 
 std::shared_ptr<const QLRuleSet> QLZantheEngine::ruleSetForZone(const std::string& zoneId) const {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/logging/QLSessionLogger.hpp"
 #include "events/TriggerNotificationManager.hpp"
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
+#include "legacy/engine/QLZantheEngineAdapter.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
@@ -242,6 +244,54 @@ class QLZantheEngineTest : public ::testing::Test {
     settle();
   }
 
+  // An authenticated engine on the yard rule set whose host hears check-ins and check-outs; the
+  // signal graph has started the platform's updates. Fixes are fed to the simulator returned.
+  std::shared_ptr<LocationSimulator> startInTheYard() {
+    legacy_->serveRuleSet(yardRuleSet());
+    hostDelegate_ = std::make_shared<RecordingHostDelegate>(std::set<QLPLocationDelegate::Method>{
+        QLPLocationDelegate::Method::didUpdateZoneInfo,
+        QLPLocationDelegate::Method::didCheckIntoFenceAtLocation,
+        QLPLocationDelegate::Method::didCheckOutFromFence});
+    auto env = environment();
+    auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
+    makeEngine(std::move(env));
+    authenticate();
+    waitForRuleSet();
+    // The signal graph's requirement on the location sensor starts the platform's updates.
+    EXPECT_TRUE(pumpUntil([&] { return simulator->isUpdatingLocation(); }));
+    return simulator;
+  }
+
+  void walkIn(LocationSimulator& simulator) {
+    fix_.coordinate = {kYardLat, kYardLon};
+    fix_.horizontalAccuracy = 10;
+    fix_.timestamp = clock_.now();
+    simulator.feedLocation(fix_);
+    ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+  }
+
+  // A kilometre east, fix after fix, until the check-out manager's window holds only fixes away
+  // from the fence.
+  void walkOut(LocationSimulator& simulator) {
+    for (int i = 0; i < 8 && hostDelegate_->checkOuts().empty(); ++i) {
+      clock_.advance(60);
+      fix_.coordinate = {kYardLat, kYardLon + 0.015 + i * 0.0001};
+      fix_.horizontalAccuracy = 10;
+      fix_.timestamp = clock_.now();
+      simulator.feedLocation(fix_);
+      deliverFix();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkOuts().empty(); }));
+  }
+
+  std::vector<nlohmann::json> eventBodies() const {
+    std::vector<nlohmann::json> bodies;
+    for (const auto& request : backend_->received(LocalBackend::kEventPath)) {
+      bodies.push_back(nlohmann::json::parse(request.body, nullptr, false));
+    }
+    return bodies;
+  }
+
   // The graph's switch belongs to its queue.
   bool graphEnabled() {
     bool enabled = false;
@@ -273,6 +323,7 @@ class QLZantheEngineTest : public ::testing::Test {
   std::shared_ptr<RecordingSessionDelegate> sessionDelegate_ =
       std::make_shared<RecordingSessionDelegate>();
   std::shared_ptr<QLZantheEngine> engine_;
+  Location fix_;
 };
 
 // --- Authentication ---------------------------------------------------------------------------
@@ -553,16 +604,7 @@ TEST_P(QLZantheEngineZoneInfoTest, ZoneInfosGoOnlyToADelegateThatWantsThem) {
 }
 
 TEST_F(QLZantheEngineTest, AWalkThroughAZoneFenceChecksInAndOutAndPostsBoth) {
-  legacy_->serveRuleSet(yardRuleSet());
-  hostDelegate_ = std::make_shared<RecordingHostDelegate>(std::set<QLPLocationDelegate::Method>{
-      QLPLocationDelegate::Method::didUpdateZoneInfo,
-      QLPLocationDelegate::Method::didCheckIntoFenceAtLocation,
-      QLPLocationDelegate::Method::didCheckOutFromFence});
-  auto env = environment();
-  auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
-  makeEngine(std::move(env));
-  authenticate();
-  waitForRuleSet();
+  auto simulator = startInTheYard();
   ASSERT_NE(engine_->ruleSetForZone("zone-1"), nullptr);
   EXPECT_EQ(engine_->ruleSetForZone("zone-2"), nullptr);
   const auto zones = engine_->zoneInfos();
@@ -570,35 +612,34 @@ TEST_F(QLZantheEngineTest, AWalkThroughAZoneFenceChecksInAndOutAndPostsBoth) {
   EXPECT_EQ(zones.begin()->name, "Yard zone");
   EXPECT_EQ(zones.begin()->fences.size(), 1u);
 
-  // The signal graph's requirement on the location sensor starts the platform's updates.
-  ASSERT_TRUE(pumpUntil([&] { return simulator->isUpdatingLocation(); }));
-
-  Location fix;
-  fix.coordinate = {kYardLat, kYardLon};
-  fix.horizontalAccuracy = 10;
-  fix.timestamp = clock_.now();
-  simulator->feedLocation(fix);
-  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+  walkIn(*simulator);
   EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-1/Yard"}));
   // The check-in reaches the event API once.
   EXPECT_TRUE(pumpUntil([&] { return !backend_->received(LocalBackend::kEventPath).empty(); }));
   settle();
   EXPECT_EQ(backend_->received(LocalBackend::kEventPath).size(), 1u);
 
-  // A kilometre east, fix after fix, until the check-out manager's window holds only fixes away
-  // from the fence.
-  for (int i = 0; i < 8 && hostDelegate_->checkOuts().empty(); ++i) {
-    clock_.advance(60);
-    fix.coordinate = {kYardLat, kYardLon + 0.015 + i * 0.0001};
-    fix.timestamp = clock_.now();
-    simulator->feedLocation(fix);
-    deliverFix();
-  }
-  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkOuts().empty(); }));
+  walkOut(*simulator);
   EXPECT_EQ(hostDelegate_->checkOuts(), (std::vector<std::string>{"zone-1/Yard"}));
   EXPECT_TRUE(pumpUntil([&] { return backend_->received(LocalBackend::kEventPath).size() >= 2; }));
   settle();
   EXPECT_EQ(backend_->received(LocalBackend::kEventPath).size(), 2u);
+}
+
+TEST_F(QLZantheEngineTest, TheHostsMetadataTravelsWithEachNotificationAsSetAtItsPost) {
+  auto simulator = startInTheYard();
+  QLZantheEngineAdapter adapter(engine_);
+  adapter.setCustomEventMetaData({{"tier", "gold"}, {"store", "12"}});
+  walkIn(*simulator);
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 1; }));
+  adapter.setCustomEventMetaData({{"tier", "silver"}});
+  walkOut(*simulator);
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 2; }));
+
+  auto bodies = eventBodies();
+  EXPECT_EQ(bodies[0]["appInfo"]["customEventMetaData"],
+            (nlohmann::json{{"tier", "gold"}, {"store", "12"}}));
+  EXPECT_EQ(bodies[1]["appInfo"]["customEventMetaData"], (nlohmann::json{{"tier", "silver"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Delegates, QLZantheEngineZoneInfoTest,
