@@ -305,15 +305,17 @@ struct QLZantheEngine::State::Adapters {
 
 namespace {
 
-// The fence check-out managers' recorder: the trigger recorder of the current session, none while
-// not authenticated (check-ins are then not stored and check-outs not posted).
-class SessionCheckInRecorder final : public QLCheckInRecorder {
+// The check-out managers' and the actions' recorder, fence and beacon alike: the trigger
+// recorder of the current session, none while not authenticated (check-ins are then not stored
+// and check-outs not posted).
+class SessionCheckInRecorder final : public QLCheckInRecorder, public QLBeaconCheckInRecorder {
  public:
-  explicit SessionCheckInRecorder(std::function<std::shared_ptr<QLCheckInRecorder>()> current)
+  explicit SessionCheckInRecorder(
+      std::function<std::shared_ptr<QLTriggerCheckInRecorder>()> current)
       : current_(std::move(current)) {}
   std::expected<void, Error> storePendingEvent(const QLPendingCheckIn& pending) override {
     if (auto r = current_()) return r->storePendingEvent(pending);
-    return std::unexpected(Error{QLZantheEngine::kErrorDomain, 0, "not authenticated"});
+    return notAuthenticated();
   }
   std::vector<std::expected<QLPendingCheckIn, Error>> storedPendingEvents() override {
     if (auto r = current_()) return r->storedPendingEvents();
@@ -325,23 +327,27 @@ class SessionCheckInRecorder final : public QLCheckInRecorder {
   void checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) override {
     if (auto r = current_()) r->checkOut(exit, pending);
   }
-
- private:
-  std::function<std::shared_ptr<QLCheckInRecorder>()> current_;
-};
-
-// Beacon check-ins are not stored yet, so there is nothing to restore or post.
-class NoBeaconCheckInRecorder final : public QLBeaconCheckInRecorder {
- public:
-  std::expected<void, Error> storePendingBeaconEvent(const QLPendingBeaconCheckIn&) override {
-    return std::unexpected(
-        Error{QLZantheEngine::kErrorDomain, 0, "beacon check-ins are not stored"});
+  std::expected<void, Error> storePendingBeaconEvent(
+      const QLPendingBeaconCheckIn& pending) override {
+    if (auto r = current_()) return r->storePendingBeaconEvent(pending);
+    return notAuthenticated();
   }
-  void postBeaconCheckIn(const QLPendingBeaconCheckIn&) override {}
   std::vector<std::expected<QLPendingBeaconCheckIn, Error>> storedPendingBeaconEvents() override {
+    if (auto r = current_()) return r->storedPendingBeaconEvents();
     return {};
   }
-  void checkOut(const QLBeaconLost&, const QLPendingBeaconCheckIn&) override {}
+  void postBeaconCheckIn(const QLPendingBeaconCheckIn& pending) override {
+    if (auto r = current_()) r->postBeaconCheckIn(pending);
+  }
+  void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending) override {
+    if (auto r = current_()) r->checkOut(lost, pending);
+  }
+
+ private:
+  static std::unexpected<Error> notAuthenticated() {
+    return std::unexpected(Error{QLZantheEngine::kErrorDomain, 0, "not authenticated"});
+  }
+  std::function<std::shared_ptr<QLTriggerCheckInRecorder>()> current_;
 };
 
 // The event API client's store of envelopes; it keeps the store alive for deliveries that finish
@@ -593,7 +599,8 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   s.locationSensor = std::make_shared<QLCoreLocationSensor>(env.locationManager, env.mainQueue);
   s.regionMonitoringSensor =
       std::make_shared<QLCoreLocationRegionMonitoringSensor>(env.locationManager, env.mainQueue);
-  s.beaconSensor = std::make_shared<QLCoreLocationBeaconSensor>(env.locationManager, timers);
+  s.beaconSensor =
+      std::make_shared<QLCoreLocationBeaconSensor>(env.locationManager, timers, env.mainQueue);
   s.proxyDelegate = std::make_shared<QLLocationManagerProxyDelegate>(
       env.locationManager, s.locationSensor, s.regionMonitoringSensor, s.beaconSensor,
       env.mainQueue, [installRef] { return installRef; });
@@ -607,13 +614,14 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
       adapters.rulesTelemetry, installRef);
 
   // Check-in recording and check-outs.
-  s.checkInRecorder = std::make_shared<SessionCheckInRecorder>([weak]() {
+  auto sessionRecorder = std::make_shared<SessionCheckInRecorder>([weak]() {
     auto self = weak.lock();
-    if (!self) return std::shared_ptr<QLCheckInRecorder>();
+    if (!self) return std::shared_ptr<QLTriggerCheckInRecorder>();
     std::lock_guard lock(self->state_->mutex);
-    return std::static_pointer_cast<QLCheckInRecorder>(self->state_->triggerRecorder);
+    return self->state_->triggerRecorder;
   });
-  s.beaconCheckInRecorder = std::make_shared<NoBeaconCheckInRecorder>();
+  s.checkInRecorder = sessionRecorder;
+  s.beaconCheckInRecorder = sessionRecorder;
   auto sharedClock = env.clock;
   auto currentFix = [sensor = std::weak_ptr(s.locationSensor)]() -> std::optional<Location> {
     auto locked = sensor.lock();
@@ -678,6 +686,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   // pending check-outs and the host's delegate calls.
   s.actionEnvironment = std::make_shared<QLActionEnvironment>(QLActionEnvironment{
       .checkInRecorder = s.checkInRecorder,
+      .beaconCheckInRecorder = s.beaconCheckInRecorder,
       .fenceCheckOutManager = s.fenceCheckOutManager,
       .beaconCheckOutManager = s.beaconCheckOutManager,
       .locationDelegate =
@@ -787,6 +796,12 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
     s.fenceTracker->setEnabled(isAuthenticated);
     s.beaconTracker->setEnabled(isAuthenticated);
     s.beaconCheckOutManager->setEnabled(isAuthenticated);
+    // The beacon tracker only chooses the ranges; the sensor watches them while authenticated.
+    if (isAuthenticated) {
+      s.beaconSensor->startSensor();
+    } else {
+      s.beaconSensor->stopSensor();
+    }
     refreshRequiresUserInterventionForLocationServices();
     refreshRequiresUserInterventionForPowerMode();
     refreshNativeFenceTrackerRequirement();

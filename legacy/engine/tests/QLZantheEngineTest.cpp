@@ -17,6 +17,7 @@
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
 #include "legacy/engine/QLZantheEngineAdapter.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
+#include "legacy/rules/QLBeacon.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
@@ -30,6 +31,7 @@
 #include "persistence/DataController.hpp"
 #include "platform/LocationSimulator.hpp"
 #include "platform/MainQueue.hpp"
+#include "platform/RangedBeacon.hpp"
 #include "signal_processing/graph/SignalGraph.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
@@ -137,6 +139,7 @@ class RecordingHostDelegate final : public QLPLocationDelegate {
   std::vector<std::string> checkOuts_;
 };
 
+constexpr const char* kDoorBeaconUuid = "F7826DA6-4FA2-4E98-8024-BC5B71E0893E";
 constexpr double kYardLat = 52.52;
 constexpr double kYardLon = 13.405;
 
@@ -150,6 +153,16 @@ std::shared_ptr<QLRuleSet> yardRuleSet() {
   action->setZoneName("Yard zone");
   return QLRuleSet::ruleSetWithRules(
       {QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence), action)});
+}
+
+// One zone, "zone-2", checked into while its door beacon is ranged and out of once it is lost.
+std::shared_ptr<QLRuleSet> doorRuleSet() {
+  auto beacon = std::make_shared<QLBeacon>("beacon-1", "Door", kDoorBeaconUuid, 1, 7);
+  auto action = std::make_shared<QLZoneCheckInOutAction>("action-2");
+  action->setZoneId("zone-2");
+  action->setZoneName("Door zone");
+  return QLRuleSet::ruleSetWithRules(
+      {QLRule::ruleWithFilter(std::make_shared<QLBeaconFilter>(beacon, 0), action)});
 }
 
 // The transport's rule-set download with a device configuration added to each answer, as the
@@ -282,6 +295,14 @@ class QLZantheEngineTest : public ::testing::Test {
       deliverFix();
     }
     ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkOuts().empty(); }));
+  }
+
+  // One ranging round, then the state request it may have armed, each carried to the engine.
+  void sight(LocationSimulator& simulator, const std::vector<RangedBeacon>& beacons) {
+    simulator.feedBeacons(beacons);
+    deliverFix();
+    timers_.advance(QLCoreLocationBeaconSensor::kStateRequestDelay);
+    deliverFix();
   }
 
   std::vector<nlohmann::json> eventBodies() const {
@@ -640,6 +661,41 @@ TEST_F(QLZantheEngineTest, TheHostsMetadataTravelsWithEachNotificationAsSetAtIts
   EXPECT_EQ(bodies[0]["appInfo"]["customEventMetaData"],
             (nlohmann::json{{"tier", "gold"}, {"store", "12"}}));
   EXPECT_EQ(bodies[1]["appInfo"]["customEventMetaData"], (nlohmann::json{{"tier", "silver"}}));
+}
+
+TEST_F(QLZantheEngineTest, ARangedBeaconChecksInAndOutAndPostsBoth) {
+  legacy_->serveRuleSet(doorRuleSet());
+  auto env = environment();
+  auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
+  makeEngine(std::move(env));
+  authenticate();
+  waitForRuleSet();
+  Location fix;
+  fix.coordinate = {kYardLat, kYardLon};
+  fix.horizontalAccuracy = 10;
+  fix.timestamp = clock_.now();
+  simulator->feedLocation(fix);
+  deliverFix();
+  const auto ranges = engine_->beaconSensor()->monitoredBeaconRanges().get();
+  ASSERT_TRUE(ranges && !ranges->empty());
+
+  const RangedBeacon door{.proximityUuid = *Uuid::fromString(kDoorBeaconUuid),
+                          .major = 1,
+                          .minor = 7,
+                          .proximity = Proximity::immediate};
+  // The first sighting enters the beacon's region, which starts ranging; the next round ranges it.
+  sight(*simulator, {door});
+  sight(*simulator, {door});
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 1; }));
+
+  clock_.advance(120);
+  sight(*simulator, {});
+  sight(*simulator, {});
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 2; }));
+  settle();
+  auto bodies = eventBodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[0]["triggerChainId"], bodies[1]["triggerChainId"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Delegates, QLZantheEngineZoneInfoTest,
