@@ -34,6 +34,7 @@
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
+#include "legacy/rules/checkout/QLTelemetryCheckOutReporter.hpp"
 #include "legacy/rules/checkout/QLTriggerCheckInRecorder.hpp"
 #include "legacy/rules/evaluation/QLRuleEvaluator.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
@@ -627,16 +628,21 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
     auto locked = sensor.lock();
     return locked ? locked->location().get() : std::nullopt;
   };
+  // Each check-out goes to telemetry too. No heading reaches the engine (the platform's headings
+  // go to the host's delegate only), so the reports carry none.
+  const auto checkOutReporter = std::make_shared<QLTelemetryCheckOutReporter>();
   s.fenceCheckOutManager = std::make_shared<QLRuleFenceCheckOutManager>(
       s.checkInRecorder, sharedClock,
       QLRuleFenceCheckOutManager::Settings{
           .triggerEngine = [] { return rawValue(ZantheSDKContext::shared()->triggerEngine()); },
           .currentLocation = currentFix,
           .installRef = installRef,
+          .reporter = checkOutReporter,
       });
   s.beaconCheckOutManager = std::make_shared<QLBeaconCheckOutManager>(
       s.beaconCheckInRecorder, s.beaconSensor, sharedClock,
-      QLBeaconCheckOutManager::Settings{.currentLocation = currentFix, .installRef = installRef});
+      QLBeaconCheckOutManager::Settings{
+          .currentLocation = currentFix, .installRef = installRef, .reporter = checkOutReporter});
 
   // Trackers. Exclusion reads the state of the rule set in force.
   auto isExcluded = [weak](const QLPSpatialObject& object) {

@@ -33,7 +33,9 @@
 #include "platform/MainQueue.hpp"
 #include "platform/RangedBeacon.hpp"
 #include "signal_processing/graph/SignalGraph.hpp"
+#include "telemetry/Telemetry.hpp"
 #include "testing/FakeSecretStore.hpp"
+#include "testing/FakeTelemetryUploader.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/LegacyTransportBackend.hpp"
 #include "testing/LocalBackend.hpp"
@@ -203,6 +205,11 @@ class QLZantheEngineTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (telemetryUploader_) {
+      Telemetry::shared()->setEnabled(false);
+      Telemetry::shared()->setUploader(nullptr);
+      Telemetry::shared()->clearAllData();
+    }
     if (engine_) {
       engine_->logOut();
       settle();
@@ -305,6 +312,22 @@ class QLZantheEngineTest : public ::testing::Test {
     deliverFix();
   }
 
+  // From now on the process-wide telemetry service is on and uploads to a fake (off again at the
+  // end of the test).
+  void captureTelemetry() {
+    telemetryUploader_ = std::make_shared<FakeTelemetryUploader>();
+    Telemetry::shared()->setUploader(telemetryUploader_);
+    Telemetry::shared()->setEnabled(true);
+  }
+
+  // The types of the telemetry events uploaded so far.
+  std::vector<std::string> telemetryTypes() {
+    Telemetry::shared()->flushAllWaiting(kWait);
+    std::vector<std::string> types;
+    for (const auto& event : telemetryUploader_->events()) types.push_back(event.at("eventType"));
+    return types;
+  }
+
   std::vector<nlohmann::json> eventBodies() const {
     std::vector<nlohmann::json> bodies;
     for (const auto& request : backend_->received(LocalBackend::kEventPath)) {
@@ -344,6 +367,7 @@ class QLZantheEngineTest : public ::testing::Test {
   std::shared_ptr<RecordingSessionDelegate> sessionDelegate_ =
       std::make_shared<RecordingSessionDelegate>();
   std::shared_ptr<QLZantheEngine> engine_;
+  std::shared_ptr<FakeTelemetryUploader> telemetryUploader_;
   Location fix_;
 };
 
@@ -626,6 +650,7 @@ TEST_P(QLZantheEngineZoneInfoTest, ZoneInfosGoOnlyToADelegateThatWantsThem) {
 
 TEST_F(QLZantheEngineTest, AWalkThroughAZoneFenceChecksInAndOutAndPostsBoth) {
   auto simulator = startInTheYard();
+  captureTelemetry();
   ASSERT_NE(engine_->ruleSetForZone("zone-1"), nullptr);
   EXPECT_EQ(engine_->ruleSetForZone("zone-2"), nullptr);
   const auto zones = engine_->zoneInfos();
@@ -645,6 +670,7 @@ TEST_F(QLZantheEngineTest, AWalkThroughAZoneFenceChecksInAndOutAndPostsBoth) {
   EXPECT_TRUE(pumpUntil([&] { return backend_->received(LocalBackend::kEventPath).size() >= 2; }));
   settle();
   EXPECT_EQ(backend_->received(LocalBackend::kEventPath).size(), 2u);
+  EXPECT_THAT(telemetryTypes(), Contains("zoneCheckedOutFromFence"));
 }
 
 TEST_F(QLZantheEngineTest, TheHostsMetadataTravelsWithEachNotificationAsSetAtItsPost) {
@@ -665,6 +691,7 @@ TEST_F(QLZantheEngineTest, TheHostsMetadataTravelsWithEachNotificationAsSetAtIts
 
 TEST_F(QLZantheEngineTest, ARangedBeaconChecksInAndOutAndPostsBoth) {
   legacy_->serveRuleSet(doorRuleSet());
+  captureTelemetry();
   auto env = environment();
   auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
   makeEngine(std::move(env));
@@ -696,6 +723,7 @@ TEST_F(QLZantheEngineTest, ARangedBeaconChecksInAndOutAndPostsBoth) {
   auto bodies = eventBodies();
   ASSERT_EQ(bodies.size(), 2u);
   EXPECT_EQ(bodies[0]["triggerChainId"], bodies[1]["triggerChainId"]);
+  EXPECT_THAT(telemetryTypes(), Contains("zoneCheckedOutFromBeacon"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Delegates, QLZantheEngineZoneInfoTest,
