@@ -138,6 +138,13 @@ std::expected<void, Error> makePrivateFolder(const std::filesystem::path& folder
   return {};
 }
 
+// The key of a zone in the rules by zone. The store gives zone ids back as it prints UUIDs (upper
+// case), while a rule set may spell them in lower case: a UUID is keyed in one spelling.
+std::string zoneKey(const std::string& zoneId) {
+  const auto uuid = Uuid::fromString(zoneId);
+  return uuid ? uuid->toString() : zoneId;
+}
+
 }  // namespace
 
 struct QLZantheEngine::State {
@@ -289,6 +296,16 @@ struct QLZantheEngine::State::Adapters {
         answer.set_value(std::move(ids));
       });
       return future.get();
+    }
+    void insertZoneJustTriggered(const ZoneJustTriggeredRecord& record) override {
+      store->insert(QLZoneJustTriggered{.zoneId = record.zoneId, .expiryDate = record.expiryDate},
+                    [zoneId = record.zoneId](std::expected<void, Error> saved) {
+                      if (!saved) {
+                        ScopedLogger(kLogScope).warn("Could not store the quiet window of zone " +
+                                                     zoneId + ": " +
+                                                     saved.error().localizedDescription);
+                      }
+                    });
     }
     void removeStaleNotifications(std::function<void()> completion) override {
       store->removeStaleNotifications([completion = std::move(completion)](auto) {
@@ -682,7 +699,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
     auto self = weak.lock();
     if (!self) return QLRuleSet::Rules{};
     std::lock_guard lock(self->state_->mutex);
-    const auto found = self->state_->rulesByZone.find(zoneId);
+    const auto found = self->state_->rulesByZone.find(zoneKey(zoneId));
     return found == self->state_->rulesByZone.end() ? QLRuleSet::Rules{} : found->second;
   };
   s.rulesEvaluator = std::make_shared<QLRuleEvaluator>(
@@ -923,6 +940,12 @@ void QLZantheEngine::ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ru
   // the old one: the managers forget theirs first, then take back the stored ones that the new
   // set still holds, and only then do the trackers get the set.
   s.rulesEvaluator->setRuleSet(ruleSet);
+  // A new rule set starts without suppressions: the host's disabled zones and the quiet windows
+  // still running (stored, so they survive a restart) apply to it again.
+  if (ruleSet) {
+    s.rulesEvaluator->suppressDisabledZones();
+    s.rulesEvaluator->resuppressZonesInMRT();
+  }
   s.fenceCheckOutManager->clearAllPendingCheckOuts();
   const auto fences = ruleSet ? ruleSet->fences() : std::vector<std::shared_ptr<QLRuleFence>>{};
   // Without a rule set (the session ended) stored check-ins stay stored for the next one.
@@ -1150,7 +1173,7 @@ std::map<std::string, std::string> QLZantheEngine::customEventMetaData() const {
 
 std::shared_ptr<const QLRuleSet> QLZantheEngine::ruleSetForZone(const std::string& zoneId) const {
   std::lock_guard lock(state_->mutex);
-  return state_->rulesByZone.contains(zoneId) ? state_->rulesByZoneSet : nullptr;
+  return state_->rulesByZone.contains(zoneKey(zoneId)) ? state_->rulesByZoneSet : nullptr;
 }
 
 void QLZantheEngine::createZonesByRule(const std::shared_ptr<const QLRuleSet>& ruleSet) {
@@ -1158,7 +1181,7 @@ void QLZantheEngine::createZonesByRule(const std::shared_ptr<const QLRuleSet>& r
   if (ruleSet) {
     for (const auto& rule : ruleSet->rules()) {
       if (!rule) continue;
-      for (const auto& zone : zoneIdsOfRule(*rule)) byZone[zone].push_back(rule);
+      for (const auto& zone : zoneIdsOfRule(*rule)) byZone[zoneKey(zone)].push_back(rule);
     }
   }
   std::lock_guard lock(state_->mutex);

@@ -145,14 +145,17 @@ constexpr const char* kDoorBeaconUuid = "F7826DA6-4FA2-4E98-8024-BC5B71E0893E";
 constexpr double kYardLat = 52.52;
 constexpr double kYardLon = 13.405;
 
-// One zone, "zone-1", with one 100 m fence around the yard, checked into and out of.
-std::shared_ptr<QLRuleSet> yardRuleSet() {
+// One zone, "zone-1" unless named, with one 100 m fence around the yard, checked into and out of;
+// each check-in quiets the zone for `suppressionSeconds`.
+std::shared_ptr<QLRuleSet> yardRuleSet(const std::string& zoneId = "zone-1",
+                                       double suppressionSeconds = 0) {
   auto fence =
       std::make_shared<QLRuleFence>("fence-1", "Yard", QLFence::kHighAccuracy,
                                     std::make_shared<QLCircle>(QLPoint(kYardLon, kYardLat), 100.0));
   auto action = std::make_shared<QLZoneCheckInOutAction>("action-1");
-  action->setZoneId("zone-1");
+  action->setZoneId(zoneId);
   action->setZoneName("Yard zone");
+  action->setSuppressionSeconds(suppressionSeconds);
   return QLRuleSet::ruleSetWithRules(
       {QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence), action)});
 }
@@ -266,8 +269,9 @@ class QLZantheEngineTest : public ::testing::Test {
 
   // An authenticated engine on the yard rule set whose host hears check-ins and check-outs; the
   // signal graph has started the platform's updates. Fixes are fed to the simulator returned.
-  std::shared_ptr<LocationSimulator> startInTheYard() {
-    legacy_->serveRuleSet(yardRuleSet());
+  std::shared_ptr<LocationSimulator> startInTheYard(
+      std::shared_ptr<QLRuleSet> ruleSet = yardRuleSet()) {
+    legacy_->serveRuleSet(std::move(ruleSet));
     hostDelegate_ = std::make_shared<RecordingHostDelegate>(std::set<QLPLocationDelegate::Method>{
         QLPLocationDelegate::Method::didUpdateZoneInfo,
         QLPLocationDelegate::Method::didCheckIntoFenceAtLocation,
@@ -725,6 +729,60 @@ TEST_F(QLZantheEngineTest, ARangedBeaconChecksInAndOutAndPostsBoth) {
   EXPECT_EQ(bodies[0]["triggerChainId"], bodies[1]["triggerChainId"]);
   EXPECT_THAT(telemetryTypes(), Contains("zoneCheckedOutFromBeacon"));
 }
+
+// --- Suppression after a restart ------------------------------------------------------------
+
+struct RestartSuppressionCase {
+  const char* name;
+  double suppressionSeconds;  // of the zone's check-in
+  double secondsBeforeRestart;
+  bool disabledByHost;
+  bool suppressedAfterRestart;
+};
+
+class QLZantheEngineRestartSuppressionTest
+    : public QLZantheEngineTest,
+      public ::testing::WithParamInterface<RestartSuppressionCase> {};
+
+TEST_P(QLZantheEngineRestartSuppressionTest, AStoredQuietWindowOrDisabledZoneOutlivesTheProcess) {
+  const auto& c = GetParam();
+  const std::string zoneId = "6a1f0c4e-2b7d-4e59-9c1a-3d2e8f7b5a10";
+  auto simulator = startInTheYard(yardRuleSet(zoneId, c.suppressionSeconds));
+  walkIn(*simulator);
+  if (c.disabledByHost) {
+    std::promise<void> stored;
+    engine_->dataController().insertDisabledZone(*Uuid::fromString(zoneId),
+                                                 [&](auto) { stored.set_value(); });
+    stored.get_future().wait();
+  }
+  engine_->dataController().persistentContainer()->queue()->sync([] {});
+  // The process ends without logging out; a new one starts on the same data folder.
+  engine_.reset();
+  settle();
+  clock_.advance(c.secondsBeforeRestart);
+  makeEngine(environment());
+  authenticate();
+  waitForRuleSet();
+  const auto rules = engine_->ruleSetForZone(zoneId);
+  ASSERT_NE(rules, nullptr);
+  ASSERT_EQ(rules->rules().size(), 1u);
+  const auto& rule = *rules->rules().front();
+  if (c.suppressedAfterRestart) {
+    EXPECT_TRUE(pumpUntil([&] { return !engine_->rulesEvaluator()->shouldEvaluateRule(rule); }));
+  } else {
+    engine_->dataController().persistentContainer()->queue()->sync([] {});
+    settle();
+    EXPECT_TRUE(engine_->rulesEvaluator()->shouldEvaluateRule(rule));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QLZantheEngineRestartSuppressionTest,
+    ::testing::Values(RestartSuppressionCase{"InsideTheWindow", 600, 300, false, true},
+                      RestartSuppressionCase{"AfterTheWindow", 600, 660, false, false},
+                      RestartSuppressionCase{"NoWindow", 0, 0, false, false},
+                      RestartSuppressionCase{"DisabledByTheHost", 0, 0, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Delegates, QLZantheEngineZoneInfoTest,
                          ::testing::Values(ZoneInfoCase{"Implemented", true, 1},
