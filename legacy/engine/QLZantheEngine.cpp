@@ -37,6 +37,7 @@
 #include "legacy/rules/checkout/QLTelemetryCheckOutReporter.hpp"
 #include "legacy/rules/checkout/QLTriggerCheckInRecorder.hpp"
 #include "legacy/rules/evaluation/QLRuleEvaluator.hpp"
+#include "legacy/rules/evaluation/QLStoredNotificationDispatcher.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "legacy/rules/provider/QLRulesPersister.hpp"
 #include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
@@ -314,10 +315,18 @@ struct QLZantheEngine::State::Adapters {
     }
   } zoneRecords;
 
-  // Stored notifications are posted again by the event API client's own retry; nothing is
-  // dispatched from here.
+  // Posts the stored notifications again (those whose delivery had not finished, also in an
+  // earlier process) through the session's notification manager; nothing while there is none.
   struct Dispatcher final : QLPStoredNotificationDispatcher {
-    void sendDispatchNotifications() override {}
+    std::function<std::shared_ptr<TriggerNotificationManager>()> manager;
+    DataController* store = nullptr;
+    const Clock* clock = nullptr;
+    void sendDispatchNotifications() override {
+      auto current = manager ? manager() : nullptr;
+      if (!current) return;
+      QLStoredNotificationDispatcher(std::move(current), QLZantheQueue(), *store, *clock)
+          .sendDispatchNotifications();
+    }
   } dispatcher;
 };
 
@@ -545,6 +554,14 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   if (auto error = container->loadError()) return std::unexpected(*error);
   s.store->setPersistentContainer(std::move(container));
   adapters.zoneRecords.store = s.store.get();
+  adapters.dispatcher.store = s.store.get();
+  adapters.dispatcher.clock = &clock;
+  adapters.dispatcher.manager = [weak] {
+    auto self = weak.lock();
+    if (!self) return std::shared_ptr<TriggerNotificationManager>();
+    std::lock_guard lock(self->state_->mutex);
+    return self->state_->triggerNotificationManager;
+  };
 
   // Transport and session.
   s.keychain = std::make_shared<Keychain>(env.secretStore);
@@ -845,6 +862,8 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
                                               }})
                                 : nullptr;
       }
+      // Notifications stored before (a delivery cut short, another process) go out again.
+      if (manager) s.rulesEvaluator->removeStalePersistenceDataAndPostOutstandingNotifications();
       s.hasAuthenticatedBefore = true;
       if (!background) refreshScheduleEnabled(true);
     } else {

@@ -316,6 +316,12 @@ class QLZantheEngineTest : public ::testing::Test {
     deliverFix();
   }
 
+  // Runs what was queued on the engine's store so far, then what that queued on the engine.
+  void drainStore() {
+    engine_->dataController().persistentContainer()->queue()->sync([] {});
+    settle();
+  }
+
   // From now on the process-wide telemetry service is on and uploads to a fake (off again at the
   // end of the test).
   void captureTelemetry() {
@@ -730,6 +736,33 @@ TEST_F(QLZantheEngineTest, ARangedBeaconChecksInAndOutAndPostsBoth) {
   EXPECT_THAT(telemetryTypes(), Contains("zoneCheckedOutFromBeacon"));
 }
 
+TEST_F(QLZantheEngineTest, ACheckInTheBackendRefusedIsPostedAgainByTheNextProcess) {
+  backend_->script(LocalBackend::kEventPath, {{.status = 503}});
+  auto simulator = startInTheYard();
+  walkIn(*simulator);
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 1; }));
+  settle();
+  engine_.reset();
+  settle();
+
+  makeEngine(environment());
+  authenticate();
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 2; }));
+  settle();
+  auto bodies = eventBodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[1]["triggerChainId"], bodies[0]["triggerChainId"]);
+  EXPECT_EQ(bodies[1]["notificationType"], bodies[0]["notificationType"]);
+  // Delivered now: a further process has nothing to post.
+  engine_.reset();
+  settle();
+  makeEngine(environment());
+  authenticate();
+  drainStore();
+  drainStore();
+  EXPECT_EQ(eventBodies().size(), 2u);
+}
+
 // --- Suppression after a restart ------------------------------------------------------------
 
 struct RestartSuppressionCase {
@@ -755,7 +788,7 @@ TEST_P(QLZantheEngineRestartSuppressionTest, AStoredQuietWindowOrDisabledZoneOut
                                                  [&](auto) { stored.set_value(); });
     stored.get_future().wait();
   }
-  engine_->dataController().persistentContainer()->queue()->sync([] {});
+  drainStore();
   // The process ends without logging out; a new one starts on the same data folder.
   engine_.reset();
   settle();
@@ -770,8 +803,7 @@ TEST_P(QLZantheEngineRestartSuppressionTest, AStoredQuietWindowOrDisabledZoneOut
   if (c.suppressedAfterRestart) {
     EXPECT_TRUE(pumpUntil([&] { return !engine_->rulesEvaluator()->shouldEvaluateRule(rule); }));
   } else {
-    engine_->dataController().persistentContainer()->queue()->sync([] {});
-    settle();
+    drainStore();
     EXPECT_TRUE(engine_->rulesEvaluator()->shouldEvaluateRule(rule));
   }
 }
