@@ -455,7 +455,12 @@ QLZantheEngine::~QLZantheEngine() {
     s.schedule->setEnabled(false);
     s.schedule->cancelAllTasks();
   }
-  if (s.signalGraph) s.signalGraph->setIsEnabled(false);
+  if (s.signalGraph) {
+    s.signalGraph->setIsEnabled(false);
+    // Work queued on the graph's queue holds the graph; it runs before the graph's collaborators
+    // (the rule set provider among them) go, so the graph is let go here, not there.
+    if (const auto& queue = s.signalGraph->queue()) queue->sync([] {});
+  }
   if (s.pagination) s.pagination->setEnabled(false);
   // Work the engine queued on the store finishes before the engine's collaborators go.
   if (s.store) s.store->persistentContainer()->queue()->sync([] {});

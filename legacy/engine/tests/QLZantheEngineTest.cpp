@@ -796,15 +796,18 @@ TEST_P(QLZantheEngineRestartSuppressionTest, AStoredQuietWindowOrDisabledZoneOut
   makeEngine(environment());
   authenticate();
   waitForRuleSet();
-  const auto rules = engine_->ruleSetForZone(zoneId);
-  ASSERT_NE(rules, nullptr);
-  ASSERT_EQ(rules->rules().size(), 1u);
-  const auto& rule = *rules->rules().front();
+  // The stored rule set comes first, then the downloaded one: each new set's rule is asked.
+  const auto zoneRuleEvaluated = [&] {
+    const auto rules = engine_->ruleSetForZone(zoneId);
+    EXPECT_NE(rules, nullptr);
+    return !rules || rules->rules().empty() ||
+           engine_->rulesEvaluator()->shouldEvaluateRule(*rules->rules().front());
+  };
   if (c.suppressedAfterRestart) {
-    EXPECT_TRUE(pumpUntil([&] { return !engine_->rulesEvaluator()->shouldEvaluateRule(rule); }));
+    EXPECT_TRUE(pumpUntil([&] { return !zoneRuleEvaluated(); }));
   } else {
     drainStore();
-    EXPECT_TRUE(engine_->rulesEvaluator()->shouldEvaluateRule(rule));
+    EXPECT_TRUE(zoneRuleEvaluated());
   }
 }
 
