@@ -203,6 +203,10 @@ struct QLZantheEngine::State {
   std::shared_ptr<QLKVObservation> beaconObservation;
   std::shared_ptr<QLKVObservation> locationServicesObservation;
   std::shared_ptr<QLKVObservation> locationObservation;
+  std::shared_ptr<QLKVObservation> nativeFencesObservation;
+  std::shared_ptr<QLKVObservation> nativeAwaitingObservation;
+  std::shared_ptr<QLKVObservation> regionAwaitingHitsObservation;
+  std::shared_ptr<QLKVObservation> deviceExitObservation;
   std::shared_ptr<QLRequirementToken> keepAliveLocationRequirement;
   bool keepNativeFenceTrackerRequirement = false;
   bool hasAuthenticatedBefore = false;
@@ -449,6 +453,17 @@ QLZantheEngine::~QLZantheEngine() {
   }
   if (s.locationSensor && s.locationObservation) {
     s.locationSensor->location().removeBlockKVObservation(s.locationObservation);
+  }
+  if (s.nativeFenceTracker && s.nativeFencesObservation) {
+    s.nativeFenceTracker->monitoredFences().removeBlockKVObservation(s.nativeFencesObservation);
+    s.nativeFenceTracker->monitoredFencesAwaitingCheckOut().removeBlockKVObservation(
+        s.nativeAwaitingObservation);
+  }
+  if (s.regionMonitoringSensor && s.regionAwaitingHitsObservation) {
+    s.regionMonitoringSensor->hittingFencesAwaitingCheckOut().removeBlockKVObservation(
+        s.regionAwaitingHitsObservation);
+    s.regionMonitoringSensor->deviceExitDetected().removeBlockKVObservation(
+        s.deviceExitObservation);
   }
   if (s.ruleSetProvider) s.ruleSetProvider->stopObservingAuthenticationState();
   if (s.schedule) {
@@ -813,6 +828,41 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
           if (auto self = weak.lock()) self->locationDidUpdate(fix);
         });
       });
+  // The native tracker chooses the fences; the region monitoring sensor draws their regions. The
+  // sensor's word that the device left a fence awaiting its check-out is the check-out's cue, and
+  // leaving the device's own regions is the cue to choose the fences again around the new fix.
+  s.nativeFencesObservation = s.nativeFenceTracker->monitoredFences().addObserver(
+      false, [sensor = std::weak_ptr(s.regionMonitoringSensor)](const auto&, const auto& fences) {
+        if (auto locked = sensor.lock()) locked->setMonitoredFences(fences);
+      });
+  s.nativeAwaitingObservation = s.nativeFenceTracker->monitoredFencesAwaitingCheckOut().addObserver(
+      false, [sensor = std::weak_ptr(s.regionMonitoringSensor)](const auto&, const auto& fences) {
+        if (auto locked = sensor.lock()) locked->setMonitoredFencesAwaitingCheckOut(fences);
+      });
+  s.regionAwaitingHitsObservation =
+      s.regionMonitoringSensor->hittingFencesAwaitingCheckOut().addObserver(
+          false, [weak](const QLCoreLocationRegionMonitoringSensor::Fences& was,
+                        const QLCoreLocationRegionMonitoringSensor::Fences& is) {
+            std::vector<std::shared_ptr<const QLFence>> left;
+            for (const auto& fence : was) {
+              if (fence && !QLCoreLocationRegionMonitoringSensor::isFenceInSet(*fence, is)) {
+                left.push_back(fence);
+              }
+            }
+            if (left.empty()) return;
+            QLBeginDispatchZantheQueue([weak, left = std::move(left)] {
+              if (auto self = weak.lock()) {
+                self->state_->fenceCheckOutManager->hittingFencesAwaitingCheckOut(left);
+              }
+            });
+          });
+  s.deviceExitObservation =
+      s.regionMonitoringSensor->deviceExitDetected().addObserver(false, [weak](bool was, bool is) {
+        if (was || !is) return;
+        QLBeginDispatchZantheQueue([weak] {
+          if (auto self = weak.lock()) self->state_->nativeFenceTracker->refreshMonitoredFences();
+        });
+      });
   s.ruleSetProvider->startObservingAuthenticationState();
   {
     std::lock_guard lock(s.mutex);
@@ -1028,6 +1078,7 @@ void QLZantheEngine::locationDidUpdate(const Location& fix) {
     s.nativeFenceTracker->locationUpdated(fix);
   }
   s.beaconTracker->locationUpdated(fix);
+  s.regionMonitoringSensor->locationUpdated(fix);
   s.rulesEvaluator->locationDidChange();
 }
 

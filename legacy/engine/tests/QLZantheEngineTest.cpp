@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/context/ZantheSDKConstants.hpp"
 #include "core/context/ZantheSDKContext.hpp"
 #include "core/keychain/Keychain.hpp"
 #include "core/logging/QLSessionLogger.hpp"
@@ -761,6 +762,39 @@ TEST_F(QLZantheEngineTest, ACheckInTheBackendRefusedIsPostedAgainByTheNextProces
   drainStore();
   drainStore();
   EXPECT_EQ(eventBodies().size(), 2u);
+}
+
+TEST_F(QLZantheEngineTest, TheRegionMonitoringSensorDrawsTheNativeTrackersFencesAroundEachFix) {
+  auto simulator = startInTheYard();
+  engine_->setLocationEngineTo(1);
+  settle();
+  ASSERT_EQ(ZantheSDKContext::shared()->triggerEngine(), TriggerEngine::native);
+  walkIn(*simulator);
+  engine_->monitorRegionAndStartSignificantLocationService();
+  deliverFix();
+  const auto circle = [&](const std::string& identifier) -> std::optional<CircularRegion> {
+    for (const auto& region : simulator->monitoredRegions()) {
+      const auto* found = std::get_if<CircularRegion>(&region);
+      if (found && found->identifier == identifier) return *found;
+    }
+    return std::nullopt;
+  };
+  const std::string fenceRegion = ZantheSDKConstants::quillonRegionMonitoringPrefix() + "fence-1";
+  ASSERT_TRUE(pumpUntil([&] { return circle(fenceRegion).has_value(); }));
+  const auto deviceRegion = ZantheSDKConstants::quillonDeviceExitRegionIdentifier();
+  ASSERT_TRUE(pumpUntil([&] { return circle(deviceRegion).has_value(); }));
+  EXPECT_NEAR(circle(deviceRegion)->center.longitude, kYardLon, 1e-6);
+
+  // Two kilometres east: the device region is drawn again around the new fix.
+  clock_.advance(60);
+  fix_.coordinate = {kYardLat, kYardLon + 0.03};
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  deliverFix();
+  EXPECT_TRUE(pumpUntil([&] {
+    const auto drawn = circle(deviceRegion);
+    return drawn && std::abs(drawn->center.longitude - (kYardLon + 0.03)) < 1e-6;
+  }));
 }
 
 // --- Suppression after a restart ------------------------------------------------------------
