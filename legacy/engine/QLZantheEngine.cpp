@@ -34,8 +34,10 @@
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
+#include "legacy/rules/checkout/QLTelemetryCheckOutReporter.hpp"
 #include "legacy/rules/checkout/QLTriggerCheckInRecorder.hpp"
 #include "legacy/rules/evaluation/QLRuleEvaluator.hpp"
+#include "legacy/rules/evaluation/QLStoredNotificationDispatcher.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "legacy/rules/provider/QLRulesPersister.hpp"
 #include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
@@ -137,6 +139,13 @@ std::expected<void, Error> makePrivateFolder(const std::filesystem::path& folder
   return {};
 }
 
+// The key of a zone in the rules by zone. The store gives zone ids back as it prints UUIDs (upper
+// case), while a rule set may spell them in lower case: a UUID is keyed in one spelling.
+std::string zoneKey(const std::string& zoneId) {
+  const auto uuid = Uuid::fromString(zoneId);
+  return uuid ? uuid->toString() : zoneId;
+}
+
 }  // namespace
 
 struct QLZantheEngine::State {
@@ -194,6 +203,10 @@ struct QLZantheEngine::State {
   std::shared_ptr<QLKVObservation> beaconObservation;
   std::shared_ptr<QLKVObservation> locationServicesObservation;
   std::shared_ptr<QLKVObservation> locationObservation;
+  std::shared_ptr<QLKVObservation> nativeFencesObservation;
+  std::shared_ptr<QLKVObservation> nativeAwaitingObservation;
+  std::shared_ptr<QLKVObservation> regionAwaitingHitsObservation;
+  std::shared_ptr<QLKVObservation> deviceExitObservation;
   std::shared_ptr<QLRequirementToken> keepAliveLocationRequirement;
   bool keepNativeFenceTrackerRequirement = false;
   bool hasAuthenticatedBefore = false;
@@ -207,6 +220,7 @@ struct QLZantheEngine::State {
   bool enabled = false;
   std::shared_ptr<QLPLocationDelegate> locationDelegate;
   std::shared_ptr<QLPSessionDelegate> sessionDelegate;
+  std::map<std::string, std::string> customEventMetaData;
   std::string globalUrl;
   QLDeviceConfiguration deviceConfiguration;
   std::map<std::string, QLRuleSet::Rules> rulesByZone;
@@ -288,6 +302,16 @@ struct QLZantheEngine::State::Adapters {
       });
       return future.get();
     }
+    void insertZoneJustTriggered(const ZoneJustTriggeredRecord& record) override {
+      store->insert(QLZoneJustTriggered{.zoneId = record.zoneId, .expiryDate = record.expiryDate},
+                    [zoneId = record.zoneId](std::expected<void, Error> saved) {
+                      if (!saved) {
+                        ScopedLogger(kLogScope).warn("Could not store the quiet window of zone " +
+                                                     zoneId + ": " +
+                                                     saved.error().localizedDescription);
+                      }
+                    });
+    }
     void removeStaleNotifications(std::function<void()> completion) override {
       store->removeStaleNotifications([completion = std::move(completion)](auto) {
         if (completion) completion();
@@ -295,24 +319,34 @@ struct QLZantheEngine::State::Adapters {
     }
   } zoneRecords;
 
-  // Stored notifications are posted again by the event API client's own retry; nothing is
-  // dispatched from here.
+  // Posts the stored notifications again (those whose delivery had not finished, also in an
+  // earlier process) through the session's notification manager; nothing while there is none.
   struct Dispatcher final : QLPStoredNotificationDispatcher {
-    void sendDispatchNotifications() override {}
+    std::function<std::shared_ptr<TriggerNotificationManager>()> manager;
+    DataController* store = nullptr;
+    const Clock* clock = nullptr;
+    void sendDispatchNotifications() override {
+      auto current = manager ? manager() : nullptr;
+      if (!current) return;
+      QLStoredNotificationDispatcher(std::move(current), QLZantheQueue(), *store, *clock)
+          .sendDispatchNotifications();
+    }
   } dispatcher;
 };
 
 namespace {
 
-// The fence check-out managers' recorder: the trigger recorder of the current session, none while
-// not authenticated (check-ins are then not stored and check-outs not posted).
-class SessionCheckInRecorder final : public QLCheckInRecorder {
+// The check-out managers' and the actions' recorder, fence and beacon alike: the trigger
+// recorder of the current session, none while not authenticated (check-ins are then not stored
+// and check-outs not posted).
+class SessionCheckInRecorder final : public QLCheckInRecorder, public QLBeaconCheckInRecorder {
  public:
-  explicit SessionCheckInRecorder(std::function<std::shared_ptr<QLCheckInRecorder>()> current)
+  explicit SessionCheckInRecorder(
+      std::function<std::shared_ptr<QLTriggerCheckInRecorder>()> current)
       : current_(std::move(current)) {}
   std::expected<void, Error> storePendingEvent(const QLPendingCheckIn& pending) override {
     if (auto r = current_()) return r->storePendingEvent(pending);
-    return std::unexpected(Error{QLZantheEngine::kErrorDomain, 0, "not authenticated"});
+    return notAuthenticated();
   }
   std::vector<std::expected<QLPendingCheckIn, Error>> storedPendingEvents() override {
     if (auto r = current_()) return r->storedPendingEvents();
@@ -324,23 +358,27 @@ class SessionCheckInRecorder final : public QLCheckInRecorder {
   void checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) override {
     if (auto r = current_()) r->checkOut(exit, pending);
   }
-
- private:
-  std::function<std::shared_ptr<QLCheckInRecorder>()> current_;
-};
-
-// Beacon check-ins are not stored yet, so there is nothing to restore or post.
-class NoBeaconCheckInRecorder final : public QLBeaconCheckInRecorder {
- public:
-  std::expected<void, Error> storePendingBeaconEvent(const QLPendingBeaconCheckIn&) override {
-    return std::unexpected(
-        Error{QLZantheEngine::kErrorDomain, 0, "beacon check-ins are not stored"});
+  std::expected<void, Error> storePendingBeaconEvent(
+      const QLPendingBeaconCheckIn& pending) override {
+    if (auto r = current_()) return r->storePendingBeaconEvent(pending);
+    return notAuthenticated();
   }
-  void postBeaconCheckIn(const QLPendingBeaconCheckIn&) override {}
   std::vector<std::expected<QLPendingBeaconCheckIn, Error>> storedPendingBeaconEvents() override {
+    if (auto r = current_()) return r->storedPendingBeaconEvents();
     return {};
   }
-  void checkOut(const QLBeaconLost&, const QLPendingBeaconCheckIn&) override {}
+  void postBeaconCheckIn(const QLPendingBeaconCheckIn& pending) override {
+    if (auto r = current_()) r->postBeaconCheckIn(pending);
+  }
+  void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending) override {
+    if (auto r = current_()) r->checkOut(lost, pending);
+  }
+
+ private:
+  static std::unexpected<Error> notAuthenticated() {
+    return std::unexpected(Error{QLZantheEngine::kErrorDomain, 0, "not authenticated"});
+  }
+  std::function<std::shared_ptr<QLTriggerCheckInRecorder>()> current_;
 };
 
 // The event API client's store of envelopes; it keeps the store alive for deliveries that finish
@@ -416,12 +454,28 @@ QLZantheEngine::~QLZantheEngine() {
   if (s.locationSensor && s.locationObservation) {
     s.locationSensor->location().removeBlockKVObservation(s.locationObservation);
   }
+  if (s.nativeFenceTracker && s.nativeFencesObservation) {
+    s.nativeFenceTracker->monitoredFences().removeBlockKVObservation(s.nativeFencesObservation);
+    s.nativeFenceTracker->monitoredFencesAwaitingCheckOut().removeBlockKVObservation(
+        s.nativeAwaitingObservation);
+  }
+  if (s.regionMonitoringSensor && s.regionAwaitingHitsObservation) {
+    s.regionMonitoringSensor->hittingFencesAwaitingCheckOut().removeBlockKVObservation(
+        s.regionAwaitingHitsObservation);
+    s.regionMonitoringSensor->deviceExitDetected().removeBlockKVObservation(
+        s.deviceExitObservation);
+  }
   if (s.ruleSetProvider) s.ruleSetProvider->stopObservingAuthenticationState();
   if (s.schedule) {
     s.schedule->setEnabled(false);
     s.schedule->cancelAllTasks();
   }
-  if (s.signalGraph) s.signalGraph->setIsEnabled(false);
+  if (s.signalGraph) {
+    s.signalGraph->setIsEnabled(false);
+    // Work queued on the graph's queue holds the graph; it runs before the graph's collaborators
+    // (the rule set provider among them) go, so the graph is let go here, not there.
+    if (const auto& queue = s.signalGraph->queue()) queue->sync([] {});
+  }
   if (s.pagination) s.pagination->setEnabled(false);
   // Work the engine queued on the store finishes before the engine's collaborators go.
   if (s.store) s.store->persistentContainer()->queue()->sync([] {});
@@ -520,6 +574,14 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   if (auto error = container->loadError()) return std::unexpected(*error);
   s.store->setPersistentContainer(std::move(container));
   adapters.zoneRecords.store = s.store.get();
+  adapters.dispatcher.store = s.store.get();
+  adapters.dispatcher.clock = &clock;
+  adapters.dispatcher.manager = [weak] {
+    auto self = weak.lock();
+    if (!self) return std::shared_ptr<TriggerNotificationManager>();
+    std::lock_guard lock(self->state_->mutex);
+    return self->state_->triggerNotificationManager;
+  };
 
   // Transport and session.
   s.keychain = std::make_shared<Keychain>(env.secretStore);
@@ -592,7 +654,8 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   s.locationSensor = std::make_shared<QLCoreLocationSensor>(env.locationManager, env.mainQueue);
   s.regionMonitoringSensor =
       std::make_shared<QLCoreLocationRegionMonitoringSensor>(env.locationManager, env.mainQueue);
-  s.beaconSensor = std::make_shared<QLCoreLocationBeaconSensor>(env.locationManager, timers);
+  s.beaconSensor =
+      std::make_shared<QLCoreLocationBeaconSensor>(env.locationManager, timers, env.mainQueue);
   s.proxyDelegate = std::make_shared<QLLocationManagerProxyDelegate>(
       env.locationManager, s.locationSensor, s.regionMonitoringSensor, s.beaconSensor,
       env.mainQueue, [installRef] { return installRef; });
@@ -606,28 +669,34 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
       adapters.rulesTelemetry, installRef);
 
   // Check-in recording and check-outs.
-  s.checkInRecorder = std::make_shared<SessionCheckInRecorder>([weak]() {
+  auto sessionRecorder = std::make_shared<SessionCheckInRecorder>([weak]() {
     auto self = weak.lock();
-    if (!self) return std::shared_ptr<QLCheckInRecorder>();
+    if (!self) return std::shared_ptr<QLTriggerCheckInRecorder>();
     std::lock_guard lock(self->state_->mutex);
-    return std::static_pointer_cast<QLCheckInRecorder>(self->state_->triggerRecorder);
+    return self->state_->triggerRecorder;
   });
-  s.beaconCheckInRecorder = std::make_shared<NoBeaconCheckInRecorder>();
+  s.checkInRecorder = sessionRecorder;
+  s.beaconCheckInRecorder = sessionRecorder;
   auto sharedClock = env.clock;
   auto currentFix = [sensor = std::weak_ptr(s.locationSensor)]() -> std::optional<Location> {
     auto locked = sensor.lock();
     return locked ? locked->location().get() : std::nullopt;
   };
+  // Each check-out goes to telemetry too. No heading reaches the engine (the platform's headings
+  // go to the host's delegate only), so the reports carry none.
+  const auto checkOutReporter = std::make_shared<QLTelemetryCheckOutReporter>();
   s.fenceCheckOutManager = std::make_shared<QLRuleFenceCheckOutManager>(
       s.checkInRecorder, sharedClock,
       QLRuleFenceCheckOutManager::Settings{
           .triggerEngine = [] { return rawValue(ZantheSDKContext::shared()->triggerEngine()); },
           .currentLocation = currentFix,
           .installRef = installRef,
+          .reporter = checkOutReporter,
       });
   s.beaconCheckOutManager = std::make_shared<QLBeaconCheckOutManager>(
       s.beaconCheckInRecorder, s.beaconSensor, sharedClock,
-      QLBeaconCheckOutManager::Settings{.currentLocation = currentFix, .installRef = installRef});
+      QLBeaconCheckOutManager::Settings{
+          .currentLocation = currentFix, .installRef = installRef, .reporter = checkOutReporter});
 
   // Trackers. Exclusion reads the state of the rule set in force.
   auto isExcluded = [weak](const QLPSpatialObject& object) {
@@ -667,7 +736,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
     auto self = weak.lock();
     if (!self) return QLRuleSet::Rules{};
     std::lock_guard lock(self->state_->mutex);
-    const auto found = self->state_->rulesByZone.find(zoneId);
+    const auto found = self->state_->rulesByZone.find(zoneKey(zoneId));
     return found == self->state_->rulesByZone.end() ? QLRuleSet::Rules{} : found->second;
   };
   s.rulesEvaluator = std::make_shared<QLRuleEvaluator>(
@@ -677,6 +746,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   // pending check-outs and the host's delegate calls.
   s.actionEnvironment = std::make_shared<QLActionEnvironment>(QLActionEnvironment{
       .checkInRecorder = s.checkInRecorder,
+      .beaconCheckInRecorder = s.beaconCheckInRecorder,
       .fenceCheckOutManager = s.fenceCheckOutManager,
       .beaconCheckOutManager = s.beaconCheckOutManager,
       .locationDelegate =
@@ -758,6 +828,41 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
           if (auto self = weak.lock()) self->locationDidUpdate(fix);
         });
       });
+  // The native tracker chooses the fences; the region monitoring sensor draws their regions. The
+  // sensor's word that the device left a fence awaiting its check-out is the check-out's cue, and
+  // leaving the device's own regions is the cue to choose the fences again around the new fix.
+  s.nativeFencesObservation = s.nativeFenceTracker->monitoredFences().addObserver(
+      false, [sensor = std::weak_ptr(s.regionMonitoringSensor)](const auto&, const auto& fences) {
+        if (auto locked = sensor.lock()) locked->setMonitoredFences(fences);
+      });
+  s.nativeAwaitingObservation = s.nativeFenceTracker->monitoredFencesAwaitingCheckOut().addObserver(
+      false, [sensor = std::weak_ptr(s.regionMonitoringSensor)](const auto&, const auto& fences) {
+        if (auto locked = sensor.lock()) locked->setMonitoredFencesAwaitingCheckOut(fences);
+      });
+  s.regionAwaitingHitsObservation =
+      s.regionMonitoringSensor->hittingFencesAwaitingCheckOut().addObserver(
+          false, [weak](const QLCoreLocationRegionMonitoringSensor::Fences& was,
+                        const QLCoreLocationRegionMonitoringSensor::Fences& is) {
+            std::vector<std::shared_ptr<const QLFence>> left;
+            for (const auto& fence : was) {
+              if (fence && !QLCoreLocationRegionMonitoringSensor::isFenceInSet(*fence, is)) {
+                left.push_back(fence);
+              }
+            }
+            if (left.empty()) return;
+            QLBeginDispatchZantheQueue([weak, left = std::move(left)] {
+              if (auto self = weak.lock()) {
+                self->state_->fenceCheckOutManager->hittingFencesAwaitingCheckOut(left);
+              }
+            });
+          });
+  s.deviceExitObservation =
+      s.regionMonitoringSensor->deviceExitDetected().addObserver(false, [weak](bool was, bool is) {
+        if (was || !is) return;
+        QLBeginDispatchZantheQueue([weak] {
+          if (auto self = weak.lock()) self->state_->nativeFenceTracker->refreshMonitoredFences();
+        });
+      });
   s.ruleSetProvider->startObservingAuthenticationState();
   {
     std::lock_guard lock(s.mutex);
@@ -786,6 +891,12 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
     s.fenceTracker->setEnabled(isAuthenticated);
     s.beaconTracker->setEnabled(isAuthenticated);
     s.beaconCheckOutManager->setEnabled(isAuthenticated);
+    // The beacon tracker only chooses the ranges; the sensor watches them while authenticated.
+    if (isAuthenticated) {
+      s.beaconSensor->startSensor();
+    } else {
+      s.beaconSensor->stopSensor();
+    }
     refreshRequiresUserInterventionForLocationServices();
     refreshRequiresUserInterventionForPowerMode();
     refreshNativeFenceTrackerRequirement();
@@ -794,10 +905,20 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
       {
         std::lock_guard lock(s.mutex);
         s.triggerNotificationManager = manager;
-        s.triggerRecorder = manager ? std::make_shared<QLTriggerCheckInRecorder>(
-                                          manager, *s.store, *s.environment.clock)
-                                    : nullptr;
+        s.triggerRecorder = manager
+                                ? std::make_shared<QLTriggerCheckInRecorder>(
+                                      manager, *s.store, *s.environment.clock,
+                                      QLTriggerCheckInRecorder::Settings{
+                                          .currentMetadata =
+                                              [weak] {
+                                                auto self = weak.lock();
+                                                return self ? self->customEventMetaData()
+                                                            : std::map<std::string, std::string>{};
+                                              }})
+                                : nullptr;
       }
+      // Notifications stored before (a delivery cut short, another process) go out again.
+      if (manager) s.rulesEvaluator->removeStalePersistenceDataAndPostOutstandingNotifications();
       s.hasAuthenticatedBefore = true;
       if (!background) refreshScheduleEnabled(true);
     } else {
@@ -893,6 +1014,12 @@ void QLZantheEngine::ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ru
   // the old one: the managers forget theirs first, then take back the stored ones that the new
   // set still holds, and only then do the trackers get the set.
   s.rulesEvaluator->setRuleSet(ruleSet);
+  // A new rule set starts without suppressions: the host's disabled zones and the quiet windows
+  // still running (stored, so they survive a restart) apply to it again.
+  if (ruleSet) {
+    s.rulesEvaluator->suppressDisabledZones();
+    s.rulesEvaluator->resuppressZonesInMRT();
+  }
   s.fenceCheckOutManager->clearAllPendingCheckOuts();
   const auto fences = ruleSet ? ruleSet->fences() : std::vector<std::shared_ptr<QLRuleFence>>{};
   // Without a rule set (the session ended) stored check-ins stay stored for the next one.
@@ -951,6 +1078,7 @@ void QLZantheEngine::locationDidUpdate(const Location& fix) {
     s.nativeFenceTracker->locationUpdated(fix);
   }
   s.beaconTracker->locationUpdated(fix);
+  s.regionMonitoringSensor->locationUpdated(fix);
   s.rulesEvaluator->locationDidChange();
 }
 
@@ -1108,9 +1236,19 @@ std::shared_ptr<QLPSessionDelegate> QLZantheEngine::sessionDelegate() const {
   return state_->sessionDelegate;
 }
 
+void QLZantheEngine::setCustomEventMetaData(std::map<std::string, std::string> metaData) {
+  std::lock_guard lock(state_->mutex);
+  state_->customEventMetaData = std::move(metaData);
+}
+
+std::map<std::string, std::string> QLZantheEngine::customEventMetaData() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->customEventMetaData;
+}
+
 std::shared_ptr<const QLRuleSet> QLZantheEngine::ruleSetForZone(const std::string& zoneId) const {
   std::lock_guard lock(state_->mutex);
-  return state_->rulesByZone.contains(zoneId) ? state_->rulesByZoneSet : nullptr;
+  return state_->rulesByZone.contains(zoneKey(zoneId)) ? state_->rulesByZoneSet : nullptr;
 }
 
 void QLZantheEngine::createZonesByRule(const std::shared_ptr<const QLRuleSet>& ruleSet) {
@@ -1118,7 +1256,7 @@ void QLZantheEngine::createZonesByRule(const std::shared_ptr<const QLRuleSet>& r
   if (ruleSet) {
     for (const auto& rule : ruleSet->rules()) {
       if (!rule) continue;
-      for (const auto& zone : zoneIdsOfRule(*rule)) byZone[zone].push_back(rule);
+      for (const auto& zone : zoneIdsOfRule(*rule)) byZone[zoneKey(zone)].push_back(rule);
     }
   }
   std::lock_guard lock(state_->mutex);

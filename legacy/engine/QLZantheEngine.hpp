@@ -28,6 +28,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -199,6 +200,11 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   std::shared_ptr<QLPLocationDelegate> locationDelegate() const;
   void setSessionDelegate(std::shared_ptr<QLPSessionDelegate> delegate);
   std::shared_ptr<QLPSessionDelegate> sessionDelegate() const;
+
+  // The host's metadata, carried by every trigger notification posted from now on (stored ones
+  // keep the metadata they were made with). The caller checks its bounds.
+  void setCustomEventMetaData(std::map<std::string, std::string> metaData);
+  std::map<std::string, std::string> customEventMetaData() const;
 
   // The rule set that holds the zone's rules; null when none does.
   std::shared_ptr<const QLRuleSet> ruleSetForZone(const std::string& zoneId) const;

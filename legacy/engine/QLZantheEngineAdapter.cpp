@@ -55,6 +55,11 @@ void QLZantheEngineAdapter::refreshRuleSet() {
   if (const auto provider = engine_->ruleSetProvider()) provider->refreshRuleSet();
 }
 
+void QLZantheEngineAdapter::setCustomEventMetaData(
+    const std::map<std::string, std::string>& metaData) {
+  engine_->setCustomEventMetaData(metaData);
+}
+
 std::optional<bool> QLZantheEngineAdapter::filteringEnabled() const {
   return engine_->filteringEnabled().get();
 }

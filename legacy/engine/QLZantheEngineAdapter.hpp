@@ -35,6 +35,7 @@ class QLZantheEngineAdapter final : public QLLocationManagerEngine {
   void modifySuppressionOfZone(const std::string& zoneId, bool suppress) override;
   std::set<QLZoneInfo> zoneInfos() const override;
   void refreshRuleSet() override;
+  void setCustomEventMetaData(const std::map<std::string, std::string>& metaData) override;
   std::optional<bool> filteringEnabled() const override;
   std::shared_ptr<QLCoreLocationSensor> locationSensor() const override;
   std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionMonitoringSensor() const override;

@@ -6,15 +6,19 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "core/context/ZantheSDKConstants.hpp"
 #include "core/context/ZantheSDKContext.hpp"
 #include "core/keychain/Keychain.hpp"
 #include "core/logging/QLSessionLogger.hpp"
 #include "events/TriggerNotificationManager.hpp"
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
+#include "legacy/engine/QLZantheEngineAdapter.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
+#include "legacy/rules/QLBeacon.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
@@ -28,8 +32,11 @@
 #include "persistence/DataController.hpp"
 #include "platform/LocationSimulator.hpp"
 #include "platform/MainQueue.hpp"
+#include "platform/RangedBeacon.hpp"
 #include "signal_processing/graph/SignalGraph.hpp"
+#include "telemetry/Telemetry.hpp"
 #include "testing/FakeSecretStore.hpp"
+#include "testing/FakeTelemetryUploader.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/LegacyTransportBackend.hpp"
 #include "testing/LocalBackend.hpp"
@@ -135,19 +142,33 @@ class RecordingHostDelegate final : public QLPLocationDelegate {
   std::vector<std::string> checkOuts_;
 };
 
+constexpr const char* kDoorBeaconUuid = "F7826DA6-4FA2-4E98-8024-BC5B71E0893E";
 constexpr double kYardLat = 52.52;
 constexpr double kYardLon = 13.405;
 
-// One zone, "zone-1", with one 100 m fence around the yard, checked into and out of.
-std::shared_ptr<QLRuleSet> yardRuleSet() {
+// One zone, "zone-1" unless named, with one 100 m fence around the yard, checked into and out of;
+// each check-in quiets the zone for `suppressionSeconds`.
+std::shared_ptr<QLRuleSet> yardRuleSet(const std::string& zoneId = "zone-1",
+                                       double suppressionSeconds = 0) {
   auto fence =
       std::make_shared<QLRuleFence>("fence-1", "Yard", QLFence::kHighAccuracy,
                                     std::make_shared<QLCircle>(QLPoint(kYardLon, kYardLat), 100.0));
   auto action = std::make_shared<QLZoneCheckInOutAction>("action-1");
-  action->setZoneId("zone-1");
+  action->setZoneId(zoneId);
   action->setZoneName("Yard zone");
+  action->setSuppressionSeconds(suppressionSeconds);
   return QLRuleSet::ruleSetWithRules(
       {QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence), action)});
+}
+
+// One zone, "zone-2", checked into while its door beacon is ranged and out of once it is lost.
+std::shared_ptr<QLRuleSet> doorRuleSet() {
+  auto beacon = std::make_shared<QLBeacon>("beacon-1", "Door", kDoorBeaconUuid, 1, 7);
+  auto action = std::make_shared<QLZoneCheckInOutAction>("action-2");
+  action->setZoneId("zone-2");
+  action->setZoneName("Door zone");
+  return QLRuleSet::ruleSetWithRules(
+      {QLRule::ruleWithFilter(std::make_shared<QLBeaconFilter>(beacon, 0), action)});
 }
 
 // The transport's rule-set download with a device configuration added to each answer, as the
@@ -188,6 +209,11 @@ class QLZantheEngineTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (telemetryUploader_) {
+      Telemetry::shared()->setEnabled(false);
+      Telemetry::shared()->setUploader(nullptr);
+      Telemetry::shared()->clearAllData();
+    }
     if (engine_) {
       engine_->logOut();
       settle();
@@ -242,6 +268,85 @@ class QLZantheEngineTest : public ::testing::Test {
     settle();
   }
 
+  // An authenticated engine on the yard rule set whose host hears check-ins and check-outs; the
+  // signal graph has started the platform's updates. Fixes are fed to the simulator returned.
+  std::shared_ptr<LocationSimulator> startInTheYard(
+      std::shared_ptr<QLRuleSet> ruleSet = yardRuleSet()) {
+    legacy_->serveRuleSet(std::move(ruleSet));
+    hostDelegate_ = std::make_shared<RecordingHostDelegate>(std::set<QLPLocationDelegate::Method>{
+        QLPLocationDelegate::Method::didUpdateZoneInfo,
+        QLPLocationDelegate::Method::didCheckIntoFenceAtLocation,
+        QLPLocationDelegate::Method::didCheckOutFromFence});
+    auto env = environment();
+    auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
+    makeEngine(std::move(env));
+    authenticate();
+    waitForRuleSet();
+    // The signal graph's requirement on the location sensor starts the platform's updates.
+    EXPECT_TRUE(pumpUntil([&] { return simulator->isUpdatingLocation(); }));
+    return simulator;
+  }
+
+  void walkIn(LocationSimulator& simulator) {
+    fix_.coordinate = {kYardLat, kYardLon};
+    fix_.horizontalAccuracy = 10;
+    fix_.timestamp = clock_.now();
+    simulator.feedLocation(fix_);
+    ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+  }
+
+  // A kilometre east, fix after fix, until the check-out manager's window holds only fixes away
+  // from the fence.
+  void walkOut(LocationSimulator& simulator) {
+    for (int i = 0; i < 8 && hostDelegate_->checkOuts().empty(); ++i) {
+      clock_.advance(60);
+      fix_.coordinate = {kYardLat, kYardLon + 0.015 + i * 0.0001};
+      fix_.horizontalAccuracy = 10;
+      fix_.timestamp = clock_.now();
+      simulator.feedLocation(fix_);
+      deliverFix();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkOuts().empty(); }));
+  }
+
+  // One ranging round, then the state request it may have armed, each carried to the engine.
+  void sight(LocationSimulator& simulator, const std::vector<RangedBeacon>& beacons) {
+    simulator.feedBeacons(beacons);
+    deliverFix();
+    timers_.advance(QLCoreLocationBeaconSensor::kStateRequestDelay);
+    deliverFix();
+  }
+
+  // Runs what was queued on the engine's store so far, then what that queued on the engine.
+  void drainStore() {
+    engine_->dataController().persistentContainer()->queue()->sync([] {});
+    settle();
+  }
+
+  // From now on the process-wide telemetry service is on and uploads to a fake (off again at the
+  // end of the test).
+  void captureTelemetry() {
+    telemetryUploader_ = std::make_shared<FakeTelemetryUploader>();
+    Telemetry::shared()->setUploader(telemetryUploader_);
+    Telemetry::shared()->setEnabled(true);
+  }
+
+  // The types of the telemetry events uploaded so far.
+  std::vector<std::string> telemetryTypes() {
+    Telemetry::shared()->flushAllWaiting(kWait);
+    std::vector<std::string> types;
+    for (const auto& event : telemetryUploader_->events()) types.push_back(event.at("eventType"));
+    return types;
+  }
+
+  std::vector<nlohmann::json> eventBodies() const {
+    std::vector<nlohmann::json> bodies;
+    for (const auto& request : backend_->received(LocalBackend::kEventPath)) {
+      bodies.push_back(nlohmann::json::parse(request.body, nullptr, false));
+    }
+    return bodies;
+  }
+
   // The graph's switch belongs to its queue.
   bool graphEnabled() {
     bool enabled = false;
@@ -273,6 +378,8 @@ class QLZantheEngineTest : public ::testing::Test {
   std::shared_ptr<RecordingSessionDelegate> sessionDelegate_ =
       std::make_shared<RecordingSessionDelegate>();
   std::shared_ptr<QLZantheEngine> engine_;
+  std::shared_ptr<FakeTelemetryUploader> telemetryUploader_;
+  Location fix_;
 };
 
 // --- Authentication ---------------------------------------------------------------------------
@@ -553,16 +660,8 @@ TEST_P(QLZantheEngineZoneInfoTest, ZoneInfosGoOnlyToADelegateThatWantsThem) {
 }
 
 TEST_F(QLZantheEngineTest, AWalkThroughAZoneFenceChecksInAndOutAndPostsBoth) {
-  legacy_->serveRuleSet(yardRuleSet());
-  hostDelegate_ = std::make_shared<RecordingHostDelegate>(std::set<QLPLocationDelegate::Method>{
-      QLPLocationDelegate::Method::didUpdateZoneInfo,
-      QLPLocationDelegate::Method::didCheckIntoFenceAtLocation,
-      QLPLocationDelegate::Method::didCheckOutFromFence});
-  auto env = environment();
-  auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
-  makeEngine(std::move(env));
-  authenticate();
-  waitForRuleSet();
+  auto simulator = startInTheYard();
+  captureTelemetry();
   ASSERT_NE(engine_->ruleSetForZone("zone-1"), nullptr);
   EXPECT_EQ(engine_->ruleSetForZone("zone-2"), nullptr);
   const auto zones = engine_->zoneInfos();
@@ -570,36 +669,189 @@ TEST_F(QLZantheEngineTest, AWalkThroughAZoneFenceChecksInAndOutAndPostsBoth) {
   EXPECT_EQ(zones.begin()->name, "Yard zone");
   EXPECT_EQ(zones.begin()->fences.size(), 1u);
 
-  // The signal graph's requirement on the location sensor starts the platform's updates.
-  ASSERT_TRUE(pumpUntil([&] { return simulator->isUpdatingLocation(); }));
-
-  Location fix;
-  fix.coordinate = {kYardLat, kYardLon};
-  fix.horizontalAccuracy = 10;
-  fix.timestamp = clock_.now();
-  simulator->feedLocation(fix);
-  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+  walkIn(*simulator);
   EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-1/Yard"}));
   // The check-in reaches the event API once.
   EXPECT_TRUE(pumpUntil([&] { return !backend_->received(LocalBackend::kEventPath).empty(); }));
   settle();
   EXPECT_EQ(backend_->received(LocalBackend::kEventPath).size(), 1u);
 
-  // A kilometre east, fix after fix, until the check-out manager's window holds only fixes away
-  // from the fence.
-  for (int i = 0; i < 8 && hostDelegate_->checkOuts().empty(); ++i) {
-    clock_.advance(60);
-    fix.coordinate = {kYardLat, kYardLon + 0.015 + i * 0.0001};
-    fix.timestamp = clock_.now();
-    simulator->feedLocation(fix);
-    deliverFix();
-  }
-  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkOuts().empty(); }));
+  walkOut(*simulator);
   EXPECT_EQ(hostDelegate_->checkOuts(), (std::vector<std::string>{"zone-1/Yard"}));
   EXPECT_TRUE(pumpUntil([&] { return backend_->received(LocalBackend::kEventPath).size() >= 2; }));
   settle();
   EXPECT_EQ(backend_->received(LocalBackend::kEventPath).size(), 2u);
+  EXPECT_THAT(telemetryTypes(), Contains("zoneCheckedOutFromFence"));
 }
+
+TEST_F(QLZantheEngineTest, TheHostsMetadataTravelsWithEachNotificationAsSetAtItsPost) {
+  auto simulator = startInTheYard();
+  QLZantheEngineAdapter adapter(engine_);
+  adapter.setCustomEventMetaData({{"tier", "gold"}, {"store", "12"}});
+  walkIn(*simulator);
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 1; }));
+  adapter.setCustomEventMetaData({{"tier", "silver"}});
+  walkOut(*simulator);
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 2; }));
+
+  auto bodies = eventBodies();
+  EXPECT_EQ(bodies[0]["appInfo"]["customEventMetaData"],
+            (nlohmann::json{{"tier", "gold"}, {"store", "12"}}));
+  EXPECT_EQ(bodies[1]["appInfo"]["customEventMetaData"], (nlohmann::json{{"tier", "silver"}}));
+}
+
+TEST_F(QLZantheEngineTest, ARangedBeaconChecksInAndOutAndPostsBoth) {
+  legacy_->serveRuleSet(doorRuleSet());
+  captureTelemetry();
+  auto env = environment();
+  auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
+  makeEngine(std::move(env));
+  authenticate();
+  waitForRuleSet();
+  Location fix;
+  fix.coordinate = {kYardLat, kYardLon};
+  fix.horizontalAccuracy = 10;
+  fix.timestamp = clock_.now();
+  simulator->feedLocation(fix);
+  deliverFix();
+  const auto ranges = engine_->beaconSensor()->monitoredBeaconRanges().get();
+  ASSERT_TRUE(ranges && !ranges->empty());
+
+  const RangedBeacon door{.proximityUuid = *Uuid::fromString(kDoorBeaconUuid),
+                          .major = 1,
+                          .minor = 7,
+                          .proximity = Proximity::immediate};
+  // The first sighting enters the beacon's region, which starts ranging; the next round ranges it.
+  sight(*simulator, {door});
+  sight(*simulator, {door});
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 1; }));
+
+  clock_.advance(120);
+  sight(*simulator, {});
+  sight(*simulator, {});
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 2; }));
+  settle();
+  auto bodies = eventBodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[0]["triggerChainId"], bodies[1]["triggerChainId"]);
+  EXPECT_THAT(telemetryTypes(), Contains("zoneCheckedOutFromBeacon"));
+}
+
+TEST_F(QLZantheEngineTest, ACheckInTheBackendRefusedIsPostedAgainByTheNextProcess) {
+  backend_->script(LocalBackend::kEventPath, {{.status = 503}});
+  auto simulator = startInTheYard();
+  walkIn(*simulator);
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 1; }));
+  settle();
+  engine_.reset();
+  settle();
+
+  makeEngine(environment());
+  authenticate();
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 2; }));
+  settle();
+  auto bodies = eventBodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[1]["triggerChainId"], bodies[0]["triggerChainId"]);
+  EXPECT_EQ(bodies[1]["notificationType"], bodies[0]["notificationType"]);
+  // Delivered now: a further process has nothing to post.
+  engine_.reset();
+  settle();
+  makeEngine(environment());
+  authenticate();
+  drainStore();
+  drainStore();
+  EXPECT_EQ(eventBodies().size(), 2u);
+}
+
+TEST_F(QLZantheEngineTest, TheRegionMonitoringSensorDrawsTheNativeTrackersFencesAroundEachFix) {
+  auto simulator = startInTheYard();
+  engine_->setLocationEngineTo(1);
+  settle();
+  ASSERT_EQ(ZantheSDKContext::shared()->triggerEngine(), TriggerEngine::native);
+  walkIn(*simulator);
+  engine_->monitorRegionAndStartSignificantLocationService();
+  deliverFix();
+  const auto circle = [&](const std::string& identifier) -> std::optional<CircularRegion> {
+    for (const auto& region : simulator->monitoredRegions()) {
+      const auto* found = std::get_if<CircularRegion>(&region);
+      if (found && found->identifier == identifier) return *found;
+    }
+    return std::nullopt;
+  };
+  const std::string fenceRegion = ZantheSDKConstants::quillonRegionMonitoringPrefix() + "fence-1";
+  ASSERT_TRUE(pumpUntil([&] { return circle(fenceRegion).has_value(); }));
+  const auto deviceRegion = ZantheSDKConstants::quillonDeviceExitRegionIdentifier();
+  ASSERT_TRUE(pumpUntil([&] { return circle(deviceRegion).has_value(); }));
+  EXPECT_NEAR(circle(deviceRegion)->center.longitude, kYardLon, 1e-6);
+
+  // Two kilometres east: the device region is drawn again around the new fix.
+  clock_.advance(60);
+  fix_.coordinate = {kYardLat, kYardLon + 0.03};
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  deliverFix();
+  EXPECT_TRUE(pumpUntil([&] {
+    const auto drawn = circle(deviceRegion);
+    return drawn && std::abs(drawn->center.longitude - (kYardLon + 0.03)) < 1e-6;
+  }));
+}
+
+// --- Suppression after a restart ------------------------------------------------------------
+
+struct RestartSuppressionCase {
+  const char* name;
+  double suppressionSeconds;  // of the zone's check-in
+  double secondsBeforeRestart;
+  bool disabledByHost;
+  bool suppressedAfterRestart;
+};
+
+class QLZantheEngineRestartSuppressionTest
+    : public QLZantheEngineTest,
+      public ::testing::WithParamInterface<RestartSuppressionCase> {};
+
+TEST_P(QLZantheEngineRestartSuppressionTest, AStoredQuietWindowOrDisabledZoneOutlivesTheProcess) {
+  const auto& c = GetParam();
+  const std::string zoneId = "6a1f0c4e-2b7d-4e59-9c1a-3d2e8f7b5a10";
+  auto simulator = startInTheYard(yardRuleSet(zoneId, c.suppressionSeconds));
+  walkIn(*simulator);
+  if (c.disabledByHost) {
+    std::promise<void> stored;
+    engine_->dataController().insertDisabledZone(*Uuid::fromString(zoneId),
+                                                 [&](auto) { stored.set_value(); });
+    stored.get_future().wait();
+  }
+  drainStore();
+  // The process ends without logging out; a new one starts on the same data folder.
+  engine_.reset();
+  settle();
+  clock_.advance(c.secondsBeforeRestart);
+  makeEngine(environment());
+  authenticate();
+  waitForRuleSet();
+  // The stored rule set comes first, then the downloaded one: each new set's rule is asked.
+  const auto zoneRuleEvaluated = [&] {
+    const auto rules = engine_->ruleSetForZone(zoneId);
+    EXPECT_NE(rules, nullptr);
+    return !rules || rules->rules().empty() ||
+           engine_->rulesEvaluator()->shouldEvaluateRule(*rules->rules().front());
+  };
+  if (c.suppressedAfterRestart) {
+    EXPECT_TRUE(pumpUntil([&] { return !zoneRuleEvaluated(); }));
+  } else {
+    drainStore();
+    EXPECT_TRUE(zoneRuleEvaluated());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QLZantheEngineRestartSuppressionTest,
+    ::testing::Values(RestartSuppressionCase{"InsideTheWindow", 600, 300, false, true},
+                      RestartSuppressionCase{"AfterTheWindow", 600, 660, false, false},
+                      RestartSuppressionCase{"NoWindow", 0, 0, false, false},
+                      RestartSuppressionCase{"DisabledByTheHost", 0, 0, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Delegates, QLZantheEngineZoneInfoTest,
                          ::testing::Values(ZoneInfoCase{"Implemented", true, 1},

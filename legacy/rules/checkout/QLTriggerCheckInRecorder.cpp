@@ -252,13 +252,17 @@ std::vector<std::expected<Pending, Error>> QLTriggerCheckInRecorder::stored(bool
   return records;
 }
 
+std::map<std::string, std::string> QLTriggerCheckInRecorder::metadata() const {
+  return settings_.currentMetadata ? settings_.currentMetadata() : settings_.metadata;
+}
+
 template <class Pending>
 void QLTriggerCheckInRecorder::post(const Pending& pending) {
   const auto chain = Uuid::fromString(pending.checkInId);
   if (!chain) return;
   manager_->post(TriggerEventNotification::make(zoneFor(pending.zoneId, pending.zoneName),
                                                 {entryFor(pending)}, NotificationType::entry,
-                                                *chain, settings_.metadata, clock_));
+                                                *chain, metadata(), clock_));
 }
 
 template <class Pending>
@@ -270,7 +274,7 @@ void QLTriggerCheckInRecorder::complete(const Pending& pending,
     entries_.erase(pending.checkInId);
   }
   if (!event) return;
-  manager_->checkout(*event, exit, settings_.metadata);
+  manager_->checkout(*event, exit, metadata());
 }
 
 std::expected<void, Error> QLTriggerCheckInRecorder::storePendingEvent(

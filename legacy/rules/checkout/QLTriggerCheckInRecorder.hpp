@@ -46,6 +46,9 @@ class QLTriggerCheckInRecorder final : public QLCheckInRecorder, public QLBeacon
   struct Settings {
     // The host's metadata sent with every notification.
     std::map<std::string, std::string> metadata;
+    // When set, read at each notification instead of `metadata`, so the host's later changes
+    // reach the events reported after them.
+    std::function<std::map<std::string, std::string>()> currentMetadata;
     // The application's situation stamped on each event; by default read now.
     std::function<std::shared_ptr<AppState>()> appState = [] {
       return AppState::snapshot(Date{}, {});
@@ -89,6 +92,7 @@ class QLTriggerCheckInRecorder final : public QLCheckInRecorder, public QLBeacon
   void post(const Pending& pending);
   template <class Pending>
   void complete(const Pending& pending, const std::shared_ptr<TriggerEvent>& exit);
+  std::map<std::string, std::string> metadata() const;
 
   std::shared_ptr<TriggerNotificationManager> manager_;
   DataController& store_;
