@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <future>
 
+#include "core/logging/QLLogMsg.hpp"
 #include "events/BeaconDetected.hpp"
 #include "events/BeaconLost.hpp"
 #include "events/FenceExited.hpp"
@@ -256,13 +257,37 @@ std::map<std::string, std::string> QLTriggerCheckInRecorder::metadata() const {
   return settings_.currentMetadata ? settings_.currentMetadata() : settings_.metadata;
 }
 
+namespace {
+
+// The check-in action's own account of its entry post, in the older layer's log.
+void logPostOutcome(const std::string& posted, const std::expected<void, Error>& result) {
+  const auto log = QLLogMsg::sharedLogMsg();
+  if (!log) return;
+  constexpr std::string_view kFunction =
+      "-[QLZoneCheckInOutAction(Fire) firedByRuleEvaluator:fromRules:]_block_invoke";
+  if (result) {
+    log->output(0, kFunction, 179,
+                "TriggerEventNotification has been posted successfuly.\n" + posted);
+  } else {
+    log->output(
+        2, kFunction, 181,
+        "Could not post TriggerEventNotification " + result.error().localizedDescription + ".");
+  }
+}
+
+}  // namespace
+
 template <class Pending>
 void QLTriggerCheckInRecorder::post(const Pending& pending) {
   const auto chain = Uuid::fromString(pending.checkInId);
   if (!chain) return;
-  manager_->post(TriggerEventNotification::make(zoneFor(pending.zoneId, pending.zoneName),
-                                                {entryFor(pending)}, NotificationType::entry,
-                                                *chain, metadata(), clock_));
+  std::shared_ptr<const TriggerEventNotification> notification =
+      TriggerEventNotification::make(zoneFor(pending.zoneId, pending.zoneName), {entryFor(pending)},
+                                     NotificationType::entry, *chain, metadata(), clock_);
+  const std::string posted = notification->summary();
+  manager_->post(std::move(notification), [posted](const std::expected<void, Error>& result) {
+    logPostOutcome(posted, result);
+  });
 }
 
 template <class Pending>

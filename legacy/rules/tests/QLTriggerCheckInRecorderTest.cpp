@@ -17,6 +17,7 @@
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/tests/ZoneWalkRig.hpp"
 #include "network/tests/EventDeliveryRig.hpp"
+#include "testing/CapturingLogMsg.hpp"
 
 namespace zanthe {
 namespace {
@@ -40,11 +41,14 @@ enum class Outage { none, backendUnavailable, offline };
 class CheckInPipeline {
  public:
   CheckInPipeline() {
+    QLLogMsg::setSharedLogMsg(log_);
     backend_->setHandler(LocalBackend::kEventPath, [this](const BackendRequest&) {
       return BackendReply{.status = unavailable_ ? 503 : 200, .body = ""};
     });
     zones_.setRules({testing_rules::ZoneWalkRig::fenceRule(fence_, {testing_rules::yardZone()})});
   }
+
+  ~CheckInPipeline() { QLLogMsg::setSharedLogMsg(previousLog_); }
 
   void setOutage(Outage outage) {
     unavailable_ = outage == Outage::backendUnavailable;
@@ -76,6 +80,8 @@ class CheckInPipeline {
 
   std::size_t stored(const std::string& entity) { return rig_.stored(entity); }
 
+  std::shared_ptr<QLLogMsg> previousLog_ = QLLogMsg::sharedLogMsg();
+  std::shared_ptr<CapturingLogMsg> log_ = std::make_shared<CapturingLogMsg>();
   testing_support::EventDeliveryRig rig_;
   std::shared_ptr<ManualClock>& clock_ = rig_.clock;
   std::unique_ptr<LocalBackend>& backend_ = rig_.backend;
@@ -136,6 +142,14 @@ TEST_P(QLTriggerCheckInWalk, DeliversOneEntryAndOneExitThroughTheFence) {
   }
   std::sort(types.begin(), types.end());
   EXPECT_EQ(types, (std::vector<std::string>{"entry", "exit"}));
+  if (GetParam().outage == Outage::none) {
+    const auto lines = p.log_->take();
+    const auto posted = std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+      return line.severity == 0 &&
+             line.message.starts_with("TriggerEventNotification has been posted successfuly.\n");
+    });
+    EXPECT_EQ(posted, 1) << "one line for the entry the check-in posted";
+  }
   // Each row goes once the backend's answer is in.
   EXPECT_TRUE(pumpUntil([&] { return p.stored(TriggerEventNotification::kEntityName) == 0; }));
 }
