@@ -23,6 +23,7 @@
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
 #include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
 #include "legacy/engine/QLCoreLocationSensor.hpp"
+#include "legacy/engine/QLHostiOSDevice.hpp"
 #include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
 #include "legacy/engine/QLRuleDependencyProvider.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
@@ -176,6 +177,7 @@ struct QLZantheEngine::State {
   std::shared_ptr<QLCoreLocationSensor> locationSensor;
   std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionMonitoringSensor;
   std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor;
+  std::shared_ptr<QLHostiOSDevice> device;
   std::shared_ptr<QLLocationManagerProxyDelegate> proxyDelegate;
   std::unique_ptr<QLLocationPoller> locationPoller;
   std::shared_ptr<QLZantheAPIRuleSetProvider> ruleSetProvider;
@@ -650,16 +652,19 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
       env.dataDirectory / QLRulesPersister::kDirectoryName, *s.ruleSetSerializer);
   s.schedule = QLTaskSchedule::create(QLZantheQueue(), env.mainQueue, timers, clock);
 
-  // Sensors of the device, and the bridge that routes the platform's callbacks to them.
-  s.locationSensor = std::make_shared<QLCoreLocationSensor>(env.locationManager, env.mainQueue);
-  s.regionMonitoringSensor =
-      std::make_shared<QLCoreLocationRegionMonitoringSensor>(env.locationManager, env.mainQueue);
-  s.beaconSensor =
-      std::make_shared<QLCoreLocationBeaconSensor>(env.locationManager, timers, env.mainQueue);
-  s.proxyDelegate = std::make_shared<QLLocationManagerProxyDelegate>(
-      env.locationManager, s.locationSensor, s.regionMonitoringSensor, s.beaconSensor,
-      env.mainQueue, [installRef] { return installRef; });
-  env.locationManager->setDelegate(s.proxyDelegate);
+  // The device: the platform's sensors, and the bridge (installed as the location manager's
+  // delegate) that routes the platform's callbacks to them. The engine keeps the device for its
+  // whole life, since the location manager holds the bridge weakly.
+  s.device = QLHostiOSDevice::create(env.locationManager,
+                                     {.mainQueue = env.mainQueue,
+                                      .timers = timers,
+                                      .installRef = [installRef] { return installRef; },
+                                      .battery = nullptr,
+                                      .accelerometer = nullptr});
+  s.locationSensor = s.device->coreLocationSensor();
+  s.regionMonitoringSensor = s.device->coreLocationRegionSensor();
+  s.beaconSensor = s.device->coreLocationBeaconSensor();
+  s.proxyDelegate = s.device->proxyDelegate();
   s.locationPoller = std::make_unique<QLLocationPoller>(
       s.locationSensor, QLLocationPoller::Settings{}, timers, QLZantheQueue());
   adapters.locationSource.sensor = s.locationSensor;
