@@ -1,6 +1,7 @@
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -95,6 +96,7 @@ std::vector<QLPendingBeaconCheckIn> QLBeaconCheckOutManager::checkIns() const {
 void QLBeaconCheckOutManager::clearAllPendingCheckOuts() {
   {
     std::scoped_lock lock(mutex_);
+    for (auto& [id, pending] : pendingCheckOuts_) setAside_[id] = std::move(pending);
     pendingCheckOuts_.clear();
   }
   publishPending();
@@ -165,6 +167,12 @@ void QLBeaconCheckOutManager::detectedBeaconRangesChanged(
 
 void QLBeaconCheckOutManager::restorePendingCheckOuts(
     const std::vector<const QLBeaconFilter*>& filters) {
+  std::map<std::string, QLPendingBeaconCheckIn> setAside;
+  {
+    std::scoped_lock lock(mutex_);
+    setAside.swap(setAside_);
+  }
+  std::set<std::string> stored;
   for (auto& record : recorder_->storedPendingBeaconEvents()) {
     if (!record) {
       internal::QLRulesLogLine(
@@ -173,21 +181,34 @@ void QLBeaconCheckOutManager::restorePendingCheckOuts(
                       record.error().localizedDescription));
       continue;
     }
-    QLPendingBeaconCheckIn pending = std::move(*record);
-    const std::string id = pending.beaconId();
-    const auto found = std::ranges::find_if(filters, [&](const QLBeaconFilter* filter) {
-      return filter && filter->beacon() && filter->beacon()->ID() == id;
-    });
-    if (found != filters.end()) {
-      pending.beacon = (*found)->beacon();
-      addPendingCheckOut(pending);
-      continue;
-    }
-    const Location location = checkOutLocation(pending);
-    if (QLDwellSeconds(pending.entryTimestamp, location.timestamp) >= kMissedCheckOutLimitSeconds)
-      continue;
-    checkOut(lostFor(pending, location), pending);
+    stored.insert(record->checkInId);
+    restoreOne(std::move(*record), filters);
   }
+  for (auto& [id, pending] : setAside) {
+    if (stored.contains(pending.checkInId)) continue;
+    {
+      std::scoped_lock lock(mutex_);
+      if (pendingCheckOuts_.contains(id)) continue;
+    }
+    restoreOne(std::move(pending), filters);
+  }
+}
+
+void QLBeaconCheckOutManager::restoreOne(QLPendingBeaconCheckIn pending,
+                                         const std::vector<const QLBeaconFilter*>& filters) {
+  const std::string id = pending.beaconId();
+  const auto found = std::ranges::find_if(filters, [&](const QLBeaconFilter* filter) {
+    return filter && filter->beacon() && filter->beacon()->ID() == id;
+  });
+  if (found != filters.end()) {
+    pending.beacon = (*found)->beacon();
+    addPendingCheckOut(pending);
+    return;
+  }
+  const Location location = checkOutLocation(pending);
+  if (QLDwellSeconds(pending.entryTimestamp, location.timestamp) >= kMissedCheckOutLimitSeconds)
+    return;
+  checkOut(lostFor(pending, location), pending);
 }
 
 void QLBeaconCheckOutManager::checkOut(const QLBeaconLost& lost,
