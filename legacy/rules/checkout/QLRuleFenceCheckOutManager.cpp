@@ -96,6 +96,12 @@ Location QLRuleFenceCheckOutManager::checkOutLocation(const QLPendingCheckIn& pe
   return location;
 }
 
+Date QLRuleFenceCheckOutManager::judgedFrom(const QLPendingCheckIn& pending) {
+  if (pending.lastLocation)
+    return std::min(pending.entryTimestamp, pending.lastLocation->timestamp);
+  return pending.entryTimestamp;
+}
+
 QLFenceExit QLRuleFenceCheckOutManager::exitFor(const QLPendingCheckIn& pending,
                                                 const Location& location,
                                                 double distanceAtExit) const {
@@ -132,7 +138,7 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
       const auto& geometry = pending.fence ? pending.fence->geometry() : nullptr;
       if (!geometry) continue;
       if (native) {
-        if (location.timestamp < pending.entryTimestamp) continue;
+        if (location.timestamp < judgedFrom(pending)) continue;
         if (device.intersects(*geometry)) continue;
         const double distance = device.distanceTo(*geometry);
         if (distance < settings_.nativeCheckoutDistance) continue;
@@ -143,8 +149,9 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
         leaving.push_back({pending, exitFor(pending, location, distance), distance});
         continue;
       }
-      const bool predates = std::ranges::any_of(
-          circles_, [&](const auto& circle) { return circle.second < pending.entryTimestamp; });
+      const Date from = judgedFrom(pending);
+      const bool predates =
+          std::ranges::any_of(circles_, [&](const auto& circle) { return circle.second < from; });
       if (predates) continue;
       const bool touched = std::ranges::any_of(
           circles_, [&](const auto& circle) { return circle.first.intersects(*geometry); });

@@ -105,6 +105,9 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
   // The fix a check-out without one of its own uses: the current one, else the last this
   // process saw, else the check-in's fix stamped now.
   Location checkOutLocation(const QLPendingCheckIn& pending) const;
+  // The first fix date that counts for the check-out: the check-in's own fix (which may be a
+  // moment older than the check-in), else the check-in.
+  static Date judgedFrom(const QLPendingCheckIn& pending);
   QLFenceExit exitFor(const QLPendingCheckIn& pending, const Location& location,
                       double distanceAtExit) const;
   void publishPending();

@@ -111,6 +111,7 @@ struct StaleFixCase {
   const char* name;
   int engine;
   int farFixesToOut;  // after the fix inside
+  bool checkInFix;    // the check-in carries its fix, taken a moment before it
 };
 
 class QLFenceCheckOutStaleFix : public ::testing::TestWithParam<StaleFixCase> {};
@@ -124,7 +125,12 @@ TEST_P(QLFenceCheckOutStaleFix, OnlyFixesFromTheCheckInOnCount) {
   }
   Location approach = fixAt(900, *h.clock);
   approach.timestamp = Date{h.clock->now().secondsSinceReferenceDate - 5};
-  h.manager->addPendingCheckOut(h.pendingFrom(0));
+  std::optional<Location> own;
+  if (c.checkInFix) {
+    own = fixAt(0, *h.clock);
+    own->timestamp = Date{h.clock->now().secondsSinceReferenceDate - 2};
+  }
+  h.manager->addPendingCheckOut(h.pendingFrom(0, own));
   h.manager->locationUpdated(approach);
   EXPECT_TRUE(h.recorder->checkOuts.empty());
 
@@ -142,8 +148,10 @@ TEST_P(QLFenceCheckOutStaleFix, OnlyFixesFromTheCheckInOnCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QLFenceCheckOutStaleFix,
-                         ::testing::Values(StaleFixCase{"DefaultWindow", 0, 5},
-                                           StaleFixCase{"Native", 1, 1}),
+                         ::testing::Values(StaleFixCase{"DefaultWindow", 0, 5, false},
+                                           StaleFixCase{"DefaultWindowFromItsFix", 0, 5, true},
+                                           StaleFixCase{"Native", 1, 1, false},
+                                           StaleFixCase{"NativeFromItsFix", 1, 1, true}),
                          [](const auto& info) { return info.param.name; });
 
 // Equality with the check-out distance checks out; a hair above it does not.
