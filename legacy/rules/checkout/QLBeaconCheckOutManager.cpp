@@ -83,7 +83,8 @@ bool QLBeaconCheckOutManager::isBeaconCheckedIn(const QLBeacon& beacon) const {
   const auto id = beacon.ID();
   if (!id) return false;
   std::scoped_lock lock(mutex_);
-  return pendingCheckOuts_.contains(*id);
+  // One set aside by a hand-over is still checked in: the restore is about to take it back.
+  return pendingCheckOuts_.contains(*id) || setAside_.contains(*id);
 }
 
 std::vector<QLPendingBeaconCheckIn> QLBeaconCheckOutManager::checkIns() const {
@@ -170,7 +171,7 @@ void QLBeaconCheckOutManager::restorePendingCheckOuts(
   std::map<std::string, QLPendingBeaconCheckIn> setAside;
   {
     std::scoped_lock lock(mutex_);
-    setAside.swap(setAside_);
+    setAside = setAside_;  // still seen as checked in until taken back
   }
   std::set<std::string> stored;
   for (auto& record : recorder_->storedPendingBeaconEvents()) {
@@ -192,6 +193,8 @@ void QLBeaconCheckOutManager::restorePendingCheckOuts(
     }
     restoreOne(std::move(pending), filters);
   }
+  std::scoped_lock lock(mutex_);
+  for (const auto& [id, pending] : setAside) setAside_.erase(id);
 }
 
 void QLBeaconCheckOutManager::restoreOne(QLPendingBeaconCheckIn pending,

@@ -52,7 +52,8 @@ bool QLRuleFenceCheckOutManager::isFenceCheckedIn(const QLFence& fence) const {
   const auto id = fence.ID();
   if (!id) return false;
   std::scoped_lock lock(mutex_);
-  return pendingCheckOuts_.contains(*id);
+  // One set aside by a hand-over is still checked in: the restore is about to take it back.
+  return pendingCheckOuts_.contains(*id) || setAside_.contains(*id);
 }
 
 std::vector<QLPendingCheckIn> QLRuleFenceCheckOutManager::checkIns() const {
@@ -213,7 +214,7 @@ void QLRuleFenceCheckOutManager::restorePendingCheckOuts(
   std::map<std::string, QLPendingCheckIn> setAside;
   {
     std::scoped_lock lock(mutex_);
-    setAside.swap(setAside_);
+    setAside = setAside_;  // still seen as checked in until taken back
   }
   std::set<std::string> stored;
   for (auto& record : recorder_->storedPendingEvents()) {
@@ -235,6 +236,8 @@ void QLRuleFenceCheckOutManager::restorePendingCheckOuts(
     }
     restoreOne(std::move(pending), fences);
   }
+  std::scoped_lock lock(mutex_);
+  for (const auto& [id, pending] : setAside) setAside_.erase(id);
 }
 
 void QLRuleFenceCheckOutManager::restoreOne(

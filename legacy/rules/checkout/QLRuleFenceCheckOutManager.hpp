@@ -80,7 +80,8 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
   bool isFenceCheckedIn(const QLFence& fence) const;
   std::vector<QLPendingCheckIn> checkIns() const;
   // Forgets every pending check-out (not the stored ones: a restore brings those back). The
-  // forgotten ones are set aside until the next restore, which takes back those it does not find
+  // forgotten ones are set aside until the next restore has run (still counted as checked in, so
+  // nothing checks their fence in again meanwhile); it takes back those it does not find
   // stored: a check-in made while the rule set is handed over may not be saved yet.
   void clearAllPendingCheckOuts();
 

@@ -20,8 +20,9 @@ using testing_rules::notifyWith;
 using testing_rules::yardZone;
 using testing_rules::ZoneWalkRig;
 
-// Where the check-in's pending event is when the set is handed over.
-enum class Save { landed, inFlight, failed };
+// Where the check-in's pending event is when the set is handed over; `crossedWhileRestoring`:
+// stored, and a fix inside arrives (on another queue) while the restore reads the store.
+enum class Save { landed, inFlight, failed, crossedWhileRestoring };
 
 struct HandOverCase {
   const char* name;
@@ -67,6 +68,7 @@ TEST_P(QLRuleSetHandOver, TheVisitChecksInOnceAndOutOnceWithItsDwell) {
     if (c.save == Save::failed) recorder->failNextSaves(1);
     rig.walk({-400.0, -200.0, 0.0});  // in at the third fix
     ASSERT_EQ(recorder->checkIns.size(), 1u);
+    if (c.save == Save::crossedWhileRestoring) recorder->whileReading = [this] { rig.walk(10.0); };
     handOver(recorder->stored);
     // Moving about inside: the tracker refreshes and the new set's rule crosses again.
     rig.walk({20.0, 40.0, 10.0, 30.0, 0.0, 25.0});
@@ -75,8 +77,9 @@ TEST_P(QLRuleSetHandOver, TheVisitChecksInOnceAndOutOnceWithItsDwell) {
     EXPECT_EQ(recorder->storedCount(), 1u);  // a failed save is retried at the next crossing
     rig.walk({300.0, 400.0, 500.0, 600.0, 700.0, 800.0, 900.0});
     ASSERT_EQ(recorder->checkOuts.size(), 1u);
-    // In at minute 2, out at minute 13: the fifth clear fix.
-    EXPECT_EQ(recorder->checkOuts[0].dwellTime, 660.0);
+    // In at minute 2, out at the fifth clear fix.
+    const int inside = c.save == Save::crossedWhileRestoring ? 7 : 6;
+    EXPECT_EQ(recorder->checkOuts[0].dwellTime, 60.0 * (inside + 5));
     EXPECT_EQ(recorder->checkOuts[0].spatialObjectId, recorder->checkIns[0].fenceId());
     EXPECT_EQ(recorder->storedCount(), 0u);
   } else {
@@ -107,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HandOverCase{"FenceStored", false, Save::landed},
                       HandOverCase{"FenceSaveStillOnItsWay", false, Save::inFlight},
                       HandOverCase{"FenceSaveFailed", false, Save::failed},
+                      HandOverCase{"FenceCrossedWhileRestoring", false,
+                                   Save::crossedWhileRestoring},
                       HandOverCase{"BeaconStored", true, Save::landed},
                       HandOverCase{"BeaconSaveStillOnItsWay", true, Save::inFlight}),
     [](const auto& info) { return info.param.name; });
