@@ -83,7 +83,13 @@ bool QLBeaconCheckOutManager::isBeaconCheckedIn(const QLBeacon& beacon) const {
   const auto id = beacon.ID();
   if (!id) return false;
   std::scoped_lock lock(mutex_);
-  // One set aside by a hand-over is still checked in: the restore is about to take it back.
+  return pendingCheckOuts_.contains(*id);
+}
+
+bool QLBeaconCheckOutManager::awaitsCheckOut(const QLBeacon& beacon) const {
+  const auto id = beacon.ID();
+  if (!id) return false;
+  std::scoped_lock lock(mutex_);
   return pendingCheckOuts_.contains(*id) || setAside_.contains(*id);
 }
 
@@ -171,7 +177,7 @@ void QLBeaconCheckOutManager::restorePendingCheckOuts(
   std::map<std::string, QLPendingBeaconCheckIn> setAside;
   {
     std::scoped_lock lock(mutex_);
-    setAside = setAside_;  // still seen as checked in until taken back
+    setAside = setAside_;  // still awaiting a check-out until taken back
   }
   std::set<std::string> stored;
   for (auto& record : recorder_->storedPendingBeaconEvents()) {

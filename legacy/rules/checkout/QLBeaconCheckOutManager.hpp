@@ -80,10 +80,13 @@ class QLBeaconCheckOutManager final {
 
   void addPendingCheckOut(const QLPendingBeaconCheckIn& pending);
   bool isBeaconCheckedIn(const QLBeacon& beacon) const;
+  // Whether a check-in of the beacon still awaits its check-out: held, or set aside by a hand-over
+  // whose restore has not yet run. The check-in action asks this before checking in again.
+  bool awaitsCheckOut(const QLBeacon& beacon) const;
   std::vector<QLPendingBeaconCheckIn> checkIns() const;
   // Forgets every pending check-out (not the stored ones: a restore brings those back). The
-  // forgotten ones are set aside until the next restore has run (still counted as checked in, so
-  // nothing checks their beacon in again meanwhile); it takes back those it does not find
+  // forgotten ones are set aside until the next restore has run (`awaitsCheckOut` still says so,
+  // so nothing checks their beacon in again meanwhile); it takes back those it does not find
   // stored: a check-in made while the rule set is handed over may not be saved yet, and a
   // recorder that stores nothing would otherwise lose every check-out at each hand-over.
   void clearAllPendingCheckOuts();

@@ -52,7 +52,13 @@ bool QLRuleFenceCheckOutManager::isFenceCheckedIn(const QLFence& fence) const {
   const auto id = fence.ID();
   if (!id) return false;
   std::scoped_lock lock(mutex_);
-  // One set aside by a hand-over is still checked in: the restore is about to take it back.
+  return pendingCheckOuts_.contains(*id);
+}
+
+bool QLRuleFenceCheckOutManager::awaitsCheckOut(const QLFence& fence) const {
+  const auto id = fence.ID();
+  if (!id) return false;
+  std::scoped_lock lock(mutex_);
   return pendingCheckOuts_.contains(*id) || setAside_.contains(*id);
 }
 
@@ -214,7 +220,7 @@ void QLRuleFenceCheckOutManager::restorePendingCheckOuts(
   std::map<std::string, QLPendingCheckIn> setAside;
   {
     std::scoped_lock lock(mutex_);
-    setAside = setAside_;  // still seen as checked in until taken back
+    setAside = setAside_;  // still awaiting a check-out until taken back
   }
   std::set<std::string> stored;
   for (auto& record : recorder_->storedPendingEvents()) {

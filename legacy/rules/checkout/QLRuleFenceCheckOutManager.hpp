@@ -78,10 +78,13 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
 
   void addPendingCheckOut(const QLPendingCheckIn& pending);
   bool isFenceCheckedIn(const QLFence& fence) const;
+  // Whether a check-in of the fence still awaits its check-out: held, or set aside by a hand-over
+  // whose restore has not yet run. The check-in action asks this before checking in again.
+  bool awaitsCheckOut(const QLFence& fence) const;
   std::vector<QLPendingCheckIn> checkIns() const;
   // Forgets every pending check-out (not the stored ones: a restore brings those back). The
-  // forgotten ones are set aside until the next restore has run (still counted as checked in, so
-  // nothing checks their fence in again meanwhile); it takes back those it does not find
+  // forgotten ones are set aside until the next restore has run (`awaitsCheckOut` still says so,
+  // so nothing checks their fence in again meanwhile); it takes back those it does not find
   // stored: a check-in made while the rule set is handed over may not be saved yet.
   void clearAllPendingCheckOuts();
 
