@@ -1,6 +1,7 @@
 // RecordingCheckInRecorder: a QLCheckInRecorder that keeps everything in memory: the stored
 // pending check-ins, the posted check-ins and check-outs, in order. A test can make the next
-// saves fail and put records in the store as a restart would find them.
+// saves fail, put records in the store as a restart would find them, and run something while the
+// store is being read.
 //
 //   auto recorder = std::make_shared<RecordingCheckInRecorder>();
 //   recorder->failNextSaves(1);
@@ -9,7 +10,9 @@
 // Guarded by its own mutex.
 #pragma once
 
+#include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "legacy/rules/checkout/QLCheckInRecorder.hpp"
@@ -29,6 +32,7 @@ class RecordingCheckInRecorder final : public QLCheckInRecorder {
     return {};
   }
   std::vector<std::expected<QLPendingCheckIn, Error>> storedPendingEvents() override {
+    if (whileReading) std::exchange(whileReading, nullptr)();
     std::scoped_lock lock(mutex_);
     return stored;
   }
@@ -51,7 +55,9 @@ class RecordingCheckInRecorder final : public QLCheckInRecorder {
     return stored.size();
   }
 
-  // Read and set by the test while nothing else runs.
+  // Read and set by the test while nothing else runs. `whileReading` runs once, at the next read
+  // of the store, before the records are read: what another thread does meanwhile.
+  std::function<void()> whileReading;
   std::vector<std::expected<QLPendingCheckIn, Error>> stored;
   std::vector<QLPendingCheckIn> checkIns;
   std::vector<QLFenceExit> checkOuts;

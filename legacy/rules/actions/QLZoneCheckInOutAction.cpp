@@ -102,7 +102,7 @@ bool QLZoneCheckInOutAction::checkInFence(const QLActionEnvironment& env,
                                           const std::shared_ptr<const QLRuleFence>& fence,
                                           const Location& location, Date now) const {
   const auto& manager = env.fenceCheckOutManager;
-  if (checkOut_ && manager && manager->isFenceCheckedIn(*fence)) {
+  if (checkOut_ && manager && manager->awaitsCheckOut(*fence)) {
     log(0, __LINE__,
         fmt::format("Fence {} of zone {} awaits its check-out; not checked in again.",
                     fence->name(), zoneName_));
@@ -129,7 +129,7 @@ bool QLZoneCheckInOutAction::checkInBeacon(const QLActionEnvironment& env,
                                            QLProximity proximity, const Location& location,
                                            Date now) const {
   const auto& manager = env.beaconCheckOutManager;
-  if (checkOut_ && manager && manager->isBeaconCheckedIn(*beacon)) {
+  if (checkOut_ && manager && manager->awaitsCheckOut(*beacon)) {
     log(0, __LINE__,
         fmt::format("Beacon {} of zone {} awaits its check-out; not checked in again.",
                     beacon->name(), zoneName_));

@@ -1,6 +1,7 @@
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -85,6 +86,13 @@ bool QLBeaconCheckOutManager::isBeaconCheckedIn(const QLBeacon& beacon) const {
   return pendingCheckOuts_.contains(*id);
 }
 
+bool QLBeaconCheckOutManager::awaitsCheckOut(const QLBeacon& beacon) const {
+  const auto id = beacon.ID();
+  if (!id) return false;
+  std::scoped_lock lock(mutex_);
+  return pendingCheckOuts_.contains(*id) || setAside_.contains(*id);
+}
+
 std::vector<QLPendingBeaconCheckIn> QLBeaconCheckOutManager::checkIns() const {
   std::scoped_lock lock(mutex_);
   std::vector<QLPendingBeaconCheckIn> result;
@@ -95,6 +103,7 @@ std::vector<QLPendingBeaconCheckIn> QLBeaconCheckOutManager::checkIns() const {
 void QLBeaconCheckOutManager::clearAllPendingCheckOuts() {
   {
     std::scoped_lock lock(mutex_);
+    for (auto& [id, pending] : pendingCheckOuts_) setAside_[id] = std::move(pending);
     pendingCheckOuts_.clear();
   }
   publishPending();
@@ -165,6 +174,12 @@ void QLBeaconCheckOutManager::detectedBeaconRangesChanged(
 
 void QLBeaconCheckOutManager::restorePendingCheckOuts(
     const std::vector<const QLBeaconFilter*>& filters) {
+  std::map<std::string, QLPendingBeaconCheckIn> setAside;
+  {
+    std::scoped_lock lock(mutex_);
+    setAside = setAside_;  // still awaiting a check-out until taken back
+  }
+  std::set<std::string> stored;
   for (auto& record : recorder_->storedPendingBeaconEvents()) {
     if (!record) {
       internal::QLRulesLogLine(
@@ -173,21 +188,36 @@ void QLBeaconCheckOutManager::restorePendingCheckOuts(
                       record.error().localizedDescription));
       continue;
     }
-    QLPendingBeaconCheckIn pending = std::move(*record);
-    const std::string id = pending.beaconId();
-    const auto found = std::ranges::find_if(filters, [&](const QLBeaconFilter* filter) {
-      return filter && filter->beacon() && filter->beacon()->ID() == id;
-    });
-    if (found != filters.end()) {
-      pending.beacon = (*found)->beacon();
-      addPendingCheckOut(pending);
-      continue;
-    }
-    const Location location = checkOutLocation(pending);
-    if (QLDwellSeconds(pending.entryTimestamp, location.timestamp) >= kMissedCheckOutLimitSeconds)
-      continue;
-    checkOut(lostFor(pending, location), pending);
+    stored.insert(record->checkInId);
+    restoreOne(std::move(*record), filters);
   }
+  for (auto& [id, pending] : setAside) {
+    if (stored.contains(pending.checkInId)) continue;
+    {
+      std::scoped_lock lock(mutex_);
+      if (pendingCheckOuts_.contains(id)) continue;
+    }
+    restoreOne(std::move(pending), filters);
+  }
+  std::scoped_lock lock(mutex_);
+  for (const auto& [id, pending] : setAside) setAside_.erase(id);
+}
+
+void QLBeaconCheckOutManager::restoreOne(QLPendingBeaconCheckIn pending,
+                                         const std::vector<const QLBeaconFilter*>& filters) {
+  const std::string id = pending.beaconId();
+  const auto found = std::ranges::find_if(filters, [&](const QLBeaconFilter* filter) {
+    return filter && filter->beacon() && filter->beacon()->ID() == id;
+  });
+  if (found != filters.end()) {
+    pending.beacon = (*found)->beacon();
+    addPendingCheckOut(pending);
+    return;
+  }
+  const Location location = checkOutLocation(pending);
+  if (QLDwellSeconds(pending.entryTimestamp, location.timestamp) >= kMissedCheckOutLimitSeconds)
+    return;
+  checkOut(lostFor(pending, location), pending);
 }
 
 void QLBeaconCheckOutManager::checkOut(const QLBeaconLost& lost,

@@ -13,10 +13,10 @@
 // last one handed to `locationUpdated`, else the check-in's own fix stamped now; its dwell time is
 // never negative.
 //
-// Owner: `mutex_` guards the pending check-outs, the last fix, the observation, the rule set and
-// the environment. The recorder, the notification action and the observers of `isCheckOutPending`
-// are called without it held, on the caller's thread (the sensors queue for sensor changes, the
-// engine's queue otherwise).
+// Owner: `mutex_` guards the pending and set-aside check-outs, the last fix, the observation, the
+// rule set and the environment. The recorder, the notification action and the observers of
+// `isCheckOutPending` are called without it held, on the caller's thread (the sensors queue for
+// sensor changes, the engine's queue otherwise).
 #pragma once
 
 #include <functional>
@@ -80,8 +80,15 @@ class QLBeaconCheckOutManager final {
 
   void addPendingCheckOut(const QLPendingBeaconCheckIn& pending);
   bool isBeaconCheckedIn(const QLBeacon& beacon) const;
+  // Whether a check-in of the beacon still awaits its check-out: held, or set aside by a hand-over
+  // whose restore has not yet run. The check-in action asks this before checking in again.
+  bool awaitsCheckOut(const QLBeacon& beacon) const;
   std::vector<QLPendingBeaconCheckIn> checkIns() const;
-  // Forgets every pending check-out (not the stored ones: a restore brings those back).
+  // Forgets every pending check-out (not the stored ones: a restore brings those back). The
+  // forgotten ones are set aside until the next restore has run (`awaitsCheckOut` still says so,
+  // so nothing checks their beacon in again meanwhile); it takes back those it does not find
+  // stored: a check-in made while the rule set is handed over may not be saved yet, and a
+  // recorder that stores nothing would otherwise lose every check-out at each hand-over.
   void clearAllPendingCheckOuts();
 
   // The newest fix of the location sensor: the stand-in position of later check-outs.
@@ -92,6 +99,8 @@ class QLBeaconCheckOutManager final {
   // Takes back the stored pending beacon check-ins: those whose beacon one of `filters` names
   // await their check-out again; one whose beacon is gone is checked out when it was made less
   // than a day before the position used, else left stored (a beacon that comes back restores it).
+  // The check-outs set aside by the last clear that are not stored are taken back the same way,
+  // unless a newer check-in of their beacon is already held.
   void restorePendingCheckOuts(const std::vector<const QLBeaconFilter*>& filters);
 
   // Completes the check-out: tells the recorder, drops the pending check-out and fires the
@@ -102,6 +111,10 @@ class QLBeaconCheckOutManager final {
   Location checkOutLocation(const QLPendingBeaconCheckIn& pending) const;
   QLBeaconLost lostFor(const QLPendingBeaconCheckIn& pending, const Location& location) const;
   void publishPending();
+  // One check-in found at a restore: held again when its beacon is among `filters`, else checked
+  // out when less than a day old.
+  void restoreOne(QLPendingBeaconCheckIn pending,
+                  const std::vector<const QLBeaconFilter*>& filters);
 
   const std::shared_ptr<QLBeaconCheckInRecorder> recorder_;
   const std::shared_ptr<QLPBeaconSensor> beaconSensor_;
@@ -111,6 +124,7 @@ class QLBeaconCheckOutManager final {
 
   mutable std::mutex mutex_;
   std::map<std::string, QLPendingBeaconCheckIn> pendingCheckOuts_;  // by beacon id
+  std::map<std::string, QLPendingBeaconCheckIn> setAside_;          // by beacon id, until a restore
   std::optional<Location> lastFix_;
   std::shared_ptr<QLKVObservation> beaconsObservation_;
   std::shared_ptr<const QLRuleSet> ruleSet_;

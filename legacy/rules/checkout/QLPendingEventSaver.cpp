@@ -69,7 +69,7 @@ std::size_t QLPendingEventSaver::retryUnsaved(QLCheckInRecorder* recorder,
     retry(
         std::move(fences), mutex_, fences_, recorder,
         [](QLCheckInRecorder& r, const QLPendingCheckIn& p) { return r.storePendingEvent(p); },
-        [&](const QLPendingCheckIn& p) { return p.fence && manager->isFenceCheckedIn(*p.fence); });
+        [&](const QLPendingCheckIn& p) { return p.fence && manager->awaitsCheckOut(*p.fence); });
   }
   if (beaconRecorder && beaconManager) {
     retry(
@@ -78,7 +78,7 @@ std::size_t QLPendingEventSaver::retryUnsaved(QLCheckInRecorder* recorder,
           return r.storePendingBeaconEvent(p);
         },
         [&](const QLPendingBeaconCheckIn& p) {
-          return p.beacon && beaconManager->isBeaconCheckedIn(*p.beacon);
+          return p.beacon && beaconManager->awaitsCheckOut(*p.beacon);
         });
   }
   return unsavedCount();

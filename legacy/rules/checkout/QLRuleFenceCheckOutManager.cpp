@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -54,6 +55,13 @@ bool QLRuleFenceCheckOutManager::isFenceCheckedIn(const QLFence& fence) const {
   return pendingCheckOuts_.contains(*id);
 }
 
+bool QLRuleFenceCheckOutManager::awaitsCheckOut(const QLFence& fence) const {
+  const auto id = fence.ID();
+  if (!id) return false;
+  std::scoped_lock lock(mutex_);
+  return pendingCheckOuts_.contains(*id) || setAside_.contains(*id);
+}
+
 std::vector<QLPendingCheckIn> QLRuleFenceCheckOutManager::checkIns() const {
   std::scoped_lock lock(mutex_);
   std::vector<QLPendingCheckIn> result;
@@ -64,6 +72,7 @@ std::vector<QLPendingCheckIn> QLRuleFenceCheckOutManager::checkIns() const {
 void QLRuleFenceCheckOutManager::clearAllPendingCheckOuts() {
   {
     std::scoped_lock lock(mutex_);
+    for (auto& [id, pending] : pendingCheckOuts_) setAside_[id] = std::move(pending);
     pendingCheckOuts_.clear();
   }
   publishPending();
@@ -94,6 +103,12 @@ Location QLRuleFenceCheckOutManager::checkOutLocation(const QLPendingCheckIn& pe
   return location;
 }
 
+Date QLRuleFenceCheckOutManager::judgedFrom(const QLPendingCheckIn& pending) {
+  if (pending.lastLocation)
+    return std::min(pending.entryTimestamp, pending.lastLocation->timestamp);
+  return pending.entryTimestamp;
+}
+
 QLFenceExit QLRuleFenceCheckOutManager::exitFor(const QLPendingCheckIn& pending,
                                                 const Location& location,
                                                 double distanceAtExit) const {
@@ -120,16 +135,17 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
     lastFix_ = location;
     if (!native) {
       if (circles_.size() < kEvaluationWindow) {
-        circles_.push_back(device);
+        circles_.emplace_back(device, location.timestamp);
         return;
       }
       circles_.pop_front();
-      circles_.push_back(device);
+      circles_.emplace_back(device, location.timestamp);
     }
     for (const auto& [id, pending] : pendingCheckOuts_) {
       const auto& geometry = pending.fence ? pending.fence->geometry() : nullptr;
       if (!geometry) continue;
       if (native) {
+        if (location.timestamp < judgedFrom(pending)) continue;
         if (device.intersects(*geometry)) continue;
         const double distance = device.distanceTo(*geometry);
         if (distance < settings_.nativeCheckoutDistance) continue;
@@ -140,10 +156,14 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
         leaving.push_back({pending, exitFor(pending, location, distance), distance});
         continue;
       }
+      const Date from = judgedFrom(pending);
+      const bool predates =
+          std::ranges::any_of(circles_, [&](const auto& circle) { return circle.second < from; });
+      if (predates) continue;
       const bool touched = std::ranges::any_of(
-          circles_, [&](const QLCircle& circle) { return circle.intersects(*geometry); });
+          circles_, [&](const auto& circle) { return circle.first.intersects(*geometry); });
       if (touched) continue;
-      const double distance = circles_.back().distanceTo(*geometry);
+      const double distance = circles_.back().first.distanceTo(*geometry);
       if (distance < settings_.checkoutDistanceAccuracy) continue;
       QLSessionLogger::logData(
           fmt::format("SDK_Fence_Checkout,{},{},{:.1f}, {:.1f}", pending.fenceName(),
@@ -197,6 +217,12 @@ void QLRuleFenceCheckOutManager::hittingFencesAwaitingCheckOut(
 
 void QLRuleFenceCheckOutManager::restorePendingCheckOuts(
     const std::vector<std::shared_ptr<QLRuleFence>>& fences) {
+  std::map<std::string, QLPendingCheckIn> setAside;
+  {
+    std::scoped_lock lock(mutex_);
+    setAside = setAside_;  // still awaiting a check-out until taken back
+  }
+  std::set<std::string> stored;
   for (auto& record : recorder_->storedPendingEvents()) {
     if (!record) {
       internal::QLRulesLogLine(
@@ -205,22 +231,37 @@ void QLRuleFenceCheckOutManager::restorePendingCheckOuts(
                       record.error().localizedDescription));
       continue;
     }
-    QLPendingCheckIn pending = std::move(*record);
-    const std::string id = pending.fenceId();
-    const auto found =
-        std::ranges::find_if(fences, [&](const auto& fence) { return fence && fence->ID() == id; });
-    if (found != fences.end()) {
-      pending.fence = *found;
-      addPendingCheckOut(pending);
-      continue;
-    }
-    const Location location = checkOutLocation(pending);
-    const double dwell = QLDwellSeconds(pending.entryTimestamp, location.timestamp);
-    if (dwell >= kMissedCheckOutLimitSeconds) continue;
-    const auto& geometry = pending.fence ? pending.fence->geometry() : nullptr;
-    const double distance = geometry ? geometry->distanceTo(QLPoint(location.coordinate)) : 0.0;
-    checkOut(exitFor(pending, location, distance), pending);
+    stored.insert(record->checkInId);
+    restoreOne(std::move(*record), fences);
   }
+  for (auto& [id, pending] : setAside) {
+    if (stored.contains(pending.checkInId)) continue;
+    {
+      std::scoped_lock lock(mutex_);
+      if (pendingCheckOuts_.contains(id)) continue;
+    }
+    restoreOne(std::move(pending), fences);
+  }
+  std::scoped_lock lock(mutex_);
+  for (const auto& [id, pending] : setAside) setAside_.erase(id);
+}
+
+void QLRuleFenceCheckOutManager::restoreOne(
+    QLPendingCheckIn pending, const std::vector<std::shared_ptr<QLRuleFence>>& fences) {
+  const std::string id = pending.fenceId();
+  const auto found =
+      std::ranges::find_if(fences, [&](const auto& fence) { return fence && fence->ID() == id; });
+  if (found != fences.end()) {
+    pending.fence = *found;
+    addPendingCheckOut(pending);
+    return;
+  }
+  const Location location = checkOutLocation(pending);
+  const double dwell = QLDwellSeconds(pending.entryTimestamp, location.timestamp);
+  if (dwell >= kMissedCheckOutLimitSeconds) return;
+  const auto& geometry = pending.fence ? pending.fence->geometry() : nullptr;
+  const double distance = geometry ? geometry->distanceTo(QLPoint(location.coordinate)) : 0.0;
+  checkOut(exitFor(pending, location, distance), pending);
 }
 
 void QLRuleFenceCheckOutManager::checkOut(const QLFenceExit& exit,

@@ -13,9 +13,9 @@
 // engine (1): one fix whose circle clears the fence by `nativeCheckoutDistance` checks out, and
 // so does a fence the region monitoring sensor reports; engine 0 ignores those reports.
 //
-// Owner: `mutex_` guards the pending check-outs, the circle window, the last fix, the rule set and
-// the environment. The recorder, the notification action and the observers of `isCheckOutPending`
-// are called without it held, on the caller's thread (the engine's queue).
+// Owner: `mutex_` guards the pending and set-aside check-outs, the circle window, the last fix, the
+// rule set and the environment. The recorder, the notification action and the observers of
+// `isCheckOutPending` are called without it held, on the caller's thread (the engine's queue).
 #pragma once
 
 #include <cstdint>
@@ -78,8 +78,14 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
 
   void addPendingCheckOut(const QLPendingCheckIn& pending);
   bool isFenceCheckedIn(const QLFence& fence) const;
+  // Whether a check-in of the fence still awaits its check-out: held, or set aside by a hand-over
+  // whose restore has not yet run. The check-in action asks this before checking in again.
+  bool awaitsCheckOut(const QLFence& fence) const;
   std::vector<QLPendingCheckIn> checkIns() const;
-  // Forgets every pending check-out (not the stored ones: a restore brings those back).
+  // Forgets every pending check-out (not the stored ones: a restore brings those back). The
+  // forgotten ones are set aside until the next restore has run (`awaitsCheckOut` still says so,
+  // so nothing checks their fence in again meanwhile); it takes back those it does not find
+  // stored: a check-in made while the rule set is handed over may not be saved yet.
   void clearAllPendingCheckOuts();
 
   void locationUpdated(const Location& location);
@@ -88,7 +94,9 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
 
   // Takes back the stored pending check-ins: those whose fence is among `fences` await their
   // check-out again; one whose fence is gone is checked out when it was made less than a day
-  // before the position used, else left stored (a fence that comes back restores it).
+  // before the position used, else left stored (a fence that comes back restores it). The
+  // check-outs set aside by the last clear that are not stored (their save not landed or failed)
+  // are taken back the same way, unless a newer check-in of their fence is already held.
   void restorePendingCheckOuts(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
 
   // Completes the check-out: tells the recorder, drops the pending check-out and fires the
@@ -101,9 +109,16 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
   // The fix a check-out without one of its own uses: the current one, else the last this
   // process saw, else the check-in's fix stamped now.
   Location checkOutLocation(const QLPendingCheckIn& pending) const;
+  // The first fix date that counts for the check-out: the check-in's own fix (which may be a
+  // moment older than the check-in), else the check-in.
+  static Date judgedFrom(const QLPendingCheckIn& pending);
   QLFenceExit exitFor(const QLPendingCheckIn& pending, const Location& location,
                       double distanceAtExit) const;
   void publishPending();
+  // One check-in found at a restore: held again when its fence is among `fences`, else checked
+  // out when less than a day old.
+  void restoreOne(QLPendingCheckIn pending,
+                  const std::vector<std::shared_ptr<QLRuleFence>>& fences);
 
   std::shared_ptr<QLCheckInRecorder> recorder_;
   std::shared_ptr<const Clock> clock_;
@@ -112,7 +127,10 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
 
   mutable std::mutex mutex_;
   std::map<std::string, QLPendingCheckIn> pendingCheckOuts_;  // by fence id
-  std::deque<QLCircle> circles_;
+  std::map<std::string, QLPendingCheckIn> setAside_;          // by fence id, until a restore
+  // The window's circles with the dates of their fixes: a check-out is judged only on fixes at or
+  // after its check-in (a fix queued before the check-in may arrive after it).
+  std::deque<std::pair<QLCircle, Date>> circles_;
   std::optional<Location> lastFix_;
   std::shared_ptr<const QLRuleSet> ruleSet_;
   std::weak_ptr<const QLActionEnvironment> environment_;

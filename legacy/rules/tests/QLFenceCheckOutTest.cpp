@@ -105,6 +105,55 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"NativeHoldsWhileTouching", 1, {50, 100, 110}, std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
+// A fix taken before the check-in (queued ahead of it, delivered after) is no evidence of leaving:
+// the check-out waits for fixes at or after the check-in, and its dwell is never negative.
+struct StaleFixCase {
+  const char* name;
+  int engine;
+  int farFixesToOut;  // after the fix inside
+  bool checkInFix;    // the check-in carries its fix, taken a moment before it
+};
+
+class QLFenceCheckOutStaleFix : public ::testing::TestWithParam<StaleFixCase> {};
+
+TEST_P(QLFenceCheckOutStaleFix, OnlyFixesFromTheCheckInOnCount) {
+  const auto& c = GetParam();
+  Harness h({.triggerEngine = [e = c.engine] { return e; }});
+  for (int i = 0; i < 5; ++i) {  // the approach, far out: a full window
+    h.manager->locationUpdated(fixAt(900, *h.clock));
+    h.clock->advance(10);
+  }
+  Location approach = fixAt(900, *h.clock);
+  approach.timestamp = Date{h.clock->now().secondsSinceReferenceDate - 5};
+  std::optional<Location> own;
+  if (c.checkInFix) {
+    own = fixAt(0, *h.clock);
+    own->timestamp = Date{h.clock->now().secondsSinceReferenceDate - 2};
+  }
+  h.manager->addPendingCheckOut(h.pendingFrom(0, own));
+  h.manager->locationUpdated(approach);
+  EXPECT_TRUE(h.recorder->checkOuts.empty());
+
+  h.clock->advance(10);
+  h.manager->locationUpdated(fixAt(0, *h.clock));
+  for (int i = 1; i <= c.farFixesToOut; ++i) {
+    h.clock->advance(60);
+    h.manager->locationUpdated(fixAt(900, *h.clock));
+    EXPECT_EQ(h.recorder->checkOuts.size(), i == c.farFixesToOut ? 1u : 0u) << "far fix " << i;
+  }
+  ASSERT_EQ(h.recorder->checkOuts.size(), 1u);
+  const auto& exit = h.recorder->checkOuts[0];
+  EXPECT_EQ(exit.locations.at(0).timestamp, h.clock->now());
+  EXPECT_EQ(exit.dwellTime, 10.0 + 60.0 * c.farFixesToOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QLFenceCheckOutStaleFix,
+                         ::testing::Values(StaleFixCase{"DefaultWindow", 0, 5, false},
+                                           StaleFixCase{"DefaultWindowFromItsFix", 0, 5, true},
+                                           StaleFixCase{"Native", 1, 1, false},
+                                           StaleFixCase{"NativeFromItsFix", 1, 1, true}),
+                         [](const auto& info) { return info.param.name; });
+
 // Equality with the check-out distance checks out; a hair above it does not.
 TEST(QLFenceCheckOutWindow, DistanceEqualToTheRequiredOneChecksOut) {
   for (int engine : {0, 1}) {

@@ -159,6 +159,22 @@ class ZoneWalkRig {
     tracker->setEnabled(true);
   }
 
+  // A rule set handed over again while the rig runs, in the engine's order: the evaluator first,
+  // then each check-out manager forgets its check-outs and takes back the stored ones before the
+  // trackers get the set.
+  void handOver(QLRuleSet::Rules rules) {
+    ruleSet = QLRuleSet::ruleSetWithRules(std::move(rules));
+    zones.ruleSet = ruleSet;
+    evaluator.setRuleSet(ruleSet);
+    fenceManager->setRuleSet(ruleSet);
+    fenceManager->clearAllPendingCheckOuts();
+    fenceManager->restorePendingCheckOuts(ruleSet->fences());
+    tracker->setFences(ruleSet->fences());
+    beaconManager->setRuleSet(ruleSet);
+    beaconManager->clearAllPendingCheckOuts();
+    beaconManager->restorePendingCheckOuts(ruleSet->beaconFilters());
+  }
+
   static std::shared_ptr<QLRule> fenceRule(std::shared_ptr<QLRuleFence> fence,
                                            QLArray::Items actions) {
     return QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(std::move(fence)),
