@@ -19,6 +19,8 @@
 #include "core/keychain/Keychain.hpp"
 #include "core/logging/QLSessionLogger.hpp"
 #include "core/logging/ScopedLogger.hpp"
+#include "core/scheduling/DefaultScheduler.hpp"
+#include "core/scheduling/GCDispatchTimer.hpp"
 #include "events/TriggerNotificationManager.hpp"
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
 #include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
@@ -102,6 +104,14 @@ bool mayCarryApiKey(const Url& url) {
 Error insecureEndpointError(const std::string& what) {
   return Error{QLZantheEngine::kErrorDomain, QLZantheEngine::kInsecureEndpoint,
                what + " must use https (plain http only to this machine)"};
+}
+
+// Where the zone pages of the product API at `productApi` are asked for: its origin (scheme,
+// host and port, nothing of its path) and "/zonesAtGeometry".
+std::optional<Url> pageUrlFor(const Url& productApi) {
+  std::string text = productApi.scheme() + "://" + productApi.host();
+  if (const auto port = productApi.port()) text += ":" + std::to_string(*port);
+  return Url::parse(text + "/zonesAtGeometry");
 }
 
 std::filesystem::path defaultDataDirectory() {
@@ -193,7 +203,8 @@ struct QLZantheEngine::State {
   std::shared_ptr<QLRuleEvaluator> rulesEvaluator;
   std::shared_ptr<QLActionEnvironment> actionEnvironment;
   std::shared_ptr<SignalGraph> signalGraph;
-  std::shared_ptr<Pagination> pagination;
+  // The product API client over httpSession; also the paginator's page fetcher.
+  std::shared_ptr<ZantheAPI> productApi;
 
   QLObservableProperty<std::int64_t> authenticationState{kAuthenticationStateKey, 0};
   QLObservableProperty<bool> authenticationStateChanging{"authenticationStateChanging", false};
@@ -229,6 +240,9 @@ struct QLZantheEngine::State {
   std::shared_ptr<const QLRuleSet> rulesByZoneSet;
   std::shared_ptr<TriggerNotificationManager> triggerNotificationManager;
   std::shared_ptr<QLTriggerCheckInRecorder> triggerRecorder;
+  // Made at each authentication for the product API's host, switched on while authenticated;
+  // none before the first authentication.
+  std::shared_ptr<Pagination> pagination;
 };
 
 // The objects the components reach the engine and the store through.
@@ -478,7 +492,7 @@ QLZantheEngine::~QLZantheEngine() {
     // (the rule set provider among them) go, so the graph is let go here, not there.
     if (const auto& queue = s.signalGraph->queue()) queue->sync([] {});
   }
-  if (s.pagination) s.pagination->setEnabled(false);
+  if (auto paginator = pagination()) paginator->setEnabled(false);
   // Work the engine queued on the store finishes before the engine's collaborators go.
   if (s.store) s.store->persistentContainer()->queue()->sync([] {});
 }
@@ -595,6 +609,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
       s.serializer, QLHTTPTransportServerAddressImpl(Url::parse("https://localhost/").value()),
       SerialQueue::create("QLZantheSDK Transport"), s.httpSession);
   auto api = std::make_shared<ZantheAPI>(std::make_shared<DefaultHttpClient>(s.httpSession));
+  s.productApi = api;
   s.sessionManager = QLSessionManager::create({
       .keychain = s.keychain,
       .addressSource =
@@ -767,8 +782,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   s.fenceCheckOutManager->setActionEnvironment(s.actionEnvironment);
   s.beaconCheckOutManager->setActionEnvironment(s.actionEnvironment);
 
-  // The newer layer's pipeline and its paginator.
-  s.pagination = Pagination::create(productPaginationEnvironment());
+  // The newer layer's pipeline. Its paginator is made at authentication (startPagination).
   SignalGraph::Environment graphEnvironment;
   graphEnvironment.timing.platformClock = &clock;
   graphEnvironment.timing.dateGenerator = [sharedClock] { return sharedClock->now(); };
@@ -777,10 +791,10 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
     const auto& f = self ? self->state_->environment.isBackgroundLocationUpdateEnabled : nullptr;
     return f && f();
   };
-  graphEnvironment.paginatorSyncRequested =
-      [pagination = std::weak_ptr(s.pagination)](const std::map<std::string, std::string>& data) {
-        if (auto p = pagination.lock()) p->syncRequested(data);
-      };
+  graphEnvironment.paginatorSyncRequested = [weak](const std::map<std::string, std::string>& data) {
+    auto self = weak.lock();
+    if (auto p = self ? self->pagination() : nullptr) p->syncRequested(data);
+  };
   graphEnvironment.locationSensorServices.authorizationStatus =
       [manager = std::weak_ptr(env.locationManager)] {
         auto m = manager.lock();
@@ -924,6 +938,7 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
       }
       // Notifications stored before (a delivery cut short, another process) go out again.
       if (manager) s.rulesEvaluator->removeStalePersistenceDataAndPostOutstandingNotifications();
+      startPagination();
       s.hasAuthenticatedBefore = true;
       if (!background) refreshScheduleEnabled(true);
     } else {
@@ -932,6 +947,7 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
         s.triggerNotificationManager.reset();
         s.triggerRecorder.reset();
       }
+      if (auto paginator = pagination()) paginator->setEnabled(false);
       s.schedule->cancelAllTasks();
     }
   }
@@ -941,6 +957,41 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
     self->state_->authenticationState.set(is);
     self->state_->authenticationStateChanging.set(false);
   });
+}
+
+std::shared_ptr<Pagination> QLZantheEngine::pagination() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->pagination;
+}
+
+void QLZantheEngine::startPagination() {
+  auto& s = *state_;
+  const auto productApi = endpointUrl();
+  const auto pageUrl = productApi ? pageUrlFor(*productApi) : std::nullopt;
+  if (!pageUrl || !mayCarryApiKey(*pageUrl)) {
+    s.logger->warn("No usable product API URL: zone pages are not downloaded");
+    return;
+  }
+  PaginationEnvironment environment = PaginationEnvironment::system();
+  environment.api = s.productApi;
+  environment.clock = s.environment.clock.get();
+  environment.scheduler = std::make_shared<DefaultScheduler>(
+      DispatchTimerContext{s.environment.timers.get(), environment.queue, environment.queue});
+  environment.requestSources.clock = s.environment.clock.get();
+  environment.requestSources.customEventMetaData = [weak = weak_from_this()] {
+    auto self = weak.lock();
+    return self ? self->customEventMetaData() : std::map<std::string, std::string>{};
+  };
+  environment.requestSources = telemetryPageRequestSources(std::move(environment.requestSources));
+  auto pagination = Pagination::create(*pageUrl, std::move(environment));
+  std::shared_ptr<Pagination> previous;
+  {
+    std::lock_guard lock(s.mutex);
+    previous = std::exchange(s.pagination, pagination);
+  }
+  if (previous) previous->setEnabled(false);
+  pagination->setEnabled(true);
+  if (const auto fix = s.locationSensor->location().get()) pagination->setLocation(*fix);
 }
 
 std::shared_ptr<TriggerNotificationManager> QLZantheEngine::makeTriggerNotificationManager() {
@@ -1083,6 +1134,7 @@ void QLZantheEngine::locationDidUpdate(const Location& fix) {
     s.nativeFenceTracker->locationUpdated(fix);
   }
   s.beaconTracker->locationUpdated(fix);
+  if (auto paginator = pagination()) paginator->setLocation(fix);
   s.regionMonitoringSensor->locationUpdated(fix);
   s.rulesEvaluator->locationDidChange();
 }

@@ -70,6 +70,7 @@ class QLRuleEvaluator;
 class QLRuleFenceCheckOutManager;
 class QLRuleFenceTracker;
 class QLTaskSchedule;
+class Pagination;
 class SignalGraph;
 class TriggerNotificationManager;
 
@@ -267,6 +268,8 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   std::shared_ptr<TriggerNotificationManager> triggerNotificationManager() const;
   std::shared_ptr<QLTaskSchedule> schedule() const;
   std::shared_ptr<SignalGraph> signalGraph() const;
+  // The zone paginator of the product API the last authentication found; nullptr before.
+  std::shared_ptr<Pagination> pagination() const;
   std::shared_ptr<QLPSessionManager> sessionManager() const;
   std::shared_ptr<QLPRequestClient> requestClient() const;
   DataController& dataController() const;
@@ -293,6 +296,8 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   void locationDidUpdate(const Location& fix);
 
   std::shared_ptr<TriggerNotificationManager> makeTriggerNotificationManager();
+  // A paginator for the product API's host, switched on and given the last fix.
+  void startPagination();
   // Stops the framework's region-monitoring and beacon regions.
   void cleanupRegions();
   void tellLocationDelegate(QLPLocationDelegate::Method method,

@@ -45,6 +45,7 @@
 #include "testing/SessionLogLines.hpp"
 #include "testing/TemporaryDirectory.hpp"
 #include "testing/TestSdkContext.hpp"
+#include "zones/pagination/Pagination.hpp"
 
 namespace zanthe {
 namespace {
@@ -505,6 +506,8 @@ TEST_P(QLZantheEngineEndpointTest, OnlyHttpsOrLoopbackEndpointsReceiveTheKey) {
   EXPECT_THAT(sessionDelegate_->messages(),
               Contains(HasSubstr(std::string("failed ") + c.refusedBy)));
   EXPECT_TRUE(backend_->received(legacy_->authenticationPath()).empty());
+  // No paginator is made for a product API the key may not go to.
+  EXPECT_EQ(engine_->pagination(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -890,6 +893,56 @@ TEST_F(QLZantheEngineTest, SwitchingTheEngineLogsBothDirections) {
   const auto lines = sessionLines();
   EXPECT_THAT(lines, Contains(HasSubstr("SDK_Mode_Switch, Normal to Native")));
   EXPECT_THAT(lines, Contains(HasSubstr("SDK_Mode_Switch, Native to Normal")));
+}
+
+// --- Zone pages ---------------------------------------------------------------------------------
+
+// Pages are asked for at the product API's host only while authenticated; the paginator holds its
+// first request back for a minute after it is made, so each step moves the clock past that.
+TEST_F(QLZantheEngineTest, ZonePagesAreAskedForAtTheProductApiHostOnlyWhileAuthenticated) {
+  auto env = environment();
+  auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
+  makeEngine(std::move(env));
+  const auto feedFar = [&](double lonOffset) {
+    clock_.advance(2 * Pagination::kPageRequestSuppressionInterval);
+    fix_.coordinate = {kYardLat, kYardLon + lonOffset};
+    fix_.horizontalAccuracy = 10;
+    fix_.timestamp = clock_.now();
+    simulator->feedLocation(fix_);
+    deliverFix();
+  };
+
+  feedFar(0);
+  EXPECT_EQ(engine_->pagination(), nullptr);
+
+  authenticate();
+  waitForRuleSet();
+  ASSERT_TRUE(pumpUntil([&] { return simulator->isUpdatingLocation(); }));
+  ASSERT_NE(engine_->pagination(), nullptr);
+  EXPECT_EQ(engine_->pagination()->pageUrl().toString(),
+            backend_->baseUrl() + LocalBackend::kPagePath);
+  EXPECT_TRUE(engine_->pagination()->isEnabled());
+  EXPECT_TRUE(backend_->received(LocalBackend::kPagePath).empty());
+
+  feedFar(0.001);
+  ASSERT_TRUE(pumpUntil([&] { return !backend_->received(LocalBackend::kPagePath).empty(); }));
+  const auto page = backend_->received(LocalBackend::kPagePath).front();
+  EXPECT_EQ(page.method, "POST");
+  const auto body = nlohmann::json::parse(page.body, nullptr, false);
+  ASSERT_TRUE(body.is_object()) << page.body;
+
+  engine_->logOut();
+  ASSERT_TRUE(pumpUntil([&] {
+    return engine_->authenticationStateProperty().get() == QLAuthenticationStateNotAuthenticated;
+  }));
+  settle();
+  const auto asked = backend_->received(LocalBackend::kPagePath).size();
+  EXPECT_FALSE(engine_->pagination()->isEnabled());
+  feedFar(0.5);
+  timers_.advance(10 * Pagination::kFallbackRuleDownloadInterval);
+  settle();
+  EXPECT_FALSE(engine_->pagination()->isEnabled());
+  EXPECT_EQ(backend_->received(LocalBackend::kPagePath).size(), asked);
 }
 
 }  // namespace
