@@ -1,0 +1,275 @@
+// A host process SIGKILLed at some step of a fence walk, then a fresh one on the same data folder
+// that finishes the walk: the entry and the exit each reach the event API at least once, and
+// whatever arrives twice is the same (chain id, type) again.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
+#include "legacy/rules/filters/QLFilters.hpp"
+#include "legacy/rules/geometry/QLCircle.hpp"
+#include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
+#include "testing/LegacyTransportBackend.hpp"
+#include "testing/LocalBackend.hpp"
+#include "testing/TemporaryDirectory.hpp"
+
+extern char** environ;
+
+namespace zanthe {
+namespace {
+
+constexpr const char* kApiKey = "key-1";
+constexpr int kReplyWaitMs = 30000;
+
+// One walker process: its steps arrive on a pipe, "go" lines let it take the next one.
+class Walker {
+ public:
+  explicit Walker(const std::vector<std::string>& args) {
+    int steps[2];
+    int commands[2];
+    if (::pipe2(steps, O_CLOEXEC) != 0 || ::pipe2(commands, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, commands[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, steps[1], 3);
+    std::vector<char*> argv;
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(steps[1]);
+    ::close(commands[0]);
+    steps_ = steps[0];
+    commands_ = commands[1];
+  }
+  ~Walker() { kill(); }
+
+  // The next step the walker reports; nullopt if it ended or said nothing for a long while.
+  std::optional<std::string> nextStep() {
+    while (true) {
+      if (auto end = buffer_.find('\n'); end != std::string::npos) {
+        std::string step = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return step;
+      }
+      pollfd in{.fd = steps_, .events = POLLIN, .revents = 0};
+      if (::poll(&in, 1, kReplyWaitMs) <= 0) return std::nullopt;
+      char chunk[256];
+      const auto got = ::read(steps_, chunk, sizeof chunk);
+      if (got <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  void go() { (void)!::write(commands_, "go\n", 3); }
+
+  // SIGKILL and reap; safe to call again.
+  void kill() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+    if (steps_ >= 0) ::close(steps_);
+    if (commands_ >= 0) ::close(commands_);
+    steps_ = commands_ = -1;
+  }
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  int steps_ = -1;
+  int commands_ = -1;
+  std::string buffer_;
+};
+
+std::shared_ptr<QLRuleSet> yardRuleSet() {
+  auto fence =
+      std::make_shared<QLRuleFence>("fence-1", "Yard", QLFence::kHighAccuracy,
+                                    std::make_shared<QLCircle>(QLPoint(13.405, 52.52), 100.0));
+  auto action = std::make_shared<QLZoneCheckInOutAction>("action-1");
+  action->setZoneId("zone-1");
+  action->setZoneName("Yard zone");
+  return QLRuleSet::ruleSetWithRules(
+      {QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence), action)});
+}
+
+// How the first process ends and how the backend treats its notifications meanwhile.
+struct KillCase {
+  const char* name;
+  // The step after which the first process is killed.
+  const char* killAfter;
+  // The notification type the backend receives but never answers (kill between receipt and
+  // the local deletion); empty: none held.
+  std::string heldType;
+  // The backend's first answer to the event API (e.g. 503), 0: the usual 200.
+  int firstStatus = 0;
+  // Whether the kill waits until the backend has received this many notifications.
+  std::size_t receivedBeforeKill = 0;
+};
+
+void PrintTo(const KillCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class QLZantheEngineKillRestartTest : public ::testing::TestWithParam<KillCase> {
+ protected:
+  void SetUp() override {
+    backend_ = LocalBackend::start();
+    ASSERT_NE(backend_, nullptr);
+    legacy_ = std::make_unique<LegacyTransportBackend>(
+        *backend_, QLTransportRulesDownloader::typeRegistry(), "/zantheapi-v1");
+    legacy_->acceptApiKey(kApiKey, "app-1");
+    legacy_->serveRuleSet(yardRuleSet());
+    backend_->serveGlobalConfig(kApiKey, std::string(R"({"apiKey":")") + kApiKey +
+                                             R"(","zantheApiUrl":")" + legacy_->endpointUrl() +
+                                             R"(","notificationUrl":")" + backend_->baseUrl() +
+                                             LocalBackend::kEventPath + R"("})");
+    backend_->setHandler(LocalBackend::kEventPath, [this](const BackendRequest& request) {
+      const auto body = nlohmann::json::parse(request.body, nullptr, false);
+      std::unique_lock lock(mutex_);
+      ++arrived_;
+      arrivedChanged_.notify_all();
+      if (arrived_ == 1 && GetParam().firstStatus != 0)
+        return BackendReply{.status = GetParam().firstStatus};
+      if (!held_ && !GetParam().heldType.empty() && body.is_object() &&
+          body.value("notificationType", "") == GetParam().heldType) {
+        held_ = true;
+        released_.wait(lock, [&] { return release_; });
+      }
+      return BackendReply{};
+    });
+  }
+
+  void TearDown() override {
+    for (auto& walker : walkers_) walker->kill();
+    {
+      std::lock_guard lock(mutex_);
+      release_ = true;
+    }
+    released_.notify_all();
+    legacy_.reset();
+    backend_.reset();
+  }
+
+  Walker& spawn(const std::string& from, double clockStart) {
+    walkers_.push_back(std::make_unique<Walker>(
+        std::vector<std::string>{ZANTHE_FENCE_WALKER, (folder_.path() / "data").string(),
+                                 backend_->globalUrl(), std::to_string(clockStart), from}));
+    EXPECT_TRUE(walkers_.back()->started());
+    return *walkers_.back();
+  }
+
+  bool awaitArrived(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return arrivedChanged_.wait_for(lock, std::chrono::milliseconds(kReplyWaitMs),
+                                    [&] { return arrived_ >= count; });
+  }
+
+  // (chain id, type) of every notification the event API received.
+  std::vector<std::pair<std::string, std::string>> notifications() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& request : backend_->received(LocalBackend::kEventPath)) {
+      const auto body = nlohmann::json::parse(request.body, nullptr, false);
+      out.emplace_back(body.value("triggerChainId", ""), body.value("notificationType", ""));
+    }
+    return out;
+  }
+
+  TemporaryDirectory folder_;
+  std::unique_ptr<LocalBackend> backend_;
+  std::unique_ptr<LegacyTransportBackend> legacy_;
+  std::vector<std::unique_ptr<Walker>> walkers_;
+  std::mutex mutex_;
+  std::condition_variable arrivedChanged_;
+  std::condition_variable released_;
+  std::size_t arrived_ = 0;
+  bool held_ = false;
+  bool release_ = false;
+};
+
+TEST_P(QLZantheEngineKillRestartTest, TheEntryAndTheExitEachArriveAfterAKill) {
+  const auto& c = GetParam();
+  constexpr double kStart = 1767225600.0;
+  auto& first = spawn("start", kStart);
+  std::string from = "start";
+  for (auto step = first.nextStep(); step; step = first.nextStep()) {
+    if (*step == "in") from = "in";
+    if (*step == "checkedout") from = "out";
+    if (*step == c.killAfter) break;
+    first.go();
+  }
+  ASSERT_TRUE(awaitArrived(c.receivedBeforeKill));
+  first.kill();
+  // The backend may still hold the killed process's last request.
+  {
+    std::lock_guard lock(mutex_);
+    release_ = true;
+  }
+  released_.notify_all();
+  const std::size_t beforeRestart = notifications().size();
+
+  auto& second = spawn(from, kStart + 3600);
+  for (auto step = second.nextStep(); step && *step != "done"; step = second.nextStep()) {
+    second.go();
+  }
+  // Both arrive, whatever the first process had sent; the one the backend left unanswered (or
+  // refused) arrives a second time.
+  const std::string repeated = c.firstStatus != 0 ? "entry" : c.heldType;
+  const auto complete = [&] {
+    std::map<std::string, int> types;
+    for (const auto& one : notifications()) ++types[one.second];
+    return types.size() >= 2 && (repeated.empty() || types[repeated] >= 2);
+  };
+  for (std::size_t wanted = beforeRestart + 1; !complete() && awaitArrived(wanted); ++wanted) {
+  }
+  second.kill();
+
+  const auto all = notifications();
+  std::map<std::pair<std::string, std::string>, int> counts;
+  for (const auto& one : all) ++counts[one];
+  ASSERT_EQ(counts.size(), 2u) << "one chain, an entry and an exit; received " << all.size();
+  const auto& [entry, entries] = *counts.begin();
+  const auto& [exit, exits] = *std::next(counts.begin());
+  EXPECT_EQ(entry.first, exit.first) << "entry and exit share their chain id";
+  EXPECT_FALSE(entry.first.empty());
+  EXPECT_EQ(entry.second, "entry");
+  EXPECT_EQ(exit.second, "exit");
+  // Twice at most: once by each process.
+  EXPECT_LE(entries, 2);
+  EXPECT_LE(exits, 2);
+  if (!repeated.empty()) {
+    EXPECT_EQ(repeated == "entry" ? entries : exits, 2);
+  }
+  RecordProperty("duplicates", static_cast<int>(all.size()) - 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, QLZantheEngineKillRestartTest,
+    ::testing::Values(KillCase{"BeforeTheFirstFix", "ready"},
+                      KillCase{"AfterTheEntryArrived", "in", "", 0, 1},
+                      KillCase{"AfterTheEntryArrivedUnanswered", "in", "entry", 0, 1},
+                      KillCase{"AfterTheEntryWasRefused", "in", "", 503, 1},
+                      KillCase{"AfterTheFirstFixAway", "out0", "", 0, 1},
+                      KillCase{"AfterTheThirdFixAway", "out2", "", 0, 1},
+                      KillCase{"AfterTheExitArrived", "checkedout", "", 0, 2},
+                      KillCase{"AfterTheExitArrivedUnanswered", "checkedout", "exit", 0, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zanthe
