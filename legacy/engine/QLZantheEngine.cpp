@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/context/EndpointUrl.hpp"
 #include "core/context/ZantheSDKConfiguration.hpp"
 #include "core/context/ZantheSDKConstants.hpp"
 #include "core/context/ZantheSDKContext.hpp"
@@ -93,12 +94,6 @@ void onEngineQueue(Task task) {
 std::int64_t asState(const QLKVValue& value) {
   if (const auto* v = std::any_cast<std::int64_t>(&value)) return *v;
   return QLAuthenticationStateNotAuthenticated;
-}
-
-// Whether a URL may carry the API key: https, or plain http to this machine only.
-bool mayCarryApiKey(const Url& url) {
-  if (url.scheme() == "https") return !url.host().empty();
-  return url.scheme() == "http" && url.isLoopbackHost();
 }
 
 Error insecureEndpointError(const std::string& what) {
@@ -623,7 +618,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
                                            ? self->state_->environment.globalConfigurationUrl
                                            : self->globalUrl();
             const auto globalUrl = Url::parse(global);
-            if (!globalUrl || !mayCarryApiKey(*globalUrl)) {
+            if (!globalUrl || !validatedEndpointUrl(*globalUrl)) {
               return done(std::unexpected(insecureEndpointError("The global configuration URL")));
             }
             ZantheSDKContext::shared()->setGlobalUrl(global);
@@ -634,7 +629,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
                     return done(std::unexpected(
                         error.value_or(Error{kErrorDomain, 0, "no product API URL"})));
                   }
-                  if (!mayCarryApiKey(*url)) {
+                  if (!validatedEndpointUrl(*url)) {
                     return done(std::unexpected(insecureEndpointError("The product API URL")));
                   }
                   QLHTTPTransportServerAddressImpl address(*url);
@@ -968,7 +963,7 @@ void QLZantheEngine::startPagination() {
   auto& s = *state_;
   const auto productApi = endpointUrl();
   const auto pageUrl = productApi ? pageUrlFor(*productApi) : std::nullopt;
-  if (!pageUrl || !mayCarryApiKey(*pageUrl)) {
+  if (!pageUrl || !validatedEndpointUrl(*pageUrl)) {
     s.logger->warn("No usable product API URL: zone pages are not downloaded");
     return;
   }

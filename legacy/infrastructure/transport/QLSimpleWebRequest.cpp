@@ -1,5 +1,6 @@
 #include "legacy/infrastructure/transport/QLSimpleWebRequest.hpp"
 
+#include "core/context/EndpointUrl.hpp"
 #include "core/logging/LogFactory.hpp"
 #include "platform/SerialQueue.hpp"
 
@@ -39,9 +40,7 @@ std::optional<Url> redirectTarget(const std::string& location, const Url& from) 
 
 // Only to a secure URL (plain http only on loopback) of the same host.
 bool mayFollow(const Url& target, const Url& from) {
-  const bool secure =
-      target.scheme() == "https" || (target.scheme() == "http" && target.isLoopbackHost());
-  return secure && target.host() == from.host();
+  return validatedEndpointUrl(target).has_value() && target.host() == from.host();
 }
 
 }  // namespace
