@@ -1,7 +1,6 @@
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -10,6 +9,7 @@
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/actions/QLActionEnvironment.hpp"
 #include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
+#include "legacy/rules/checkout/QLCheckOutLocation.hpp"
 #include "legacy/rules/checkout/QLDwellTime.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/internal/QLRulesLog.hpp"
@@ -74,37 +74,32 @@ void QLBeaconCheckOutManager::setActionEnvironment(
 void QLBeaconCheckOutManager::addPendingCheckOut(const QLPendingBeaconCheckIn& pending) {
   {
     std::scoped_lock lock(mutex_);
-    pendingCheckOuts_[pending.beaconId()] = pending;
+    pendingCheckOuts_.add(pending);
   }
   publishPending();
 }
 
 bool QLBeaconCheckOutManager::isBeaconCheckedIn(const QLBeacon& beacon) const {
   const auto id = beacon.ID();
-  if (!id) return false;
   std::scoped_lock lock(mutex_);
-  return pendingCheckOuts_.contains(*id);
+  return pendingCheckOuts_.holds(id);
 }
 
 bool QLBeaconCheckOutManager::awaitsCheckOut(const QLBeacon& beacon) const {
   const auto id = beacon.ID();
-  if (!id) return false;
   std::scoped_lock lock(mutex_);
-  return pendingCheckOuts_.contains(*id) || setAside_.contains(*id);
+  return pendingCheckOuts_.awaits(id);
 }
 
 std::vector<QLPendingBeaconCheckIn> QLBeaconCheckOutManager::checkIns() const {
   std::scoped_lock lock(mutex_);
-  std::vector<QLPendingBeaconCheckIn> result;
-  for (const auto& [id, pending] : pendingCheckOuts_) result.push_back(pending);
-  return result;
+  return pendingCheckOuts_.checkIns();
 }
 
 void QLBeaconCheckOutManager::clearAllPendingCheckOuts() {
   {
     std::scoped_lock lock(mutex_);
-    for (auto& [id, pending] : pendingCheckOuts_) setAside_[id] = std::move(pending);
-    pendingCheckOuts_.clear();
+    pendingCheckOuts_.setAside();
   }
   publishPending();
 }
@@ -124,14 +119,9 @@ void QLBeaconCheckOutManager::publishPending() {
 }
 
 Location QLBeaconCheckOutManager::checkOutLocation(const QLPendingBeaconCheckIn& pending) const {
-  if (auto current = settings_.currentLocation()) return *current;
-  {
-    std::scoped_lock lock(mutex_);
-    if (lastFix_) return *lastFix_;
-  }
-  Location location = pending.lastLocation.value_or(Location{});
-  location.timestamp = clock_->now();
-  return location;
+  const auto current = settings_.currentLocation();
+  std::scoped_lock lock(mutex_);
+  return QLCheckOutLocation(current, lastFix_, pending.lastLocation, clock_->now());
 }
 
 QLBeaconLost QLBeaconCheckOutManager::lostFor(const QLPendingBeaconCheckIn& pending,
@@ -149,7 +139,7 @@ void QLBeaconCheckOutManager::detectedBeaconRangesChanged(
   std::vector<QLPendingBeaconCheckIn> snapshot;
   {
     std::scoped_lock lock(mutex_);
-    for (const auto& [id, pending] : pendingCheckOuts_) snapshot.push_back(pending);
+    snapshot = pendingCheckOuts_.checkIns();
   }
   for (const auto& pending : snapshot) {
     const std::string id = pending.beaconId();
@@ -174,33 +164,11 @@ void QLBeaconCheckOutManager::detectedBeaconRangesChanged(
 
 void QLBeaconCheckOutManager::restorePendingCheckOuts(
     const std::vector<const QLBeaconFilter*>& filters) {
-  std::map<std::string, QLPendingBeaconCheckIn> setAside;
-  {
-    std::scoped_lock lock(mutex_);
-    setAside = setAside_;  // still awaiting a check-out until taken back
-  }
-  std::set<std::string> stored;
-  for (auto& record : recorder_->storedPendingBeaconEvents()) {
-    if (!record) {
-      internal::QLRulesLogLine(
-          2, kRestoreFunction, __LINE__,
-          fmt::format("Could not restore a pending event from the db due to {}.",
-                      record.error().localizedDescription));
-      continue;
-    }
-    stored.insert(record->checkInId);
-    restoreOne(std::move(*record), filters);
-  }
-  for (auto& [id, pending] : setAside) {
-    if (stored.contains(pending.checkInId)) continue;
-    {
-      std::scoped_lock lock(mutex_);
-      if (pendingCheckOuts_.contains(id)) continue;
-    }
-    restoreOne(std::move(pending), filters);
-  }
-  std::scoped_lock lock(mutex_);
-  for (const auto& [id, pending] : setAside) setAside_.erase(id);
+  std::unique_lock lock(mutex_);
+  pendingCheckOuts_.restore(
+      lock, [this] { return recorder_->storedPendingBeaconEvents(); },
+      [this, &filters](QLPendingBeaconCheckIn pending) { restoreOne(std::move(pending), filters); },
+      kRestoreFunction);
 }
 
 void QLBeaconCheckOutManager::restoreOne(QLPendingBeaconCheckIn pending,
@@ -215,8 +183,7 @@ void QLBeaconCheckOutManager::restoreOne(QLPendingBeaconCheckIn pending,
     return;
   }
   const Location location = checkOutLocation(pending);
-  if (QLDwellSeconds(pending.entryTimestamp, location.timestamp) >= kMissedCheckOutLimitSeconds)
-    return;
+  if (QLMissedCheckOutExpired(pending.entryTimestamp, location.timestamp)) return;
   checkOut(lostFor(pending, location), pending);
 }
 

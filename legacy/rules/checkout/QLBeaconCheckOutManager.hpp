@@ -13,14 +13,13 @@
 // last one handed to `locationUpdated`, else the check-in's own fix stamped now; its dwell time is
 // never negative.
 //
-// Owner: `mutex_` guards the pending and set-aside check-outs, the last fix, the observation, the
-// rule set and the environment. The recorder, the notification action and the observers of
-// `isCheckOutPending` are called without it held, on the caller's thread (the sensors queue for
-// sensor changes, the engine's queue otherwise).
+// Owner: `mutex_` guards the pending and set-aside check-outs (`pendingCheckOuts_`, not locked
+// itself), the last fix, the observation, the rule set and the environment. The recorder, the
+// notification action and the observers of `isCheckOutPending` are called without it held, on the
+// caller's thread (the sensors queue for sensor changes, the engine's queue otherwise).
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +30,7 @@
 #include "legacy/rules/QLBeaconSensorSetting.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckInRecorder.hpp"
 #include "legacy/rules/checkout/QLCheckOutReporter.hpp"
+#include "legacy/rules/checkout/QLPendingCheckOuts.hpp"
 #include "platform/Clock.hpp"
 
 namespace zanthe {
@@ -41,8 +41,6 @@ struct QLActionEnvironment;
 
 class QLBeaconCheckOutManager final {
  public:
-  // A pending beacon that left the rule set this long after its check-in is no longer checked out.
-  static constexpr double kMissedCheckOutLimitSeconds = 86400.0;
   static constexpr const char* kIsCheckOutPendingKeyPath = "isCheckOutPending";
 
   struct Settings {
@@ -123,8 +121,7 @@ class QLBeaconCheckOutManager final {
   QLObservableProperty<bool> pending_{kIsCheckOutPendingKeyPath, false};
 
   mutable std::mutex mutex_;
-  std::map<std::string, QLPendingBeaconCheckIn> pendingCheckOuts_;  // by beacon id
-  std::map<std::string, QLPendingBeaconCheckIn> setAside_;          // by beacon id, until a restore
+  QLPendingCheckOuts<QLPendingBeaconCheckIn> pendingCheckOuts_;
   std::optional<Location> lastFix_;
   std::shared_ptr<QLKVObservation> beaconsObservation_;
   std::shared_ptr<const QLRuleSet> ruleSet_;

@@ -4,6 +4,7 @@
 //
 //   const double dwell = QLDwellSeconds(pending.entryTimestamp, fix.timestamp);
 //   const std::int64_t minutes = QLCheckInDurationMinutes(pending.entryTimestamp, date);
+//   if (QLMissedCheckOutExpired(pending.entryTimestamp, fix.timestamp)) return;  // left stored
 #pragma once
 
 #include <algorithm>
@@ -22,6 +23,15 @@ inline double QLDwellSeconds(Date entry, Date at) {
 // first.
 inline std::int64_t QLCheckInDurationMinutes(Date entry, Date date) {
   return static_cast<std::int64_t>(std::floor(QLDwellSeconds(entry, date) / 60.0));
+}
+
+// A check-in whose fence or beacon left the rule set is checked out at a restore only when it was
+// made less than this before the position used; an older one is left stored (the object coming
+// back restores it).
+inline constexpr double kQLMissedCheckOutLimitSeconds = 86400.0;
+
+inline bool QLMissedCheckOutExpired(Date entry, Date at) {
+  return QLDwellSeconds(entry, at) >= kQLMissedCheckOutLimitSeconds;
 }
 
 }  // namespace zanthe

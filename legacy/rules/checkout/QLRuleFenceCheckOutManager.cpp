@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -11,9 +10,9 @@
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/actions/QLActionEnvironment.hpp"
 #include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
+#include "legacy/rules/checkout/QLCheckOutLocation.hpp"
 #include "legacy/rules/checkout/QLDwellTime.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
-#include "legacy/rules/internal/QLRulesLog.hpp"
 
 namespace zanthe {
 
@@ -43,37 +42,32 @@ void QLRuleFenceCheckOutManager::setActionEnvironment(
 void QLRuleFenceCheckOutManager::addPendingCheckOut(const QLPendingCheckIn& pending) {
   {
     std::scoped_lock lock(mutex_);
-    pendingCheckOuts_[pending.fenceId()] = pending;
+    pendingCheckOuts_.add(pending);
   }
   publishPending();
 }
 
 bool QLRuleFenceCheckOutManager::isFenceCheckedIn(const QLFence& fence) const {
   const auto id = fence.ID();
-  if (!id) return false;
   std::scoped_lock lock(mutex_);
-  return pendingCheckOuts_.contains(*id);
+  return pendingCheckOuts_.holds(id);
 }
 
 bool QLRuleFenceCheckOutManager::awaitsCheckOut(const QLFence& fence) const {
   const auto id = fence.ID();
-  if (!id) return false;
   std::scoped_lock lock(mutex_);
-  return pendingCheckOuts_.contains(*id) || setAside_.contains(*id);
+  return pendingCheckOuts_.awaits(id);
 }
 
 std::vector<QLPendingCheckIn> QLRuleFenceCheckOutManager::checkIns() const {
   std::scoped_lock lock(mutex_);
-  std::vector<QLPendingCheckIn> result;
-  for (const auto& [id, pending] : pendingCheckOuts_) result.push_back(pending);
-  return result;
+  return pendingCheckOuts_.checkIns();
 }
 
 void QLRuleFenceCheckOutManager::clearAllPendingCheckOuts() {
   {
     std::scoped_lock lock(mutex_);
-    for (auto& [id, pending] : pendingCheckOuts_) setAside_[id] = std::move(pending);
-    pendingCheckOuts_.clear();
+    pendingCheckOuts_.setAside();
   }
   publishPending();
 }
@@ -93,14 +87,9 @@ void QLRuleFenceCheckOutManager::publishPending() {
 }
 
 Location QLRuleFenceCheckOutManager::checkOutLocation(const QLPendingCheckIn& pending) const {
-  if (auto current = settings_.currentLocation()) return *current;
-  {
-    std::scoped_lock lock(mutex_);
-    if (lastFix_) return *lastFix_;
-  }
-  Location location = pending.lastLocation.value_or(Location{});
-  location.timestamp = clock_->now();
-  return location;
+  const auto current = settings_.currentLocation();
+  std::scoped_lock lock(mutex_);
+  return QLCheckOutLocation(current, lastFix_, pending.lastLocation, clock_->now());
 }
 
 Date QLRuleFenceCheckOutManager::judgedFrom(const QLPendingCheckIn& pending) {
@@ -141,7 +130,7 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
       circles_.pop_front();
       circles_.emplace_back(device, location.timestamp);
     }
-    for (const auto& [id, pending] : pendingCheckOuts_) {
+    for (const auto& [id, pending] : pendingCheckOuts_.held()) {
       const auto& geometry = pending.fence ? pending.fence->geometry() : nullptr;
       if (!geometry) continue;
       if (native) {
@@ -196,8 +185,7 @@ void QLRuleFenceCheckOutManager::hittingFencesAwaitingCheckOut(
     for (const auto& fence : fences) {
       const auto id = fence ? fence->ID() : std::nullopt;
       if (!id) continue;
-      if (const auto found = pendingCheckOuts_.find(*id); found != pendingCheckOuts_.end())
-        leaving.push_back(found->second);
+      if (const auto* found = pendingCheckOuts_.find(*id)) leaving.push_back(*found);
     }
   }
   for (const auto& pending : leaving) {
@@ -217,33 +205,11 @@ void QLRuleFenceCheckOutManager::hittingFencesAwaitingCheckOut(
 
 void QLRuleFenceCheckOutManager::restorePendingCheckOuts(
     const std::vector<std::shared_ptr<QLRuleFence>>& fences) {
-  std::map<std::string, QLPendingCheckIn> setAside;
-  {
-    std::scoped_lock lock(mutex_);
-    setAside = setAside_;  // still awaiting a check-out until taken back
-  }
-  std::set<std::string> stored;
-  for (auto& record : recorder_->storedPendingEvents()) {
-    if (!record) {
-      internal::QLRulesLogLine(
-          2, kRestoreFunction, __LINE__,
-          fmt::format("Could not restore a pending event from the db due to {}.",
-                      record.error().localizedDescription));
-      continue;
-    }
-    stored.insert(record->checkInId);
-    restoreOne(std::move(*record), fences);
-  }
-  for (auto& [id, pending] : setAside) {
-    if (stored.contains(pending.checkInId)) continue;
-    {
-      std::scoped_lock lock(mutex_);
-      if (pendingCheckOuts_.contains(id)) continue;
-    }
-    restoreOne(std::move(pending), fences);
-  }
-  std::scoped_lock lock(mutex_);
-  for (const auto& [id, pending] : setAside) setAside_.erase(id);
+  std::unique_lock lock(mutex_);
+  pendingCheckOuts_.restore(
+      lock, [this] { return recorder_->storedPendingEvents(); },
+      [this, &fences](QLPendingCheckIn pending) { restoreOne(std::move(pending), fences); },
+      kRestoreFunction);
 }
 
 void QLRuleFenceCheckOutManager::restoreOne(
@@ -257,8 +223,7 @@ void QLRuleFenceCheckOutManager::restoreOne(
     return;
   }
   const Location location = checkOutLocation(pending);
-  const double dwell = QLDwellSeconds(pending.entryTimestamp, location.timestamp);
-  if (dwell >= kMissedCheckOutLimitSeconds) return;
+  if (QLMissedCheckOutExpired(pending.entryTimestamp, location.timestamp)) return;
   const auto& geometry = pending.fence ? pending.fence->geometry() : nullptr;
   const double distance = geometry ? geometry->distanceTo(QLPoint(location.coordinate)) : 0.0;
   checkOut(exitFor(pending, location, distance), pending);

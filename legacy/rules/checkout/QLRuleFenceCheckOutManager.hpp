@@ -13,15 +13,15 @@
 // engine (1): one fix whose circle clears the fence by `nativeCheckoutDistance` checks out, and
 // so does a fence the region monitoring sensor reports; engine 0 ignores those reports.
 //
-// Owner: `mutex_` guards the pending and set-aside check-outs, the circle window, the last fix, the
-// rule set and the environment. The recorder, the notification action and the observers of
-// `isCheckOutPending` are called without it held, on the caller's thread (the engine's queue).
+// Owner: `mutex_` guards the pending and set-aside check-outs (`pendingCheckOuts_`, not locked
+// itself), the circle window, the last fix, the rule set and the environment. The recorder, the
+// notification action and the observers of `isCheckOutPending` are called without it held, on the
+// caller's thread (the engine's queue).
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +31,7 @@
 #include "legacy/interfaces/QLFenceCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLCheckInRecorder.hpp"
 #include "legacy/rules/checkout/QLCheckOutReporter.hpp"
+#include "legacy/rules/checkout/QLPendingCheckOuts.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "platform/Clock.hpp"
 
@@ -41,8 +42,6 @@ struct QLActionEnvironment;
 
 class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
  public:
-  // A pending fence that left the rule set this long after its check-in is no longer checked out.
-  static constexpr double kMissedCheckOutLimitSeconds = 86400.0;
   static constexpr std::size_t kEvaluationWindow = 5;
 
   struct Settings {
@@ -126,8 +125,7 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
   QLObservableProperty<bool> pending_{kIsCheckOutPendingKeyPath, false};
 
   mutable std::mutex mutex_;
-  std::map<std::string, QLPendingCheckIn> pendingCheckOuts_;  // by fence id
-  std::map<std::string, QLPendingCheckIn> setAside_;          // by fence id, until a restore
+  QLPendingCheckOuts<QLPendingCheckIn> pendingCheckOuts_;
   // The window's circles with the dates of their fixes: a check-out is judged only on fixes at or
   // after its check-in (a fix queued before the check-in may arrive after it).
   std::deque<std::pair<QLCircle, Date>> circles_;
