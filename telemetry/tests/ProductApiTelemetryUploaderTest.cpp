@@ -8,6 +8,7 @@
 #include "network/DefaultHttpClient.hpp"
 #include "network/HttpSession.hpp"
 #include "telemetry/tests/TelemetryFixtures.hpp"
+#include "testing/ClosedLoopbackPort.hpp"
 #include "testing/LocalBackend.hpp"
 
 namespace zanthe {
@@ -74,7 +75,11 @@ TEST_F(ProductApiTelemetryUploaderTest, RejectsWhenNoAnswerCame) {
   ASSERT_TRUE(dropped.has_value());
   EXPECT_FALSE(dropped->has_value());
 
-  backend->stop();
+  const ClosedLoopbackPort closed;
+  auto configuration = fakes.context->configuration();
+  configuration.telemetryEndpoint =
+      Url::parse(closed.baseUrl() + LocalBackend::kTelemetryPath).value();
+  fakes.context->setConfiguration(configuration);
   auto refused = uploader.sendTelemetryEnvelope(envelope()).waitFor(10.0);
   ASSERT_TRUE(refused.has_value());
   EXPECT_FALSE(refused->has_value());

@@ -6,6 +6,7 @@
 
 #include "legacy/infrastructure/tests/TransportTestSupport.hpp"
 #include "legacy/infrastructure/transport/QLPersistentRequestClient.hpp"
+#include "testing/ClosedLoopbackPort.hpp"
 
 namespace zanthe {
 namespace {
@@ -115,10 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QLHTTPServerRequestClientTest, AFailureWithoutAnAnswerKeepsTheTransportsError) {
-  auto closed = LocalBackend::start();
-  ASSERT_NE(closed, nullptr);
-  const std::string endpoint = closed->baseUrl() + kEndpointPath;
-  closed->stop();
+  const ClosedLoopbackPort closed;
+  const std::string endpoint = closed.baseUrl() + kEndpointPath;
   auto client = makeClient(endpoint);
 
   const auto response =

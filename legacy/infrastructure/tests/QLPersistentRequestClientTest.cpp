@@ -11,6 +11,7 @@
 #include "legacy/infrastructure/tests/TransportTestSupport.hpp"
 #include "network/HttpSession.hpp"
 #include "testing/CapturingLogListener.hpp"
+#include "testing/ClosedLoopbackPort.hpp"
 #include "testing/ImmediateExecutor.hpp"
 #include "testing/ManualTimerService.hpp"
 
@@ -181,10 +182,8 @@ TEST_F(QLPersistentRequestClientTest, AFailureAfterACancellationIsNotSentAgain) 
 // A server that went away: the real refusal of the HTTP stack is retried on the schedule, and
 // the request ends with that refusal.
 TEST(QLPersistentRequestClientNetworkTest, ARefusedConnectionIsRetriedThenReported) {
-  auto backend = LocalBackend::start();
-  ASSERT_NE(backend, nullptr);
-  const auto endpoint = backend->url(kEndpointPath);
-  backend->stop();
+  const ClosedLoopbackPort closed;
+  const auto endpoint = Url::parse(closed.baseUrl() + kEndpointPath).value();
 
   ManualTimerService timers;
   const auto queue = SerialQueue::create("transport test");
