@@ -1090,13 +1090,14 @@ void QLZantheEngine::ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ru
   // the old one: the managers forget theirs first, then take back the stored ones that the new
   // set still holds, and only then do the trackers get the set.
   s.rulesEvaluator->setRuleSet(ruleSet);
-  s.requisitionController->setRuleSet(ruleSet);
   // A new rule set starts without suppressions: the host's disabled zones and the quiet windows
   // still running (stored, so they survive a restart) apply to it again.
   if (ruleSet) {
     s.rulesEvaluator->suppressDisabledZones();
     s.rulesEvaluator->resuppressZonesInMRT();
   }
+  // After the disabled zones, so their rules do not switch a sensor on for a moment.
+  s.requisitionController->setRuleSet(ruleSet);
   s.fenceCheckOutManager->clearAllPendingCheckOuts();
   const auto fences = ruleSet ? ruleSet->fences() : std::vector<std::shared_ptr<QLRuleFence>>{};
   // Without a rule set (the session ended) stored check-ins stay stored for the next one.
@@ -1590,13 +1591,16 @@ void QLZantheEngine::stopNativeFenceTrackerRequirement() {
 
 void QLZantheEngine::refreshDependencyProviderForRulesEvaluator() {
   auto& s = *state_;
+  // The device's sensors live as long as the engine, which keeps the device.
+  const auto heading = s.device->headingSensor();
+  const auto battery = s.device->batterySensor();
   s.rulesEvaluator->setDependencyProvider(
       std::make_shared<QLRuleDependencyProvider>(QLRuleDependencyProvider::Sources{
           .location = &s.locationSensor->location(),
           .date = &s.dateCriterionProvider->date(),
           .beacons = &s.beaconSensor->detectedBeaconRanges(),
-          .heading = &s.headingSensor->heading(),
-          .batteryCharge = &s.batterySensor->chargeProperty(),
+          .heading = heading ? &heading->heading() : nullptr,
+          .batteryCharge = battery ? &battery->chargeProperty() : nullptr,
       }));
 }
 
