@@ -17,6 +17,7 @@
 #include <string>
 
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
+#include "legacy/engine/QLCoreLocationHeadingSensor.hpp"
 #include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
 #include "legacy/engine/QLCoreLocationSensor.hpp"
 #include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
@@ -70,6 +71,9 @@ class QLLocationManagerEngine {
     return nullptr;
   }
   virtual std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor() const { return nullptr; }
+  // One heading sensor for the host's start and stop and for the engine's rules, since both
+  // switch the same platform updates.
+  virtual std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor() const { return nullptr; }
   virtual std::shared_ptr<QLLocationManagerProxyDelegate> proxyDelegate() const { return nullptr; }
   virtual DataController* dataController() const { return nullptr; }
 };

@@ -1,7 +1,10 @@
 // QLPBatterySensor: the battery's charge, 0…1, or -1 while it is unknown.
 //
 //   if (device->batterySensor()->charge() >= 0) { ... }
+//   auto token = device->batterySensor()->chargeProperty().addObserver(false, onCharge);
 #pragma once
+
+#include "legacy/interfaces/QLObservableProperty.hpp"
 
 namespace zanthe {
 
@@ -11,6 +14,8 @@ class QLPBatterySensor {
 
   virtual ~QLPBatterySensor() = default;
   virtual double charge() const = 0;
+  // The charge as others observe it (key path "charge"), assigned when a reading changes it.
+  virtual QLObservableProperty<double>& chargeProperty() = 0;
 };
 
 }  // namespace zanthe

@@ -27,6 +27,7 @@ class QLRemoteBatterySensor final : public QLAbstractRemoteSensor, public QLPBat
   // Observable under "charge".
   QLObservableProperty<double>& charge() { return charge_; }
   double charge() const override { return charge_.get(); }
+  QLObservableProperty<double>& chargeProperty() override { return charge_; }
 
  private:
   QLObservableProperty<double> charge_{"charge", kUnknownLevel};

@@ -1,5 +1,6 @@
 #include "legacy/engine/QLRuleDependencyProvider.hpp"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -46,6 +47,20 @@ bool sameKey(QLCriterionKey a, const char* b) {
 
 QLRuleDependencyProvider::QLRuleDependencyProvider(Sources sources) : sources_(sources) {}
 
+QLCriterionValue QLRuleDependencyProvider::headingValue(const std::optional<Heading>& heading) {
+  if (!heading || !(heading->headingAccuracy >= 0)) return {};
+  const double degrees =
+      heading->trueHeading >= 0 ? heading->trueHeading : heading->magneticHeading;
+  if (!std::isfinite(degrees) || degrees < 0) return {};
+  return QLCriterionValue{degrees};
+}
+
+QLCriterionValue QLRuleDependencyProvider::batteryLevelValue(double charge) {
+  if (!std::isfinite(charge) || charge < 0) return {};
+  // The platform's level is a float: 0.35f is 34.99999... percent, which is 35.
+  return QLCriterionValue{std::round(charge * 100.0)};
+}
+
 std::shared_ptr<QLPCriterionProvider> QLRuleDependencyProvider::criterionProviderForCriterionKey(
     QLCriterionKey key) {
   if (sameKey(key, QLCriterionKeyLocation)) {
@@ -70,6 +85,10 @@ std::shared_ptr<QLPCriterionProvider> QLRuleDependencyProvider::criterionProvide
       }
       return QLCriterionValue{std::move(sightings)};
     });
+  }
+  if (sameKey(key, QLCriterionKeyHeading)) return makeProvider(sources_.heading, &headingValue);
+  if (sameKey(key, QLCriterionKeyBatteryLevel)) {
+    return makeProvider(sources_.batteryCharge, &batteryLevelValue);
   }
   return nullptr;
 }

@@ -1,6 +1,9 @@
 // QLRuleDependencyProvider: the criterion providers the rule evaluator binds the rules' filters
-// to: the device's fix (key "location"), the date criterion provider's significant dates ("date")
-// and the beacons detected in range ("beacons"). A key it has no source for stays unbound.
+// to: the device's fix (key "location"), the date criterion provider's significant dates ("date"),
+// the beacons detected in range ("beacons"), the compass heading ("heading": degrees from true
+// north, or from magnetic north while the true heading is unknown; nothing for a heading the
+// platform marks invalid) and the battery's charge ("batteryLevel": whole percent; nothing while
+// the level is unknown). A key it has no source for stays unbound.
 //
 //   auto provider = std::make_shared<QLRuleDependencyProvider>(
 //       QLRuleDependencyProvider::Sources{.location = &sensor->location(), ...});
@@ -29,7 +32,14 @@ class QLRuleDependencyProvider final : public QLPRuleDependencyProvider {
     QLObservableProperty<std::optional<Location>>* location = nullptr;
     QLObservableProperty<std::optional<Date>>* date = nullptr;
     QLObservableProperty<QLPBeaconSensor::BeaconRanges>* beacons = nullptr;
+    QLObservableProperty<std::optional<Heading>>* heading = nullptr;
+    // Fraction 0...1, negative when unknown.
+    QLObservableProperty<double>* batteryCharge = nullptr;
   };
+
+  // The criterion values of a heading and a battery charge.
+  static QLCriterionValue headingValue(const std::optional<Heading>& heading);
+  static QLCriterionValue batteryLevelValue(double charge);
 
   explicit QLRuleDependencyProvider(Sources sources);
 

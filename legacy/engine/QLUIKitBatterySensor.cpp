@@ -60,21 +60,28 @@ bool QLUIKitBatterySensor::enabled() const {
   return observationToken_ != nullptr;
 }
 
+void QLUIKitBatterySensor::setEnabled(bool enabled) {
+  if (enabled) {
+    startSensor();
+  } else {
+    stopSensor();
+  }
+}
+
 double QLUIKitBatterySensor::charge() const {
-  std::lock_guard lock(mutex_);
-  return charge_;
+  return charge_.get();
 }
 
 void QLUIKitBatterySensor::setCharge(double charge) {
-  std::lock_guard lock(mutex_);
-  charge_ = charge;
+  charge_.set(charge);
 }
 
 void QLUIKitBatterySensor::batteryUpdate() {
   const double level = static_cast<double>(battery_->level());
+  // Observers hear a reading only when it changes the charge (every poll reads it again).
+  if (charge_.get() != level) charge_.set(level);
   {
     std::lock_guard lock(mutex_);
-    charge_ = level;
     if (reported_ == level) return;
     reported_ = level;
   }

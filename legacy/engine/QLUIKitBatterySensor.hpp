@@ -3,12 +3,15 @@
 // while the device does not know it) and then reports it to telemetry (the "batteryLevel" event
 // with the log entry type "SDK_Battery_Level", whose level and state are the shared battery's).
 //
-//   QLUIKitBatterySensor::instance().startSensor();
-//   double charge = QLUIKitBatterySensor::instance().charge();   // 0...1, negative when unknown
+//   auto token = sensor->access().requireEnablement();   // starts the sensor
+//   double charge = sensor->charge();                     // 0...1, negative when unknown
+//   sensor->access().releaseRequirement(token);          // stops it once no token is held
 //
 // Linux tells nobody when a battery's level changes, so while started the sensor reads the level
-// at once and then every kPollIntervalSeconds, on the sensors queue, and reports a level only when
-// it differs from the last one. `mutex_` guards the charge and the poll timer.
+// at once and then every kPollIntervalSeconds, on its queue, and reports a level only when it
+// differs from the last one. It runs while started directly (startSensor) or while a requirement
+// token is held. `mutex_` guards the poll timer and the last reported level; `charge_` guards
+// itself and is assigned outside `mutex_`, so its observers may read the sensor.
 #pragma once
 
 #include <functional>
@@ -18,13 +21,16 @@
 #include <string>
 
 #include "legacy/engine/QLPBatterySensor.hpp"
+#include "legacy/engine/QLPEnableable.hpp"
+#include "legacy/engine/QLRequirement.hpp"
+#include "legacy/interfaces/QLObservableProperty.hpp"
 #include "platform/Battery.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Timer.hpp"
 
 namespace zanthe {
 
-class QLUIKitBatterySensor final : public QLPBatterySensor {
+class QLUIKitBatterySensor final : public QLPBatterySensor, public QLPEnableable {
  public:
   static constexpr const char* kBatteryLevelTag = "SDK_Battery_Level";
   static constexpr double kPollIntervalSeconds = 60;
@@ -45,10 +51,17 @@ class QLUIKitBatterySensor final : public QLPBatterySensor {
 
   void startSensor();
   void stopSensor();
-  bool enabled() const;
+  // Whether the sensor is started.
+  bool enabled() const override;
+  // Starts or stops the sensor.
+  void setEnabled(bool enabled) override;
+
+  // Hands out the tokens that keep the sensor started.
+  QLRequirement& access() { return access_; }
 
   double charge() const override;
   void setCharge(double charge);
+  QLObservableProperty<double>& chargeProperty() override { return charge_; }
 
   // Reads the level now and reports it when it is new.
   void batteryUpdate();
@@ -67,10 +80,11 @@ class QLUIKitBatterySensor final : public QLPBatterySensor {
     QLUIKitBatterySensor* sensor;
   };
   const std::shared_ptr<Life> life_ = std::make_shared<Life>(this);
-  mutable std::mutex mutex_;  // guards charge_, reported_ and observationToken_
-  double charge_ = -1;
+  mutable std::mutex mutex_;  // guards reported_ and observationToken_
+  QLObservableProperty<double> charge_{"charge", kUnknownCharge};
   std::optional<double> reported_;
   std::unique_ptr<TimerHandle> observationToken_;
+  QLRequirement access_{*this};
 };
 
 }  // namespace zanthe

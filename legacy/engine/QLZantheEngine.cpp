@@ -22,12 +22,14 @@
 #include "core/logging/ScopedLogger.hpp"
 #include "core/scheduling/DefaultScheduler.hpp"
 #include "core/scheduling/GCDispatchTimer.hpp"
+#include "core/scheduling/QLSensorsQueue.hpp"
 #include "events/TriggerNotificationManager.hpp"
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
 #include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
 #include "legacy/engine/QLCoreLocationSensor.hpp"
 #include "legacy/engine/QLHostiOSDevice.hpp"
 #include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
+#include "legacy/engine/QLRequisitionController.hpp"
 #include "legacy/engine/QLRuleDependencyProvider.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
 #include "legacy/infrastructure/notation/QLKorvaneConfiguration.hpp"
@@ -145,6 +147,13 @@ std::expected<void, Error> makePrivateFolder(const std::filesystem::path& folder
   return {};
 }
 
+// A sensor's requirement, kept alive by the sensor's owners.
+template <class Sensor>
+std::shared_ptr<QLPRequisitionable> accessOf(const std::shared_ptr<Sensor>& sensor) {
+  if (!sensor) return nullptr;
+  return std::shared_ptr<QLPRequisitionable>(sensor, &sensor->access());
+}
+
 // The key of a zone in the rules by zone. The store gives zone ids back as it prints UUIDs (upper
 // case), while a rule set may spell them in lower case: a UUID is keyed in one spelling.
 std::string zoneKey(const std::string& zoneId) {
@@ -182,6 +191,8 @@ struct QLZantheEngine::State {
   std::shared_ptr<QLCoreLocationSensor> locationSensor;
   std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionMonitoringSensor;
   std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor;
+  std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor;
+  std::shared_ptr<QLUIKitBatterySensor> batterySensor;
   std::shared_ptr<QLHostiOSDevice> device;
   std::shared_ptr<QLLocationManagerProxyDelegate> proxyDelegate;
   std::unique_ptr<QLLocationPoller> locationPoller;
@@ -196,6 +207,7 @@ struct QLZantheEngine::State {
   std::shared_ptr<QLDateCriterionProvider> dateCriterionProvider;
   std::shared_ptr<QLRuleSetTemporalStateController> ruleSetTemporalStateController;
   std::shared_ptr<QLRuleEvaluator> rulesEvaluator;
+  std::shared_ptr<QLRequisitionController> requisitionController;
   std::shared_ptr<QLActionEnvironment> actionEnvironment;
   std::shared_ptr<SignalGraph> signalGraph;
   // The product API client over httpSession; also the paginator's page fetcher.
@@ -665,15 +677,21 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   // The device: the platform's sensors, and the bridge (installed as the location manager's
   // delegate) that routes the platform's callbacks to them. The engine keeps the device for its
   // whole life, since the location manager holds the bridge weakly.
+  // The battery sensor polls on the sensors queue, and only while the rules need its level.
+  auto batterySensor = std::make_shared<QLUIKitBatterySensor>(
+      env.battery ? env.battery : Battery::shared(), timers, QLSensorsQueue::sharedQueue(),
+      [installRef] { return installRef; });
   s.device = QLHostiOSDevice::create(env.locationManager,
                                      {.mainQueue = env.mainQueue,
                                       .timers = timers,
                                       .installRef = [installRef] { return installRef; },
-                                      .battery = nullptr,
+                                      .battery = batterySensor,
                                       .accelerometer = nullptr});
   s.locationSensor = s.device->coreLocationSensor();
   s.regionMonitoringSensor = s.device->coreLocationRegionSensor();
   s.beaconSensor = s.device->coreLocationBeaconSensor();
+  s.headingSensor = s.device->coreLocationHeadingSensor();
+  s.batterySensor = s.device->uiKitBatterySensor();
   s.proxyDelegate = s.device->proxyDelegate();
   s.locationPoller = std::make_unique<QLLocationPoller>(
       s.locationSensor, QLLocationPoller::Settings{}, timers, QLZantheQueue());
@@ -757,6 +775,12 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   s.rulesEvaluator = std::make_shared<QLRuleEvaluator>(
       adapters.evaluatorEngine, adapters.zoneRecords, adapters.dispatcher, clock);
   refreshDependencyProviderForRulesEvaluator();
+  // The location sensor runs for the signal graph; the heading and battery sensors only while a
+  // rule's filters need their values.
+  s.requisitionController =
+      std::make_shared<QLRequisitionController>(QLRequisitionController::Requisitionables{
+          {QLCriterionKeyHeading, accessOf(s.headingSensor)},
+          {QLCriterionKeyBatteryLevel, accessOf(s.batterySensor)}});
   // What the rules' actions reach when they fire: check-ins become stored and posted events,
   // pending check-outs and the host's delegate calls.
   s.actionEnvironment = std::make_shared<QLActionEnvironment>(QLActionEnvironment{
@@ -902,6 +926,7 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
   if (wasAuthenticated != isAuthenticated) {
     s.signalGraph->setIsEnabled(isAuthenticated);
     s.rulesEvaluator->setEnabled(isAuthenticated);
+    s.requisitionController->setEnabled(isAuthenticated && enabled());
     s.fenceTracker->setEnabled(isAuthenticated);
     s.beaconTracker->setEnabled(isAuthenticated);
     s.beaconCheckOutManager->setEnabled(isAuthenticated);
@@ -1071,6 +1096,8 @@ void QLZantheEngine::ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ru
     s.rulesEvaluator->suppressDisabledZones();
     s.rulesEvaluator->resuppressZonesInMRT();
   }
+  // After the disabled zones, so their rules do not switch a sensor on for a moment.
+  s.requisitionController->setRuleSet(ruleSet);
   s.fenceCheckOutManager->clearAllPendingCheckOuts();
   const auto fences = ruleSet ? ruleSet->fences() : std::vector<std::shared_ptr<QLRuleFence>>{};
   // Without a rule set (the session ended) stored check-ins stay stored for the next one.
@@ -1162,6 +1189,8 @@ void QLZantheEngine::setEnabled(bool enabled) {
       s.ruleSetProvider->stopObservingAuthenticationState();
       s.schedule->setEnabled(false);
     }
+    s.requisitionController->setEnabled(enabled && authenticationState() ==
+                                                       QLAuthenticationStateAuthenticated);
   });
 }
 
@@ -1562,11 +1591,16 @@ void QLZantheEngine::stopNativeFenceTrackerRequirement() {
 
 void QLZantheEngine::refreshDependencyProviderForRulesEvaluator() {
   auto& s = *state_;
+  // The device's sensors live as long as the engine, which keeps the device.
+  const auto heading = s.device->headingSensor();
+  const auto battery = s.device->batterySensor();
   s.rulesEvaluator->setDependencyProvider(
       std::make_shared<QLRuleDependencyProvider>(QLRuleDependencyProvider::Sources{
           .location = &s.locationSensor->location(),
           .date = &s.dateCriterionProvider->date(),
           .beacons = &s.beaconSensor->detectedBeaconRanges(),
+          .heading = heading ? &heading->heading() : nullptr,
+          .batteryCharge = battery ? &battery->chargeProperty() : nullptr,
       }));
 }
 
@@ -1585,6 +1619,7 @@ void QLZantheEngine::refreshObservingRuleSetState(bool detach) {
         QLBeginDispatchZantheQueue([weak] {
           auto again = weak.lock();
           if (!again) return;
+          again->state_->requisitionController->refreshRequirements();
           again->state_->fenceTracker->enablementOfSpatialObjectsChanged();
           again->state_->nativeFenceTracker->enablementOfSpatialObjectsChanged();
         });
@@ -1685,6 +1720,9 @@ std::shared_ptr<QLNativeFenceTracker> QLZantheEngine::nativeFenceTracker() const
 std::shared_ptr<QLBeaconTracker> QLZantheEngine::beaconTracker() const {
   return state_->beaconTracker;
 }
+std::shared_ptr<QLRequisitionController> QLZantheEngine::requisitionController() const {
+  return state_->requisitionController;
+}
 std::shared_ptr<TriggerNotificationManager> QLZantheEngine::triggerNotificationManager() const {
   std::lock_guard lock(state_->mutex);
   return state_->triggerNotificationManager;
@@ -1716,6 +1754,12 @@ std::shared_ptr<QLCoreLocationRegionMonitoringSensor> QLZantheEngine::regionMoni
 }
 std::shared_ptr<QLCoreLocationBeaconSensor> QLZantheEngine::beaconSensor() const {
   return state_->beaconSensor;
+}
+std::shared_ptr<QLCoreLocationHeadingSensor> QLZantheEngine::headingSensor() const {
+  return state_->headingSensor;
+}
+std::shared_ptr<QLUIKitBatterySensor> QLZantheEngine::batterySensor() const {
+  return state_->batterySensor;
 }
 std::shared_ptr<QLLocationManagerProxyDelegate> QLZantheEngine::proxyDelegate() const {
   return state_->proxyDelegate;

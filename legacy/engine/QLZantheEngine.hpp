@@ -48,6 +48,7 @@
 #include "legacy/rules/actions/QLPLocationDelegate.hpp"
 #include "legacy/rules/actions/QLZoneInfo.hpp"
 #include "legacy/rules/provider/QLZantheAPIRuleSetProvider.hpp"
+#include "platform/Battery.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Error.hpp"
 #include "platform/Executor.hpp"
@@ -62,14 +63,17 @@ class DataController;
 class QLBeaconCheckOutManager;
 class QLBeaconTracker;
 class QLCoreLocationBeaconSensor;
+class QLCoreLocationHeadingSensor;
 class QLCoreLocationRegionMonitoringSensor;
 class QLCoreLocationSensor;
 class QLLocationManagerProxyDelegate;
 class QLNativeFenceTracker;
+class QLRequisitionController;
 class QLRuleEvaluator;
 class QLRuleFenceCheckOutManager;
 class QLRuleFenceTracker;
 class QLTaskSchedule;
+class QLUIKitBatterySensor;
 class Pagination;
 class SignalGraph;
 class TriggerNotificationManager;
@@ -88,6 +92,8 @@ struct QLZantheEngineEnvironment {
   std::shared_ptr<TimerService> timers;
   // The platform location manager (the simulator in tests and in the example host).
   std::shared_ptr<LocationManager> locationManager;
+  // The battery the battery sensor reads; null: Battery::shared().
+  std::shared_ptr<Battery> battery;
   std::shared_ptr<UserDefaults> userDefaults;
   std::shared_ptr<SecretStore> secretStore;
   // PEM file of the certificate authorities trusted for every HTTPS exchange (a test CA); none:
@@ -264,6 +270,8 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   std::shared_ptr<QLRuleFenceTracker> fenceTracker() const;
   std::shared_ptr<QLNativeFenceTracker> nativeFenceTracker() const;
   std::shared_ptr<QLBeaconTracker> beaconTracker() const;
+  // Holds the heading and battery sensors while an enabled rule's filters need their values.
+  std::shared_ptr<QLRequisitionController> requisitionController() const;
   // Null while not authenticated.
   std::shared_ptr<TriggerNotificationManager> triggerNotificationManager() const;
   std::shared_ptr<QLTaskSchedule> schedule() const;
@@ -278,6 +286,8 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   std::shared_ptr<QLCoreLocationSensor> locationSensor() const;
   std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionMonitoringSensor() const;
   std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor() const;
+  std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor() const;
+  std::shared_ptr<QLUIKitBatterySensor> batterySensor() const;
   std::shared_ptr<QLLocationManagerProxyDelegate> proxyDelegate() const;
   const std::shared_ptr<LocationManager>& locationManager() const;
   const std::shared_ptr<Executor>& mainQueue() const;

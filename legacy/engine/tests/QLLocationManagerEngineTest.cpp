@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/context/ZantheSDKContext.hpp"
+#include "core/scheduling/QLSensorsQueue.hpp"
 #include "legacy/engine/QLLocationManager.hpp"
 #include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
 #include "legacy/rules/tests/RuleModelFixtures.hpp"
@@ -59,7 +60,8 @@ class QLLocationManagerEngineTest : public ::testing::Test {
     platform.dataDirectory = directory.path() / "data";
     platform.mainQueue = MainQueue::shared();
     platform.timers = std::shared_ptr<TimerService>(&timers, [](TimerService*) {});
-    platform.locationManager = LocationSimulator::create(timers, MainQueue::shared());
+    simulator = LocationSimulator::create(timers, MainQueue::shared());
+    platform.locationManager = simulator;
     platform.secretStore = std::make_shared<FakeSecretStore>();
     platform.globalConfigurationUrl = backend->globalUrl();
     manager = QLLocationManager::create({.platform = std::move(platform)});
@@ -81,6 +83,7 @@ class QLLocationManagerEngineTest : public ::testing::Test {
   ManualTimerService timers;
   std::unique_ptr<LocalBackend> backend;
   std::unique_ptr<LegacyTransportBackend> legacy;
+  std::shared_ptr<LocationSimulator> simulator;
   std::shared_ptr<QLLocationManager> manager;
 };
 
@@ -114,6 +117,28 @@ TEST_F(QLLocationManagerEngineTest, AuthenticatingWithATestKeyReachesStateTwoAnd
   for (const auto& line : log->take()) {
     EXPECT_THAT(line.message, ::testing::Not(::testing::HasSubstr(kApiKey)));
   }
+}
+
+// The platform's heading updates run while anybody needs them: the host's start, or a rule of the
+// engine with a heading filter. Either letting go leaves them on for the other.
+TEST_F(QLLocationManagerEngineTest, TheHostsHeadingUpdatesOutlastTheRulesNeedOfThem) {
+  class Headings final : public LocationManagerDelegate {
+   public:
+    void didUpdateHeading(LocationManager&, const Heading&) override { ++count; }
+    int count = 0;  // main queue only
+  };
+  auto headings = std::make_shared<Headings>();
+  manager->setDelegate(headings);
+  manager->startUpdatingHeading();
+  QLSensorsQueueExecute([] {});
+  MainQueue::shared()->runUntilIdle();
+
+  const auto rulesSensor = manager->zantheEngine()->headingSensor();
+  ASSERT_NE(rulesSensor, nullptr);
+  rulesSensor->releaseRequirement(rulesSensor->requireEnablement());
+  MainQueue::shared()->runUntilIdle();
+  simulator->feedHeading(Heading{.magneticHeading = 90, .trueHeading = 91, .headingAccuracy = 5});
+  ASSERT_TRUE(pumpUntil([&] { return headings->count == 1; }));
 }
 
 TEST_F(QLLocationManagerEngineTest, AnUnknownKeyStaysUnauthenticated) {

@@ -16,6 +16,9 @@
 #include "core/logging/QLSessionLogger.hpp"
 #include "events/TriggerNotificationManager.hpp"
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
+#include "legacy/engine/QLCoreLocationHeadingSensor.hpp"
+#include "legacy/engine/QLRequisitionController.hpp"
+#include "legacy/engine/QLUIKitBatterySensor.hpp"
 #include "legacy/engine/QLZantheEngineAdapter.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
 #include "legacy/rules/QLBeacon.hpp"
@@ -35,6 +38,7 @@
 #include "platform/RangedBeacon.hpp"
 #include "signal_processing/graph/SignalGraph.hpp"
 #include "telemetry/Telemetry.hpp"
+#include "testing/FakeBattery.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/FakeTelemetryUploader.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
@@ -170,6 +174,31 @@ std::shared_ptr<QLRuleSet> doorRuleSet() {
   action->setZoneName("Door zone");
   return QLRuleSet::ruleSetWithRules(
       {QLRule::ruleWithFilter(std::make_shared<QLBeaconFilter>(beacon, 0), action)});
+}
+
+// The yard zone, "zone-3", checked into only while the device is in the yard fence and `extra`
+// passes too.
+std::shared_ptr<QLRuleSet> yardRuleSetWhen(QLFilterPtr extra) {
+  auto fence =
+      std::make_shared<QLRuleFence>("fence-3", "Yard", QLFence::kHighAccuracy,
+                                    std::make_shared<QLCircle>(QLPoint(kYardLon, kYardLat), 100.0));
+  auto action = std::make_shared<QLZoneCheckInOutAction>("action-3");
+  action->setZoneId("zone-3");
+  action->setZoneName("Yard zone");
+  return QLRuleSet::ruleSetWithRules(
+      {QLRule::ruleWithFilter(std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{
+                                  std::make_shared<QLFenceFilter>(fence), std::move(extra)}),
+                              action)});
+}
+
+QLFilterPtr headingEast() {
+  return std::make_shared<QLHeadingFilter>(
+      QLRangeSet(std::make_shared<QLDegreeRange>(QLDegreeRange::withStartAndEnd(45, 135))));
+}
+
+QLFilterPtr batteryLow() {
+  return std::make_shared<QLBatteryLevelFilter>(
+      QLRangeSet(QLIntegerRange::rangeWithMinimum(0, 20)));
 }
 
 // The transport's rule-set download with a device configuration added to each answer, as the
@@ -860,6 +889,136 @@ INSTANTIATE_TEST_SUITE_P(Delegates, QLZantheEngineZoneInfoTest,
                          ::testing::Values(ZoneInfoCase{"Implemented", true, 1},
                                            ZoneInfoCase{"NotImplemented", false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- Sensors the rules need ---------------------------------------------------------------------
+
+TEST_F(QLZantheEngineTest, HeadingAndBatteryRulesHoldTheirSensorsWhileAuthenticated) {
+  legacy_->serveRuleSet(yardRuleSetWhen(
+      std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{headingEast(), batteryLow()})));
+  auto env = environment();
+  env.battery = std::make_shared<FakeBattery>(BatteryState::unplugged, 0.9f);
+  makeEngine(std::move(env));
+  EXPECT_FALSE(engine_->headingSensor()->enabled());
+  EXPECT_FALSE(engine_->batterySensor()->enabled());
+
+  authenticate();
+  waitForRuleSet();
+  EXPECT_TRUE(engine_->headingSensor()->enabled());
+  EXPECT_TRUE(engine_->batterySensor()->enabled());
+
+  // A rule set without them gives both back.
+  legacy_->serveRuleSet(yardRuleSet());
+  const auto before = engine_->ruleSetProvider()->currentRuleSet();
+  engine_->ruleSetProvider()->refreshRuleSet();
+  ASSERT_TRUE(pumpUntil([&] { return engine_->ruleSetProvider()->currentRuleSet() != before; }));
+  settle();
+  EXPECT_FALSE(engine_->headingSensor()->enabled());
+  EXPECT_FALSE(engine_->batterySensor()->enabled());
+  EXPECT_EQ(engine_->requisitionController()->requiredCriterionKeys(),
+            std::set<std::string>{QLCriterionKeyLocation});
+}
+
+struct ReleaseCase {
+  const char* name;
+  std::function<void(QLZantheEngine&)> release;
+};
+
+class QLZantheEngineReleaseTest : public QLZantheEngineTest,
+                                  public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(QLZantheEngineReleaseTest, TheRulesSensorsAreGivenBack) {
+  legacy_->serveRuleSet(yardRuleSetWhen(headingEast()));
+  makeEngine(environment());
+  authenticate();
+  waitForRuleSet();
+  ASSERT_TRUE(engine_->headingSensor()->enabled());
+
+  GetParam().release(*engine_);
+  ASSERT_TRUE(pumpUntil([&] { return !engine_->headingSensor()->enabled(); }));
+  EXPECT_FALSE(engine_->requisitionController()->holdsRequirement(QLCriterionKeyHeading));
+  EXPECT_EQ(engine_->headingSensor()->access().heldCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, QLZantheEngineReleaseTest,
+    ::testing::Values(ReleaseCase{"LogOut", [](QLZantheEngine& engine) { engine.logOut(); }},
+                      ReleaseCase{"EngineStopped", [](QLZantheEngine& engine) { engine.stop(); }},
+                      ReleaseCase{"ZoneDisabled",
+                                  [](QLZantheEngine& engine) {
+                                    QLSensorsQueueExecute([&] {
+                                      engine.rulesEvaluator()->modifySuppressionOfZone(
+                                          "zone-3", true, QLSuppressionReason::host);
+                                    });
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QLZantheEngineTest, AStoppedEngineTakesTheSensorsAgainWhenStarted) {
+  legacy_->serveRuleSet(yardRuleSetWhen(headingEast()));
+  makeEngine(environment());
+  authenticate();
+  waitForRuleSet();
+  engine_->stop();
+  ASSERT_FALSE(engine_->headingSensor()->enabled());
+  engine_->start();
+  EXPECT_TRUE(engine_->headingSensor()->enabled());
+}
+
+TEST_F(QLZantheEngineTest, AHeadingRuleChecksInOnceTheHeadingMatches) {
+  auto simulator = startInTheYard(yardRuleSetWhen(headingEast()));
+  fix_.coordinate = {kYardLat, kYardLon};
+  fix_.horizontalAccuracy = 10;
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  deliverFix();
+  const auto headed = [&](double degrees) {
+    QLSensorsQueueExecute([&] {
+      engine_->headingSensor()->didUpdateHeading(Heading{.magneticHeading = degrees,
+                                                         .trueHeading = degrees,
+                                                         .headingAccuracy = 10,
+                                                         .timestamp = clock_.now()});
+    });
+    settle();
+  };
+  headed(200);  // south-west: the heading filter fails
+  EXPECT_TRUE(hostDelegate_->checkIns().empty());
+
+  headed(90);
+  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+  EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-3/Yard"}));
+  EXPECT_TRUE(pumpUntil([&] { return eventBodies().size() == 1; }));
+}
+
+TEST_F(QLZantheEngineTest, ABatteryRuleChecksInOnceTheLevelFallsIntoItsRange) {
+  auto battery = std::make_shared<FakeBattery>(BatteryState::unplugged, 0.9f);
+  legacy_->serveRuleSet(yardRuleSetWhen(batteryLow()));
+  hostDelegate_ = std::make_shared<RecordingHostDelegate>(std::set<QLPLocationDelegate::Method>{
+      QLPLocationDelegate::Method::didCheckIntoFenceAtLocation});
+  auto env = environment();
+  env.battery = battery;
+  auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
+  makeEngine(std::move(env));
+  authenticate();
+  waitForRuleSet();
+  ASSERT_TRUE(engine_->batterySensor()->enabled());
+  // Each poll of the battery lands on the sensors queue.
+  const auto poll = [&] {
+    timers_.advance(QLUIKitBatterySensor::kPollIntervalSeconds);
+    QLSensorsQueueExecute([] {});
+    settle();
+  };
+  poll();
+  fix_.coordinate = {kYardLat, kYardLon};
+  fix_.horizontalAccuracy = 10;
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  deliverFix();
+  EXPECT_TRUE(hostDelegate_->checkIns().empty());  // 90 %
+
+  battery->setLevel(0.15f);
+  poll();
+  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+  EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-3/Yard"}));
+}
 
 // --- Queues ------------------------------------------------------------------------------------
 
