@@ -4,12 +4,25 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace zanthe {
 
+namespace {
+
+// A client that never comes or never writes fails the test (accept gives no client, readLine an
+// empty line) instead of hanging it.
+void boundWaits(int socket) {
+  const timeval bound{.tv_sec = 20, .tv_usec = 0};
+  ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+}
+
+}  // namespace
+
 FakeRemoteSensorHost::FakeRemoteSensorHost() {
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  boundWaits(listener_);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -29,6 +42,11 @@ FakeRemoteSensorHost::~FakeRemoteSensorHost() {
 
 void FakeRemoteSensorHost::accept() {
   client_ = ::accept(listener_, nullptr, nullptr);
+  if (client_ < 0) {
+    ADD_FAILURE() << "no client connected";
+  } else {
+    boundWaits(client_);
+  }
 }
 
 void FakeRemoteSensorHost::send(const std::string& text) {

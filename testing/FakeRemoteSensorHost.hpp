@@ -8,7 +8,7 @@
 //   host.send("{...}\n");
 //   auto line = host.readLine();
 //
-// Used from one thread at a time.
+// accept and readLine wait at most 20 s for the client. Used from one thread at a time.
 #pragma once
 
 #include <string>

@@ -51,8 +51,16 @@ void QLRemoteSensorLink::registerSensor(const std::shared_ptr<QLPRemoteSensor>& 
 }
 
 void QLRemoteSensorLink::setConnectedHandler(ConnectedHandler handler) {
-  std::lock_guard lock(mutex_);
-  connectedHandler_ = std::move(handler);
+  std::shared_ptr<QLRemoteSensorDataService> service;
+  {
+    std::lock_guard lock(mutex_);
+    connectedHandler_ = handler;
+    // A connection made before now read no handler (attempt takes both under this lock).
+    if (service_ && service_->isConnected()) service = service_;
+  }
+  if (service && handler) {
+    sensorsQueue_->async([handler = std::move(handler), service] { handler(*service); });
+  }
 }
 
 void QLRemoteSensorLink::start() {

@@ -50,6 +50,8 @@ class QLRemoteSensorLink final : public std::enable_shared_from_this<QLRemoteSen
 
   // Held weakly; given to the present connection and every later one.
   void registerSensor(const std::shared_ptr<QLPRemoteSensor>& sensor);
+  // Runs for every later connection and, when set while connected, once for the present one, so
+  // a handler set after `start` does not miss a connection made meanwhile.
   void setConnectedHandler(ConnectedHandler handler);
 
   // Starts connecting (an attempt is posted to the connect queue); stop drops the connection and

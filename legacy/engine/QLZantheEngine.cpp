@@ -27,9 +27,12 @@
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
 #include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
 #include "legacy/engine/QLCoreLocationSensor.hpp"
+#include "legacy/engine/QLDevice.hpp"
+#include "legacy/engine/QLEnergyTestRemoteiOSDevice.hpp"
 #include "legacy/engine/QLHostiOSDevice.hpp"
 #include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
 #include "legacy/engine/QLRequisitionController.hpp"
+#include "legacy/engine/QLRemoteiOSDevice.hpp"
 #include "legacy/engine/QLRuleDependencyProvider.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
 #include "legacy/infrastructure/notation/QLKorvaneConfiguration.hpp"
@@ -44,6 +47,7 @@
 #include "legacy/rules/checkout/QLTriggerCheckInRecorder.hpp"
 #include "legacy/rules/evaluation/QLRuleEvaluator.hpp"
 #include "legacy/rules/evaluation/QLStoredNotificationDispatcher.hpp"
+#include "legacy/rules/geometry/QLPolygonal.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "legacy/rules/provider/QLRulesPersister.hpp"
 #include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
@@ -154,6 +158,61 @@ std::shared_ptr<QLPRequisitionable> accessOf(const std::shared_ptr<Sensor>& sens
   return std::shared_ptr<QLPRequisitionable>(sensor, &sensor->access());
 }
 
+// The device the environment's profile names: the host device for the normal profile and for a
+// remote one that remote profiles are not enabled for, else a remote device on the engine's timers
+// and clock, whose values arrive on the sensors queue as the platform's do.
+std::expected<std::shared_ptr<QLDevice>, Error> deviceForEnvironment(
+    const QLZantheEngineEnvironment& env, const std::shared_ptr<QLHostiOSDevice>& host,
+    ScopedLogger& logger) {
+  const QLDevice::Configuration configuration{.profileIdentifier = env.deviceProfileIdentifier,
+                                              .hostInfo = env.hostInfo,
+                                              .settings = env.deviceProfileSettings};
+  const QLRemoteiOSDevice::Pieces pieces{.timers = *env.timers,
+                                         .clock = *env.clock,
+                                         .sensorsQueue = QLSensorsQueue::sharedQueue(),
+                                         .connectQueue = nullptr};
+  try {
+    if (QLDeviceProfile::resolve(configuration.profileIdentifier, configuration.hostInfo,
+                                 configuration.settings)
+            .remoteRefused) {
+      logger.warn("The device profile " + configuration.profileIdentifier +
+                  " is not enabled: the platform's sensors are used");
+    }
+    return QLDevice::deviceForProfile(
+        configuration,
+        {.host = [host] { return host; },
+         .remote = [&pieces](const std::string& hostName, int port) -> std::shared_ptr<QLDevice> {
+           return std::make_shared<QLRemoteiOSDevice>(hostName, port, pieces);
+         },
+         .energyTest = [&pieces](const std::string& hostName,
+                                 int port) -> std::shared_ptr<QLDevice> {
+           return std::make_shared<QLEnergyTestRemoteiOSDevice>(hostName, port, pieces);
+         }});
+  } catch (const QLDeviceUnknownProfileException&) {
+    return std::unexpected(
+        Error{QLZantheEngine::kErrorDomain, QLZantheEngine::kUnknownDeviceProfile,
+              "No device profile is named \"" + configuration.profileIdentifier + "\""});
+  }
+}
+
+// The polygonal fences of the zones, each as its vertices in order, each fence once.
+std::vector<std::vector<LocationCoordinate2D>> polygonalFencesOf(
+    const std::set<QLZoneInfo>& zones) {
+  std::vector<std::vector<LocationCoordinate2D>> fences;
+  std::set<const QLRuleFence*> seen;
+  for (const auto& zone : zones) {
+    for (const auto& fence : zone.fences) {
+      const auto* shape =
+          fence ? dynamic_cast<const QLPolygonal*>(fence->geometry().get()) : nullptr;
+      if (!shape || !seen.insert(fence.get()).second) continue;
+      std::vector<LocationCoordinate2D> vertices;
+      for (const auto& vertex : shape->vertices()) vertices.push_back(vertex.coordinate());
+      fences.push_back(std::move(vertices));
+    }
+  }
+  return fences;
+}
+
 // The key of a zone in the rules by zone. The store gives zone ids back as it prints UUIDs (upper
 // case), while a rule set may spell them in lower case: a UUID is keyed in one spelling.
 std::string zoneKey(const std::string& zoneId) {
@@ -193,7 +252,12 @@ struct QLZantheEngine::State {
   std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor;
   std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor;
   std::shared_ptr<QLUIKitBatterySensor> batterySensor;
-  std::shared_ptr<QLHostiOSDevice> device;
+  std::shared_ptr<QLHostiOSDevice> hostDevice;
+  // The device the profile chose: hostDevice, or a remote one (then also remoteDevice).
+  std::shared_ptr<QLDevice> device;
+  std::shared_ptr<QLRemoteiOSDevice> remoteDevice;
+  // Where positions come from: the chosen device's location sensor.
+  std::shared_ptr<QLPLocationSensor> positionSensor;
   std::shared_ptr<QLLocationManagerProxyDelegate> proxyDelegate;
   std::unique_ptr<QLLocationPoller> locationPoller;
   std::shared_ptr<QLZantheAPIRuleSetProvider> ruleSetProvider;
@@ -266,7 +330,7 @@ struct QLZantheEngine::State::Adapters {
   } session;
 
   struct LocationSource final : QLPLocationSource {
-    std::shared_ptr<QLCoreLocationSensor> sensor;
+    std::shared_ptr<QLPLocationSensor> sensor;
     QLObservableProperty<std::optional<Location>>& location() override {
       return sensor->location();
     }
@@ -474,8 +538,8 @@ QLZantheEngine::~QLZantheEngine() {
   if (s.proxyDelegate && s.locationServicesObservation) {
     s.proxyDelegate->authorizationStatus().removeBlockKVObservation(s.locationServicesObservation);
   }
-  if (s.locationSensor && s.locationObservation) {
-    s.locationSensor->location().removeBlockKVObservation(s.locationObservation);
+  if (s.positionSensor && s.locationObservation) {
+    s.positionSensor->location().removeBlockKVObservation(s.locationObservation);
   }
   if (s.nativeFenceTracker && s.nativeFencesObservation) {
     s.nativeFenceTracker->monitoredFences().removeBlockKVObservation(s.nativeFencesObservation);
@@ -681,21 +745,29 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   auto batterySensor = std::make_shared<QLUIKitBatterySensor>(
       env.battery ? env.battery : Battery::shared(), timers, QLSensorsQueue::sharedQueue(),
       [installRef] { return installRef; });
-  s.device = QLHostiOSDevice::create(env.locationManager,
-                                     {.mainQueue = env.mainQueue,
-                                      .timers = timers,
-                                      .installRef = [installRef] { return installRef; },
-                                      .battery = batterySensor,
-                                      .accelerometer = nullptr});
-  s.locationSensor = s.device->coreLocationSensor();
-  s.regionMonitoringSensor = s.device->coreLocationRegionSensor();
-  s.beaconSensor = s.device->coreLocationBeaconSensor();
-  s.headingSensor = s.device->coreLocationHeadingSensor();
-  s.batterySensor = s.device->uiKitBatterySensor();
-  s.proxyDelegate = s.device->proxyDelegate();
+  s.hostDevice = QLHostiOSDevice::create(env.locationManager,
+                                         {.mainQueue = env.mainQueue,
+                                          .timers = timers,
+                                          .installRef = [installRef] { return installRef; },
+                                          .battery = batterySensor,
+                                          .accelerometer = nullptr});
+  s.locationSensor = s.hostDevice->coreLocationSensor();
+  s.regionMonitoringSensor = s.hostDevice->coreLocationRegionSensor();
+  s.beaconSensor = s.hostDevice->coreLocationBeaconSensor();
+  s.headingSensor = s.hostDevice->coreLocationHeadingSensor();
+  s.batterySensor = s.hostDevice->uiKitBatterySensor();
+  s.proxyDelegate = s.hostDevice->proxyDelegate();
+  // A remote device replaces the platform's positions and region hits; the platform's location
+  // sensor still takes the requirements (the poller's, the signal graph's, keep-alive), which a
+  // remote host has no use for.
+  auto chosen = deviceForEnvironment(env, s.hostDevice, *s.logger);
+  if (!chosen) return std::unexpected(chosen.error());
+  s.device = std::move(*chosen);
+  s.remoteDevice = std::dynamic_pointer_cast<QLRemoteiOSDevice>(s.device);
+  s.positionSensor = s.device->locationSensor();
   s.locationPoller = std::make_unique<QLLocationPoller>(
       s.locationSensor, QLLocationPoller::Settings{}, timers, QLZantheQueue());
-  adapters.locationSource.sensor = s.locationSensor;
+  adapters.locationSource.sensor = s.positionSensor;
 
   s.ruleSetProvider = QLZantheAPIRuleSetProvider::create(
       *s.rulesDownloader, adapters.session, *s.rulesPersister, s.schedule, adapters.locationSource,
@@ -711,7 +783,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   s.checkInRecorder = sessionRecorder;
   s.beaconCheckInRecorder = sessionRecorder;
   auto sharedClock = env.clock;
-  auto currentFix = [sensor = std::weak_ptr(s.locationSensor)]() -> std::optional<Location> {
+  auto currentFix = [sensor = std::weak_ptr(s.positionSensor)]() -> std::optional<Location> {
     auto locked = sensor.lock();
     return locked ? locked->location().get() : std::nullopt;
   };
@@ -859,7 +931,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
           if (auto self = weak.lock()) self->authorizationStatusDidChange();
         });
       });
-  s.locationObservation = s.locationSensor->location().addObserver(
+  s.locationObservation = s.positionSensor->location().addObserver(
       false, [weak](const auto&, const std::optional<Location>& fix) {
         if (!fix) return;
         QLBeginDispatchZantheQueue([weak, fix = *fix] {
@@ -869,9 +941,13 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   // The native tracker chooses the fences; the region monitoring sensor draws their regions. The
   // sensor's word that the device left a fence awaiting its check-out is the check-out's cue, and
   // leaving the device's own regions is the cue to choose the fences again around the new fix.
+  std::weak_ptr<QLPRegionMonitoringSensor> remoteRegions;
+  if (s.remoteDevice) remoteRegions = s.remoteDevice->regionMonitoringSensor();
   s.nativeFencesObservation = s.nativeFenceTracker->monitoredFences().addObserver(
-      false, [sensor = std::weak_ptr(s.regionMonitoringSensor)](const auto&, const auto& fences) {
+      false, [sensor = std::weak_ptr(s.regionMonitoringSensor), remoteRegions](const auto&,
+                                                                               const auto& fences) {
         if (auto locked = sensor.lock()) locked->setMonitoredFences(fences);
+        if (auto remote = remoteRegions.lock()) remote->setMonitoredFences(fences);
       });
   s.nativeAwaitingObservation = s.nativeFenceTracker->monitoredFencesAwaitingCheckOut().addObserver(
       false, [sensor = std::weak_ptr(s.regionMonitoringSensor)](const auto&, const auto& fences) {
@@ -901,6 +977,20 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
           if (auto self = weak.lock()) self->state_->nativeFenceTracker->refreshMonitoredFences();
         });
       });
+  // Each connection to the remote sensor host (the first, and each after a loss) hears again
+  // which sensors to run and the fences to place its fixes around.
+  if (s.remoteDevice) {
+    s.remoteDevice->link()->setConnectedHandler([weak](QLRemoteSensorDataService& service) {
+      auto self = weak.lock();
+      if (!self) return;
+      const auto& remote = self->state_->remoteDevice->remoteSensors();
+      service.sendJsonObject(QLRemoteSensorMakeMessage_SetEnabled(*remote.location, true));
+      service.sendJsonObject(QLRemoteSensorMakeMessage_SetTargetAccuracy(
+          *remote.location, self->state_->locationSensor->targetAccuracy()));
+      service.sendJsonObject(QLRemoteSensorMakeMessage_SetEnabled(*remote.regionMonitoring, true));
+      remote.location->startSensor(service, polygonalFencesOf(self->zoneInfos()));
+    });
+  }
   s.ruleSetProvider->startObservingAuthenticationState();
   {
     std::lock_guard lock(s.mutex);
@@ -1011,7 +1101,7 @@ void QLZantheEngine::startPagination() {
   }
   if (previous) previous->setEnabled(false);
   pagination->setEnabled(true);
-  if (const auto fix = s.locationSensor->location().get()) pagination->setLocation(*fix);
+  if (const auto fix = s.positionSensor->location().get()) pagination->setLocation(*fix);
 }
 
 std::shared_ptr<TriggerNotificationManager> QLZantheEngine::makeTriggerNotificationManager() {
@@ -1109,6 +1199,11 @@ void QLZantheEngine::ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ru
   s.beaconTracker->setRuleSet(ruleSet);
   s.dateCriterionProvider->setRuleSet(ruleSet);
   s.ruleSetTemporalStateController->setRuleSet(ruleSet);
+  // While the remote host is away the next connection tells it.
+  if (s.remoteDevice) {
+    s.remoteDevice->link()->sendJsonObject(QLRemoteSensorMakeMessage_SetGeofences(
+        *s.remoteDevice->remoteSensors().location, polygonalFencesOf(zoneInfosOf(ruleSet))));
+  }
 
   if (ruleSet) {
     QLSessionLogger::logData(kRulesetEndLine, QLSessionLogger::kSDKLogSuffix,
@@ -1491,7 +1586,7 @@ void QLZantheEngine::applicationLaunchedDueToLocation() {
 void QLZantheEngine::monitorRegionAndStartSignificantLocationService() {
   auto& s = *state_;
   if (authenticationState() != QLAuthenticationStateAuthenticated) return;
-  const auto fix = s.locationSensor->location().get();
+  const auto fix = s.positionSensor->location().get();
   if (!fix) return;
   // The regions around the fix are made for the native engine without switching the process-wide
   // engine: other queues read it meanwhile.
@@ -1596,7 +1691,7 @@ void QLZantheEngine::refreshDependencyProviderForRulesEvaluator() {
   const auto battery = s.device->batterySensor();
   s.rulesEvaluator->setDependencyProvider(
       std::make_shared<QLRuleDependencyProvider>(QLRuleDependencyProvider::Sources{
-          .location = &s.locationSensor->location(),
+          .location = &s.positionSensor->location(),
           .date = &s.dateCriterionProvider->date(),
           .beacons = &s.beaconSensor->detectedBeaconRanges(),
           .heading = heading ? &heading->heading() : nullptr,
@@ -1744,6 +1839,9 @@ DataController& QLZantheEngine::dataController() const {
 }
 QLLocationPoller& QLZantheEngine::locationPoller() const {
   return *state_->locationPoller;
+}
+std::shared_ptr<QLDevice> QLZantheEngine::device() const {
+  return state_->device;
 }
 std::shared_ptr<QLCoreLocationSensor> QLZantheEngine::locationSensor() const {
   return state_->locationSensor;

@@ -37,6 +37,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "legacy/engine/QLDeviceProfile.hpp"
 #include "legacy/engine/QLLocationPoller.hpp"
 #include "legacy/engine/QLZantheEngineLifecycle.hpp"
 #include "legacy/infrastructure/transport/QLCredentials.hpp"
@@ -66,6 +67,7 @@ class QLCoreLocationBeaconSensor;
 class QLCoreLocationHeadingSensor;
 class QLCoreLocationRegionMonitoringSensor;
 class QLCoreLocationSensor;
+class QLDevice;
 class QLLocationManagerProxyDelegate;
 class QLNativeFenceTracker;
 class QLRequisitionController;
@@ -105,6 +107,15 @@ struct QLZantheEngineEnvironment {
   // The host application's information dictionary ("UIBackgroundModes" and the device-profile
   // keys are read from it); empty: the bundle information of platform/.
   nlohmann::json hostInfo = nlohmann::json::object();
+  // The device whose sensors the engine reads (see QLDevice): "QLZantheDeviceProfileNormal", the
+  // platform's through `locationManager`; or, for testing, "QLZantheDeviceProfileRemote" and
+  // "QLZantheDeviceProfileRemoteEnergyTest", whose positions and region hits come from the remote
+  // sensor host that `hostInfo` names ("QLZantheDeviceRemoteHostName", default "127.0.0.1";
+  // "QLZantheDeviceRemotePort", default 6868). A remote profile is honoured only with
+  // `deviceProfileSettings.remoteProfilesEnabled` (else the platform's sensors are used and a line
+  // says so); any other identifier fails `create`.
+  std::string deviceProfileIdentifier{toString(QLDeviceProfileKind::normal)};
+  QLDeviceProfile::Settings deviceProfileSettings;
   // Whether location updates may run while the application is in the background.
   std::function<bool()> isBackgroundLocationUpdateEnabled;
   // Whether the host restarts the framework itself on a relaunch.
@@ -142,6 +153,7 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   // Error domain of the engine's own refusals (an endpoint that may not carry the API key).
   static constexpr const char* kErrorDomain = "QLZantheEngine";
   static constexpr int kInsecureEndpoint = 1;
+  static constexpr int kUnknownDeviceProfile = 2;
 
   // The environment a process gets when the host installs none: data under
   // $XDG_DATA_HOME/QLZantheSDK (or ~/.local/share/QLZantheSDK), MainQueue::shared(), the system
@@ -151,7 +163,8 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   static Environment defaultEnvironment();
 
   // Builds and configures an engine (on the engine queue, waiting for it). Fails when the data
-  // folder or the store cannot be opened. Unset members of `environment` take their defaults.
+  // folder or the store cannot be opened, or the device profile is unknown. Unset members of
+  // `environment` take their defaults.
   static std::expected<std::shared_ptr<QLZantheEngine>, Error> create(Environment environment);
 
   // The process-wide engine, made on first use from the installed environment (or the default
@@ -282,7 +295,11 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   std::shared_ptr<QLPRequestClient> requestClient() const;
   DataController& dataController() const;
   QLLocationPoller& locationPoller() const;
-  // The sensors of the current device and the bridge installed as the location manager's delegate.
+  // The device the profile chose: the host's platform sensors, or a remote host's. Positions
+  // (trackers, check-out managers, rule criteria, zone downloads) come from its location sensor;
+  // the platform sensors below still carry the requirements, the beacons and the bridge.
+  std::shared_ptr<QLDevice> device() const;
+  // The platform sensors and the bridge installed as the location manager's delegate.
   std::shared_ptr<QLCoreLocationSensor> locationSensor() const;
   std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionMonitoringSensor() const;
   std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor() const;

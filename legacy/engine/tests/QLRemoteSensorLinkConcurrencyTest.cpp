@@ -15,6 +15,17 @@
 namespace zanthe {
 namespace {
 
+// A link to the host's port, an enabled remote profile.
+std::shared_ptr<QLRemoteSensorLink> linkTo(const FakeRemoteSensorHost& host, TimerService& timers,
+                                           std::shared_ptr<Executor> sensorsQueue,
+                                           std::shared_ptr<Executor> connectQueue) {
+  return QLRemoteSensorLink::create(
+      QLDeviceProfile::resolve("QLZantheDeviceProfileRemote",
+                               {{QLDeviceProfile::kRemotePortKey, host.port()}},
+                               {.remoteProfilesEnabled = true}),
+      timers, std::move(sensorsQueue), std::move(connectQueue));
+}
+
 // Sends from several threads race the host hanging up: every send either goes out or fails, and
 // the loss, heard on the sensors queue, arms exactly one retry.
 TEST(QLRemoteSensorLinkConcurrencyTest, SendsRacingALostHostLeaveOneRetry) {
@@ -23,11 +34,7 @@ TEST(QLRemoteSensorLinkConcurrencyTest, SendsRacingALostHostLeaveOneRetry) {
   FakeRemoteSensorHost host;
   ManualTimerService timers;
   auto sensorsQueue = SerialQueue::create("sensors");
-  auto link = QLRemoteSensorLink::create(
-      QLDeviceProfile::resolve("QLZantheDeviceProfileRemote",
-                               {{QLDeviceProfile::kRemotePortKey, host.port()}},
-                               {.remoteProfilesEnabled = true}),
-      timers, sensorsQueue, std::make_shared<ImmediateExecutor>());
+  auto link = linkTo(host, timers, sensorsQueue, std::make_shared<ImmediateExecutor>());
   auto battery = std::make_shared<QLRemoteBatterySensor>();
   link->registerSensor(battery);
   link->start();  // connects at once on the immediate connect queue
@@ -72,6 +79,29 @@ TEST(QLRemoteSensorLinkConcurrencyTest, SendsRacingALostHostLeaveOneRetry) {
   EXPECT_EQ(battery->charge().get(), 0.5);
   link->stop();
   EXPECT_EQ(timers.armedCount(), 0U);
+}
+
+// A handler set while the first attempt may be connecting runs exactly once for that
+// connection, whichever of the two comes first.
+TEST(QLRemoteSensorLinkConcurrencyTest, AHandlerSetDuringTheFirstConnectRunsOnce) {
+  constexpr int kRounds = 50;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    FakeRemoteSensorHost host;
+    ManualTimerService timers;
+    auto connectQueue = SerialQueue::create("connect");
+    auto link = linkTo(host, timers, std::make_shared<ImmediateExecutor>(), connectQueue);
+    std::atomic<int> calls{0};
+    link->start();
+    // Later in each round, so the handler comes before, during and after the connect.
+    for (int i = 0; i < round * 200; ++i) std::this_thread::yield();
+    link->setConnectedHandler([&](QLRemoteSensorDataService&) { ++calls; });
+    connectQueue->sync([] {});  // the attempt has finished
+    host.accept();
+    ASSERT_TRUE(link->isConnected());
+    EXPECT_EQ(calls.load(), 1);
+    link->stop();
+  }
 }
 
 }  // namespace

@@ -134,6 +134,26 @@ TEST_F(QLRemoteSensorLinkTest, ALostHostIsConnectedAgainWithItsSensors) {
   sensorsQueue->runAll();
 }
 
+TEST_F(QLRemoteSensorLinkTest, AHandlerSetWhileConnectedRunsOnceForThatConnection) {
+  FakeRemoteSensorHost host;
+  auto remote = link(host.port());
+  auto battery = std::make_shared<QLRemoteBatterySensor>();
+  remote->start();
+  host.accept();
+  ASSERT_TRUE(remote->isConnected());
+  int calls = 0;
+  remote->setConnectedHandler([&](QLRemoteSensorDataService& service) {
+    ++calls;
+    service.sendJsonObject(QLRemoteSensorMakeMessage_SetEnabled(*battery, true));
+  });
+  sensorsQueue->runAll();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(nlohmann::json::parse(host.readLine()),
+            QLRemoteSensorMakeMessage_SetEnabled(*battery, true));
+  remote->stop();
+  sensorsQueue->runAll();
+}
+
 TEST_F(QLRemoteSensorLinkTest, AStopDuringALossLeavesNoRetry) {
   FakeRemoteSensorHost host;
   auto remote = link(host.port());

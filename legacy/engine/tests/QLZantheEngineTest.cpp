@@ -19,6 +19,10 @@
 #include "legacy/engine/QLCoreLocationHeadingSensor.hpp"
 #include "legacy/engine/QLRequisitionController.hpp"
 #include "legacy/engine/QLUIKitBatterySensor.hpp"
+#include "legacy/engine/QLDevice.hpp"
+#include "legacy/engine/QLEnergyTestRemoteiOSDevice.hpp"
+#include "legacy/engine/QLHostiOSDevice.hpp"
+#include "legacy/engine/QLRemoteiOSDevice.hpp"
 #include "legacy/engine/QLZantheEngineAdapter.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
 #include "legacy/rules/QLBeacon.hpp"
@@ -28,6 +32,7 @@
 #include "legacy/rules/evaluation/QLRuleEvaluator.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
+#include "legacy/rules/geometry/QLPolygonal.hpp"
 #include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
 #include "legacy/rules/tracking/QLBeaconTracker.hpp"
 #include "legacy/rules/tracking/QLNativeFenceTracker.hpp"
@@ -39,6 +44,8 @@
 #include "signal_processing/graph/SignalGraph.hpp"
 #include "telemetry/Telemetry.hpp"
 #include "testing/FakeBattery.hpp"
+#include "testing/CapturingLogMsg.hpp"
+#include "testing/FakeRemoteSensorHost.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/FakeTelemetryUploader.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
@@ -301,13 +308,14 @@ class QLZantheEngineTest : public ::testing::Test {
   // An authenticated engine on the yard rule set whose host hears check-ins and check-outs; the
   // signal graph has started the platform's updates. Fixes are fed to the simulator returned.
   std::shared_ptr<LocationSimulator> startInTheYard(
-      std::shared_ptr<QLRuleSet> ruleSet = yardRuleSet()) {
+      std::shared_ptr<QLRuleSet> ruleSet = yardRuleSet(),
+      std::optional<QLZantheEngine::Environment> given = std::nullopt) {
     legacy_->serveRuleSet(std::move(ruleSet));
     hostDelegate_ = std::make_shared<RecordingHostDelegate>(std::set<QLPLocationDelegate::Method>{
         QLPLocationDelegate::Method::didUpdateZoneInfo,
         QLPLocationDelegate::Method::didCheckIntoFenceAtLocation,
         QLPLocationDelegate::Method::didCheckOutFromFence});
-    auto env = environment();
+    auto env = given ? std::move(*given) : environment();
     auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
     makeEngine(std::move(env));
     authenticate();
@@ -1102,6 +1110,242 @@ TEST_F(QLZantheEngineTest, ZonePagesAreAskedForAtTheProductApiHostOnlyWhileAuthe
   settle();
   EXPECT_FALSE(engine_->pagination()->isEnabled());
   EXPECT_EQ(backend_->received(LocalBackend::kPagePath).size(), asked);
+}
+
+// --- The device's sensors ----------------------------------------------------------------------
+
+// The yard as a square of about 220 m by 220 m, so the remote sensor host hears its vertices.
+std::shared_ptr<QLRuleSet> squareYardRuleSet() {
+  auto square =
+      std::make_shared<QLPolygon>(std::vector<QLPoint>{{kYardLon - 0.0016, kYardLat - 0.001},
+                                                       {kYardLon + 0.0016, kYardLat - 0.001},
+                                                       {kYardLon + 0.0016, kYardLat + 0.001},
+                                                       {kYardLon - 0.0016, kYardLat + 0.001}});
+  auto fence = std::make_shared<QLRuleFence>("fence-1", "Yard", QLFence::kHighAccuracy, square);
+  auto action = std::make_shared<QLZoneCheckInOutAction>("action-1");
+  action->setZoneId("zone-1");
+  action->setZoneName("Yard zone");
+  return QLRuleSet::ruleSetWithRules(
+      {QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence), action)});
+}
+
+// The square's vertices as the remote host hears them.
+const nlohmann::json kSquareYardFences = {
+    "13.403400 52.519000,13.406600 52.519000,13.406600 52.521000,13.403400 52.521000,"};
+
+// What each connection to the remote host starts with, as "command sensor".
+const std::set<std::string> kRemoteStartCommands = {
+    "setEnabled location", "setTargetAccuracy location", "setEnabled regionMonitoring",
+    "setGeofences location"};
+
+// An engine whose device profile names the remote sensor host, a fake one on loopback.
+class QLZantheEngineRemoteDeviceTest : public QLZantheEngineTest {
+ protected:
+  void SetUp() override {
+    QLZantheEngineTest::SetUp();
+    QLLogMsg::setSharedLogMsg(logs_);
+  }
+  void TearDown() override {
+    QLZantheEngineTest::TearDown();
+    QLLogMsg::setSharedLogMsg(nullptr);
+  }
+
+  QLZantheEngine::Environment remoteEnvironment(
+      const std::string& profile = "QLZantheDeviceProfileRemote", bool enabled = true) {
+    auto env = environment();
+    env.hostInfo[QLDeviceProfile::kRemoteHostNameKey] = "127.0.0.1";
+    env.hostInfo[QLDeviceProfile::kRemotePortKey] = host_.port();
+    env.deviceProfileIdentifier = profile;
+    env.deviceProfileSettings.remoteProfilesEnabled = enabled;
+    return env;
+  }
+
+  struct Heard {
+    std::set<std::string> commands;  // "command sensor"
+    nlohmann::json fences;           // of the last "setGeofences"
+  };
+  // What the host hears until it hears fences (non-empty ones when `withFences`).
+  Heard hear(bool withFences) {
+    Heard heard;
+    for (;;) {
+      const auto line = host_.readLine();
+      if (line.empty()) {
+        ADD_FAILURE() << "the remote host heard no fences";
+        return heard;
+      }
+      const auto message = nlohmann::json::parse(line);
+      heard.commands.insert(message.at("command").get<std::string>() + " " +
+                            message.at("sensor").get<std::string>());
+      if (message["command"] != "setGeofences") continue;
+      heard.fences = message["coordinates"];
+      if (!withFences || !heard.fences.empty()) return heard;
+    }
+  }
+
+  void send(const nlohmann::json& values) {
+    host_.send(nlohmann::json{{"sensor", "location"}, {"values", values}}.dump() + "\n");
+  }
+
+  // Sends a fix and waits until the engine has handled it.
+  void feed(double latitude, double longitude) {
+    send({{"latitude", latitude}, {"longitude", longitude}, {"accuracy", 10}});
+    ASSERT_TRUE(pumpUntil([&] {
+      const auto fix = engine_->device()->locationSensor()->location().get();
+      return fix && fix->coordinate.latitude == latitude && fix->coordinate.longitude == longitude;
+    }));
+    QLSensorsQueueExecute([] {});  // the fix's observers have queued their work
+    settle();
+  }
+
+  // A kilometre east, fix after fix, until the check-out manager's window holds only fixes away
+  // from the fence.
+  void walkOutRemotely() {
+    for (int i = 0; i < 8 && hostDelegate_->checkOuts().empty(); ++i) {
+      clock_.advance(60);
+      feed(kYardLat, kYardLon + 0.015 + i * 0.0001);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkOuts().empty(); }));
+  }
+
+  bool logged(const std::string& part) {
+    for (auto& line : logs_->take()) logLines_.push_back(std::move(line.message));
+    return std::ranges::any_of(logLines_,
+                               [&](const auto& line) { return line.find(part) != line.npos; });
+  }
+
+  FakeRemoteSensorHost host_;
+  std::shared_ptr<CapturingLogMsg> logs_ = std::make_shared<CapturingLogMsg>();
+  std::vector<std::string> logLines_;
+};
+
+TEST_F(QLZantheEngineRemoteDeviceTest, AWalkFedByTheRemoteHostChecksInAndOutAndPostsBoth) {
+  startInTheYard(squareYardRuleSet(), remoteEnvironment());
+  ASSERT_EQ(engine_->device()->deviceKind(), QLRemoteiOSDevice::kKind);
+  host_.accept();
+  // The connection may have been made before the zones came; then they follow on their own.
+  const auto heard = hear(true);
+  EXPECT_EQ(heard.commands, kRemoteStartCommands);
+  EXPECT_EQ(heard.fences, kSquareYardFences);
+
+  feed(kYardLat, kYardLon);
+  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+  EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-1/Yard"}));
+  EXPECT_TRUE(pumpUntil([&] { return eventBodies().size() == 1; }));
+  walkOutRemotely();
+  EXPECT_EQ(hostDelegate_->checkOuts(), (std::vector<std::string>{"zone-1/Yard"}));
+  ASSERT_TRUE(pumpUntil([&] { return eventBodies().size() == 2; }));
+  settle();
+  const auto bodies = eventBodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[0]["triggerChainId"], bodies[1]["triggerChainId"]);
+  // The platform's location manager took no part in it.
+  EXPECT_FALSE(engine_->locationSensor()->location().get().has_value());
+}
+
+TEST_F(QLZantheEngineRemoteDeviceTest, RemoteFixesOutsideThePlatformsRangesAreDroppedWithALine) {
+  startInTheYard(squareYardRuleSet(), remoteEnvironment());
+  host_.accept();
+  // Each would be a fix in the yard if it were taken as it came.
+  const nlohmann::json dropped[] = {
+      {{"latitude", kYardLat}, {"longitude", kYardLon}, {"accuracy", -5}},
+      {{"latitude", kYardLat}, {"longitude", kYardLon + 360}, {"accuracy", 10}},
+      {{"latitude", kYardLat + 180}, {"longitude", kYardLon}, {"accuracy", 10}},
+      {{"latitude", kYardLat}, {"longitude", kYardLon}},
+  };
+  for (const auto& values : dropped) {
+    SCOPED_TRACE(values.dump());
+    logLines_.clear();
+    send(values);
+    EXPECT_TRUE(pumpUntil([&] { return logged("Dropped a remote location"); }));
+  }
+  QLSensorsQueueExecute([] {});
+  settle();
+  EXPECT_FALSE(engine_->device()->locationSensor()->location().get().has_value());
+  EXPECT_TRUE(hostDelegate_->checkIns().empty());
+
+  feed(kYardLat, kYardLon);
+  EXPECT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+}
+
+TEST_F(QLZantheEngineRemoteDeviceTest, AReconnectedRemoteHostHearsTheSensorsAndFencesAgain) {
+  startInTheYard(squareYardRuleSet(), remoteEnvironment());
+  host_.accept();
+  hear(true);
+  feed(kYardLat, kYardLon);
+  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+
+  host_.hangUp();
+  ASSERT_TRUE(pumpUntil([&] { return logged("again in 1 s"); }));
+  timers_.advance(QLRemoteSensorLink::kFirstRetryDelay);
+  host_.accept();
+  const auto heard = hear(false);
+  EXPECT_EQ(heard.commands, kRemoteStartCommands);
+  EXPECT_EQ(heard.fences, kSquareYardFences);
+  // Fixes of the new connection carry the walk on.
+  walkOutRemotely();
+  EXPECT_EQ(hostDelegate_->checkOuts(), (std::vector<std::string>{"zone-1/Yard"}));
+}
+
+TEST_F(QLZantheEngineRemoteDeviceTest, TheNativeTrackersFencesReachTheRemoteRegionSensor) {
+  startInTheYard(yardRuleSet(), remoteEnvironment());
+  host_.accept();
+  engine_->setLocationEngineTo(1);
+  settle();
+  feed(kYardLat, kYardLon);
+  const auto regions = engine_->device()->regionMonitoringSensor();
+  ASSERT_TRUE(pumpUntil([&] { return !regions->monitoredFences().empty(); }));
+  EXPECT_EQ(regions->monitoredFences().front()->ID(), "fence-1");
+  EXPECT_EQ(regions->monitoredFences(), engine_->nativeFenceTracker()->monitoredFences().get());
+}
+
+struct DeviceProfileCase {
+  const char* name;
+  const char* identifier;
+  bool remoteProfilesEnabled;
+  std::string_view kind;
+};
+
+class QLZantheEngineDeviceProfileTest : public QLZantheEngineRemoteDeviceTest,
+                                        public ::testing::WithParamInterface<DeviceProfileCase> {};
+
+// Only where the host device is used do the platform's fixes check in.
+TEST_P(QLZantheEngineDeviceProfileTest, ThePlatformsFixesCountOnlyOnTheHostDevice) {
+  const auto& c = GetParam();
+  auto simulator =
+      startInTheYard(yardRuleSet(), remoteEnvironment(c.identifier, c.remoteProfilesEnabled));
+  EXPECT_EQ(engine_->device()->deviceKind(), c.kind);
+  fix_.coordinate = {kYardLat, kYardLon};
+  fix_.horizontalAccuracy = 10;
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  deliverFix();
+  if (c.kind == QLHostiOSDevice::kKind) {
+    EXPECT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+  } else {
+    drainStore();
+    EXPECT_TRUE(hostDelegate_->checkIns().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, QLZantheEngineDeviceProfileTest,
+    ::testing::Values(
+        DeviceProfileCase{"Normal", "QLZantheDeviceProfileNormal", true, QLHostiOSDevice::kKind},
+        DeviceProfileCase{"RemoteNotEnabled", "QLZantheDeviceProfileRemote", false,
+                          QLHostiOSDevice::kKind},
+        DeviceProfileCase{"EnergyTestNotEnabled", "QLZantheDeviceProfileRemoteEnergyTest", false,
+                          QLHostiOSDevice::kKind},
+        DeviceProfileCase{"Remote", "QLZantheDeviceProfileRemote", true, QLRemoteiOSDevice::kKind},
+        DeviceProfileCase{"EnergyTest", "QLZantheDeviceProfileRemoteEnergyTest", true,
+                          QLEnergyTestRemoteiOSDevice::kKind}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QLZantheEngineRemoteDeviceTest, AnUnknownDeviceProfileFailsTheEngine) {
+  auto made = QLZantheEngine::create(remoteEnvironment("QLZantheDeviceProfileRemotee"));
+  ASSERT_FALSE(made.has_value());
+  EXPECT_EQ(made.error().domain, QLZantheEngine::kErrorDomain);
+  EXPECT_EQ(made.error().code, QLZantheEngine::kUnknownDeviceProfile);
+  EXPECT_THAT(made.error().localizedDescription, HasSubstr("QLZantheDeviceProfileRemotee"));
 }
 
 }  // namespace
