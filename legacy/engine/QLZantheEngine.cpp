@@ -62,6 +62,8 @@
 #include "persistence/store/PersistentContainer.hpp"
 #include "persistence/store/StoreLocation.hpp"
 #include "platform/BundleInfo.hpp"
+#include "platform/HostUrlOpener.hpp"
+#include "platform/LinuxUserNotices.hpp"
 #include "platform/LocationSimulator.hpp"
 #include "platform/MainQueue.hpp"
 #include "platform/SerialQueue.hpp"
@@ -147,6 +149,31 @@ std::expected<void, Error> makePrivateFolder(const std::filesystem::path& folder
 
 // The key of a zone in the rules by zone. The store gives zone ids back as it prints UUIDs (upper
 // case), while a rule set may spell them in lower case: a UUID is keyed in one spelling.
+std::string hostText(const nlohmann::json& info, const char* key) {
+  const auto found = info.is_object() ? info.find(key) : info.end();
+  return info.is_object() && found != info.end() && found->is_string() ? found->get<std::string>()
+                                                                       : std::string();
+}
+
+// The host's notices, URL opener and local-notification switch, where it gave none.
+void fillNoticeDefaults(QLZantheEngineEnvironment& env,
+                        const std::shared_ptr<ScopedLogger>& logger) {
+  if (!env.userNotices) {
+    env.userNotices = std::make_shared<LinuxUserNotices>(
+        [logger](const std::string& line) { logger->info(line); });
+  }
+  if (!env.urlOpener)
+    env.urlOpener = std::make_shared<HostUrlOpener>(std::set<std::string>{}, nullptr);
+  if (!env.isLocalNotificationEnabled) {
+    const auto& info = env.hostInfo;
+    const auto found =
+        info.is_object() ? info.find(QLZantheEngine::kLocalNotificationEnabledKey) : info.end();
+    const bool enabled =
+        !info.is_object() || found == info.end() || !found->is_boolean() || found->get<bool>();
+    env.isLocalNotificationEnabled = [enabled] { return enabled; };
+  }
+}
+
 std::string zoneKey(const std::string& zoneId) {
   const auto uuid = Uuid::fromString(zoneId);
   return uuid ? uuid->toString() : zoneId;
@@ -569,6 +596,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
     auto simulator = LocationSimulator::create(*env.timers, env.mainQueue);
     env.locationManager = std::move(simulator);
   }
+  fillNoticeDefaults(env, s.logger);
   const Clock& clock = *env.clock;
   TimerService& timers = *env.timers;
   const std::string installRef = ZantheSDKContext::shared()->installRef().toString();
@@ -772,6 +800,10 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
       .mainQueue = env.mainQueue,
       .currentLocation = currentFix,
       .clock = sharedClock,
+      .notices = env.userNotices,
+      .urlOpener = env.urlOpener,
+      .isLocalNotificationEnabled = env.isLocalNotificationEnabled,
+      .displayName = hostText(env.hostInfo, kDisplayNameKey),
   });
   s.rulesEvaluator->setActionEnvironment(s.actionEnvironment);
   s.fenceCheckOutManager->setActionEnvironment(s.actionEnvironment);

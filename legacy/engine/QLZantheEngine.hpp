@@ -54,7 +54,9 @@
 #include "platform/LocationManager.hpp"
 #include "platform/SecretStore.hpp"
 #include "platform/Timer.hpp"
+#include "platform/UrlOpener.hpp"
 #include "platform/UserDefaults.hpp"
+#include "platform/UserNotices.hpp"
 
 namespace zanthe {
 
@@ -108,6 +110,16 @@ struct QLZantheEngineEnvironment {
   // Where rule sets come from; null: the rule-set request of the older transport over the
   // session's request client.
   std::shared_ptr<QLPRulesDownloader> rulesDownloader;
+  // What the rules' message and URL actions show the user (alerts, local notifications) and
+  // where the application's state is read; null: LinuxUserNotices that write each notice as a
+  // line of the engine's log.
+  std::shared_ptr<UserNotices> userNotices;
+  // Opens the URLs of URL actions; null: an opener that opens none (each is logged as not
+  // opened).
+  std::shared_ptr<UrlOpener> urlOpener;
+  // Whether local notifications may be shown (off: their text is logged instead); none: unless
+  // the host information's "QLZantheLocalNotificationEnabled" is false.
+  std::function<bool()> isLocalNotificationEnabled;
 };
 
 class QLZantheEngine final : public QLZantheEngineLifecycle,
@@ -133,6 +145,10 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
       "operate in background mode, you will need to have UIBackgroundModes key (with the location "
       "value) in your application's Info.plist file";
   static constexpr const char* kDefaultTriggerEngineText = "QL";
+  // Host information keys: the local-notification switch (a Boolean) and the application's name
+  // in the URL action's notification.
+  static constexpr const char* kLocalNotificationEnabledKey = "QLZantheLocalNotificationEnabled";
+  static constexpr const char* kDisplayNameKey = "CFBundleDisplayName";
   // Error domain of the engine's own refusals (an endpoint that may not carry the API key).
   static constexpr const char* kErrorDomain = "QLZantheEngine";
   static constexpr int kInsecureEndpoint = 1;

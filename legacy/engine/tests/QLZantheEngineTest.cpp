@@ -19,6 +19,8 @@
 #include "legacy/engine/QLZantheEngineAdapter.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
 #include "legacy/rules/QLBeacon.hpp"
+#include "legacy/rules/actions/QLMessageAction.hpp"
+#include "legacy/rules/actions/QLURLAction.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
@@ -37,6 +39,8 @@
 #include "telemetry/Telemetry.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/FakeTelemetryUploader.hpp"
+#include "testing/FakeUrlOpener.hpp"
+#include "testing/FakeUserNotices.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/LegacyTransportBackend.hpp"
 #include "testing/LocalBackend.hpp"
@@ -245,6 +249,8 @@ class QLZantheEngineTest : public ::testing::Test {
     env.globalConfigurationUrl = backend_->globalUrl();
     env.hostInfo = {{"UIBackgroundModes", {"location"}}};
     env.rulesDownloader = downloader_;
+    env.userNotices = notices_;
+    env.urlOpener = opener_;
     return env;
   }
 
@@ -365,6 +371,10 @@ class QLZantheEngineTest : public ::testing::Test {
   TemporaryDirectory folder_;
   // Owned jointly with the engine's store, which outlives the test.
   std::shared_ptr<ManualClock> clockOwner_ = std::make_shared<ManualClock>();
+  // Shown and opened on the main queue, which the test pumps; read there only.
+  std::shared_ptr<FakeUserNotices> notices_ = std::make_shared<FakeUserNotices>();
+  std::shared_ptr<FakeUrlOpener> opener_ =
+      std::make_shared<FakeUrlOpener>(std::set<std::string>{"https"});
   std::shared_ptr<ManualTimerService> timersOwner_ =
       std::make_shared<ManualTimerService>(*clockOwner_);
   ManualClock& clock_ = *clockOwner_;
@@ -685,6 +695,31 @@ TEST_F(QLZantheEngineTest, AWalkThroughAZoneFenceChecksInAndOutAndPostsBoth) {
   settle();
   EXPECT_EQ(backend_->received(LocalBackend::kEventPath).size(), 2u);
   EXPECT_THAT(telemetryTypes(), Contains("zoneCheckedOutFromFence"));
+}
+
+// The host's notices and opener given in the environment are what a zone rule's message and URL
+// actions reach; the application's name in the URL's notification comes from the host
+// information.
+TEST_F(QLZantheEngineTest, AZoneRulesMessageAndUrlReachTheHostsNoticesAndOpener) {
+  const Url offers = *Url::parse("https://example.org/offers");
+  auto ruleSet = yardRuleSet();
+  auto welcome = std::make_shared<QLMessageAction>("message-1");
+  welcome->setTitle("Welcome");
+  welcome->setMessage("to the yard");
+  auto open = std::make_shared<QLURLAction>("url-1");
+  open->setUrl(offers);
+  ruleSet->rules()[0]->actions().items().push_back(welcome);
+  ruleSet->rules()[0]->actions().items().push_back(open);
+  auto simulator = startInTheYard(ruleSet);
+
+  walkIn(*simulator);
+  ASSERT_TRUE(pumpUntil([&] { return !notices_->alerts.empty() && !opener_->opened.empty(); }));
+  settle();
+  EXPECT_EQ(notices_->alerts,
+            (std::vector<std::pair<std::string, std::string>>{{"Welcome", "to the yard"}}));
+  EXPECT_EQ(opener_->opened, std::vector<Url>{offers});
+  EXPECT_TRUE(notices_->notifications.empty());
+  EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-1/Yard"}));
 }
 
 TEST_F(QLZantheEngineTest, TheHostsMetadataTravelsWithEachNotificationAsSetAtItsPost) {
