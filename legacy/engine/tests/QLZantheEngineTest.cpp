@@ -37,6 +37,7 @@
 #include "platform/RangedBeacon.hpp"
 #include "signal_processing/graph/SignalGraph.hpp"
 #include "telemetry/Telemetry.hpp"
+#include "testing/CapturingLogListener.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/FakeTelemetryUploader.hpp"
 #include "testing/FakeUrlOpener.hpp"
@@ -720,6 +721,28 @@ TEST_F(QLZantheEngineTest, AZoneRulesMessageAndUrlReachTheHostsNoticesAndOpener)
   EXPECT_EQ(opener_->opened, std::vector<Url>{offers});
   EXPECT_TRUE(notices_->notifications.empty());
   EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-1/Yard"}));
+}
+
+// A host that gives no notices still learns what would have been shown: each notice becomes a line
+// of the engine's log, and a URL, with nothing to open it, stays closed.
+TEST_F(QLZantheEngineTest, WithoutTheHostsNoticesAMessageBecomesALogLine) {
+  notices_ = nullptr;
+  opener_ = nullptr;
+  LogCapture capture;
+  auto ruleSet = yardRuleSet();
+  auto welcome = std::make_shared<QLMessageAction>("message-1");
+  welcome->setTitle("Welcome");
+  welcome->setMessage("to the yard");
+  ruleSet->rules()[0]->actions().items().push_back(welcome);
+  auto simulator = startInTheYard(ruleSet);
+
+  walkIn(*simulator);
+  const auto shown = [&] {
+    return std::ranges::count(capture.messages("QLZantheEngine"), "Alert: Welcome: to the yard");
+  };
+  ASSERT_TRUE(pumpUntil([&] { return shown() > 0; }));
+  settle();
+  EXPECT_EQ(shown(), 1);
 }
 
 TEST_F(QLZantheEngineTest, TheHostsMetadataTravelsWithEachNotificationAsSetAtItsPost) {
