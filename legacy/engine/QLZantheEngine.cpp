@@ -155,13 +155,33 @@ std::string hostText(const nlohmann::json& info, const char* key) {
                                                                        : std::string();
 }
 
+// The notices of a host that gave none: each notice a line of the engine's log, the application
+// on screen or not as the application hooks keep it in the context.
+class LoggedUserNotices final : public UserNotices {
+ public:
+  explicit LoggedUserNotices(std::shared_ptr<ScopedLogger> logger)
+      : lines_([logger = std::move(logger)](const std::string& line) { logger->info(line); }) {}
+
+  ApplicationState applicationState() const override {
+    return ZantheSDKContext::shared()->applicationState() == SDKApplicationState::background
+               ? ApplicationState::background
+               : ApplicationState::active;
+  }
+  AlertOutcome presentAlert(const std::string& title, const std::string& message) override {
+    return lines_.presentAlert(title, message);
+  }
+  void presentLocalNotification(const LocalNotification& notification) override {
+    lines_.presentLocalNotification(notification);
+  }
+
+ private:
+  LinuxUserNotices lines_;
+};
+
 // The host's notices, URL opener and local-notification switch, where it gave none.
 void fillNoticeDefaults(QLZantheEngineEnvironment& env,
                         const std::shared_ptr<ScopedLogger>& logger) {
-  if (!env.userNotices) {
-    env.userNotices = std::make_shared<LinuxUserNotices>(
-        [logger](const std::string& line) { logger->info(line); });
-  }
+  if (!env.userNotices) env.userNotices = std::make_shared<LoggedUserNotices>(logger);
   if (!env.urlOpener)
     env.urlOpener = std::make_shared<HostUrlOpener>(std::set<std::string>{}, nullptr);
   if (!env.isLocalNotificationEnabled) {

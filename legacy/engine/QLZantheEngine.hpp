@@ -111,8 +111,9 @@ struct QLZantheEngineEnvironment {
   // session's request client.
   std::shared_ptr<QLPRulesDownloader> rulesDownloader;
   // What the rules' message and URL actions show the user (alerts, local notifications) and
-  // where the application's state is read; null: LinuxUserNotices that write each notice as a
-  // line of the engine's log.
+  // where the application's state is read; null: each notice becomes a line of the engine's log
+  // (as LinuxUserNotices writes it), with the application in the background exactly while the
+  // context says so.
   std::shared_ptr<UserNotices> userNotices;
   // Opens the URLs of URL actions; null: an opener that opens none (each is logged as not
   // opened).

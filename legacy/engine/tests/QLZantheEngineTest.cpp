@@ -724,7 +724,7 @@ TEST_F(QLZantheEngineTest, AZoneRulesMessageAndUrlReachTheHostsNoticesAndOpener)
 }
 
 // A host that gives no notices still learns what would have been shown: each notice becomes a line
-// of the engine's log, and a URL, with nothing to open it, stays closed.
+// of the engine's log, an alert while the application is on screen.
 TEST_F(QLZantheEngineTest, WithoutTheHostsNoticesAMessageBecomesALogLine) {
   notices_ = nullptr;
   opener_ = nullptr;
@@ -742,6 +742,21 @@ TEST_F(QLZantheEngineTest, WithoutTheHostsNoticesAMessageBecomesALogLine) {
   };
   ASSERT_TRUE(pumpUntil([&] { return shown() > 0; }));
   settle();
+  EXPECT_EQ(shown(), 1);
+
+  // In the background, as the context says, the message becomes a local notification.
+  ZantheSDKContext::shared()->setApplicationState(SDKApplicationState::background);
+  walkOut(*simulator);
+  fix_.coordinate = {kYardLat, kYardLon};
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  const auto notified = [&] {
+    return std::ranges::count(capture.messages("QLZantheEngine"),
+                              "Local notification: Welcome - to the yard");
+  };
+  ASSERT_TRUE(pumpUntil([&] { return notified() > 0; }));
+  settle();
+  EXPECT_EQ(notified(), 1);
   EXPECT_EQ(shown(), 1);
 }
 
