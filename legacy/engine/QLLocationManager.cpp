@@ -61,8 +61,7 @@ nlohmann::json hostInfoOf(const QLZantheEngineEnvironment& platform) {
 
 bool localNotificationsOf(const QLLocationManager::Settings& settings, const nlohmann::json& info) {
   if (settings.localNotifications) return *settings.localNotifications;
-  const auto found = info.find(QLLocationManager::kLocalNotificationEnabledKey);
-  return found == info.end() || !found->is_boolean() || found->get<bool>();
+  return QLZantheEngine::localNotificationsEnabledIn(info);
 }
 
 bool backgroundLocationUpdatesOf(const QLLocationManager::Settings& settings,

@@ -147,8 +147,7 @@ std::expected<void, Error> makePrivateFolder(const std::filesystem::path& folder
   return {};
 }
 
-// The key of a zone in the rules by zone. The store gives zone ids back as it prints UUIDs (upper
-// case), while a rule set may spell them in lower case: a UUID is keyed in one spelling.
+// The text under `key` of the host's information; empty when it holds none.
 std::string hostText(const nlohmann::json& info, const char* key) {
   const auto found = info.is_object() ? info.find(key) : info.end();
   return info.is_object() && found != info.end() && found->is_string() ? found->get<std::string>()
@@ -185,15 +184,13 @@ void fillNoticeDefaults(QLZantheEngineEnvironment& env,
   if (!env.urlOpener)
     env.urlOpener = std::make_shared<HostUrlOpener>(std::set<std::string>{}, nullptr);
   if (!env.isLocalNotificationEnabled) {
-    const auto& info = env.hostInfo;
-    const auto found =
-        info.is_object() ? info.find(QLZantheEngine::kLocalNotificationEnabledKey) : info.end();
-    const bool enabled =
-        !info.is_object() || found == info.end() || !found->is_boolean() || found->get<bool>();
-    env.isLocalNotificationEnabled = [enabled] { return enabled; };
+    env.isLocalNotificationEnabled =
+        [enabled = QLZantheEngine::localNotificationsEnabledIn(env.hostInfo)] { return enabled; };
   }
 }
 
+// The key of a zone in the rules by zone. The store gives zone ids back as it prints UUIDs (upper
+// case), while a rule set may spell them in lower case: a UUID is keyed in one spelling.
 std::string zoneKey(const std::string& zoneId) {
   const auto uuid = Uuid::fromString(zoneId);
   return uuid ? uuid->toString() : zoneId;
@@ -537,6 +534,12 @@ QLZantheEngine::~QLZantheEngine() {
   if (auto paginator = pagination()) paginator->setEnabled(false);
   // Work the engine queued on the store finishes before the engine's collaborators go.
   if (s.store) s.store->persistentContainer()->queue()->sync([] {});
+}
+
+bool QLZantheEngine::localNotificationsEnabledIn(const nlohmann::json& hostInfo) {
+  if (!hostInfo.is_object()) return true;
+  const auto found = hostInfo.find(kLocalNotificationEnabledKey);
+  return found == hostInfo.end() || !found->is_boolean() || found->get<bool>();
 }
 
 QLZantheEngine::Environment QLZantheEngine::defaultEnvironment() {

@@ -160,6 +160,9 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   // user defaults and secret store in the data folder, the system's trust store, the built-in
   // global configuration URL and the bundle information of platform/.
   static Environment defaultEnvironment();
+  // Whether the host's information leaves local notifications on: unless its
+  // kLocalNotificationEnabledKey is false.
+  static bool localNotificationsEnabledIn(const nlohmann::json& hostInfo);
 
   // Builds and configures an engine (on the engine queue, waiting for it). Fails when the data
   // folder or the store cannot be opened. Unset members of `environment` take their defaults.

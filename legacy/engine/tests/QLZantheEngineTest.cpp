@@ -248,7 +248,7 @@ class QLZantheEngineTest : public ::testing::Test {
     env.userDefaults = std::make_shared<InMemoryUserDefaults>();
     env.secretStore = std::make_shared<FakeSecretStore>();
     env.globalConfigurationUrl = backend_->globalUrl();
-    env.hostInfo = {{"UIBackgroundModes", {"location"}}};
+    env.hostInfo = {{"UIBackgroundModes", {"location"}}, {"CFBundleDisplayName", "Yard Guide"}};
     env.rulesDownloader = downloader_;
     env.userNotices = notices_;
     env.urlOpener = opener_;
@@ -724,7 +724,7 @@ TEST_F(QLZantheEngineTest, AZoneRulesMessageAndUrlReachTheHostsNoticesAndOpener)
 }
 
 // A host that gives no notices still learns what would have been shown: each notice becomes a line
-// of the engine's log, an alert while the application is on screen.
+// of the engine's log: an alert while the application is on screen.
 TEST_F(QLZantheEngineTest, WithoutTheHostsNoticesAMessageBecomesALogLine) {
   notices_ = nullptr;
   opener_ = nullptr;
@@ -733,7 +733,10 @@ TEST_F(QLZantheEngineTest, WithoutTheHostsNoticesAMessageBecomesALogLine) {
   auto welcome = std::make_shared<QLMessageAction>("message-1");
   welcome->setTitle("Welcome");
   welcome->setMessage("to the yard");
+  auto open = std::make_shared<QLURLAction>("url-1");
+  open->setUrlText("https://example.org/offers");
   ruleSet->rules()[0]->actions().items().push_back(welcome);
+  ruleSet->rules()[0]->actions().items().push_back(open);
   auto simulator = startInTheYard(ruleSet);
 
   walkIn(*simulator);
@@ -744,7 +747,8 @@ TEST_F(QLZantheEngineTest, WithoutTheHostsNoticesAMessageBecomesALogLine) {
   settle();
   EXPECT_EQ(shown(), 1);
 
-  // In the background, as the context says, the message becomes a local notification.
+  // In the background, as the context says, the message becomes a local notification, and so
+  // does the URL, under the application's name.
   ZantheSDKContext::shared()->setApplicationState(SDKApplicationState::background);
   walkOut(*simulator);
   fix_.coordinate = {kYardLat, kYardLon};
@@ -754,9 +758,14 @@ TEST_F(QLZantheEngineTest, WithoutTheHostsNoticesAMessageBecomesALogLine) {
     return std::ranges::count(capture.messages("QLZantheEngine"),
                               "Local notification: Welcome - to the yard");
   };
-  ASSERT_TRUE(pumpUntil([&] { return notified() > 0; }));
+  const auto kept = [&] {
+    return std::ranges::count(capture.messages("QLZantheEngine"),
+                              "Local notification: Yard Guide has opened a webpage [https link]");
+  };
+  ASSERT_TRUE(pumpUntil([&] { return notified() > 0 && kept() > 0; }));
   settle();
   EXPECT_EQ(notified(), 1);
+  EXPECT_EQ(kept(), 1);
   EXPECT_EQ(shown(), 1);
 }
 
