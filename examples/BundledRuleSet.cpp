@@ -7,6 +7,8 @@
 
 #include "core/keychain/HMAC.hpp"
 #include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
+#include "legacy/rules/actions/QLMessageAction.hpp"
+#include "legacy/rules/actions/QLURLAction.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/geometry/QLBoundingBox.hpp"
@@ -152,6 +154,20 @@ BundledRuleSet BundledRuleSet::fromPage(const Page& page,
     for (const auto& [key, value] : zone.customData) {
       notify->customData()->set(key, std::make_shared<QLString>(value));
     }
+    QLArray::Items actions{checkIn, notify};
+    for (std::size_t i = 0; i < zone.actions.size(); ++i) {
+      const std::string id = zoneId + "-" + std::to_string(i);
+      if (const auto* shown = std::get_if<MessageZoneAction>(&zone.actions[i])) {
+        auto message = std::make_shared<QLMessageAction>("message-" + id);
+        message->setTitle(shown->title);
+        message->setMessage(shown->message);
+        actions.push_back(std::move(message));
+      } else if (const auto* opened = std::get_if<UrlZoneAction>(&zone.actions[i])) {
+        auto url = std::make_shared<QLURLAction>("url-" + id);
+        url->setUrl(opened->url);
+        actions.push_back(std::move(url));
+      }
+    }
     for (const auto& feature : zone.geofeatures) {
       if (feature.type() != GeoFeatureType::fence) continue;
       if (enabledFences && enabledFences->count(feature.geoFeatureId()) == 0) continue;
@@ -174,7 +190,7 @@ BundledRuleSet BundledRuleSet::fromPage(const Page& page,
         filter = std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{
             filter, std::make_shared<QLTimeOfDayRangeFilter>(QLRangeSet(std::move(ranges)))});
       }
-      auto rule = QLRule::ruleWithFilter(std::move(filter), QLArray::Items{checkIn, notify});
+      auto rule = QLRule::ruleWithFilter(std::move(filter), actions);
       rule->setName(zone.name + " / " + feature.name());
       rules.push_back(std::move(rule));
     }

@@ -8,7 +8,8 @@
 // Each fence of a zone becomes one rule: its fence filter, under a composite filter with the
 // zone's time-of-day window when its entry conditions name one (below), and the zone's two
 // actions: a zone check-in/out action (check-outs only for zones that trigger on exit) and an
-// application-notification action carrying the zone's custom data.
+// application-notification action carrying the zone's custom data, followed by a message or URL
+// action for each of the zone's own actions, in the page's order.
 // Beacons are left out (the example track carries no sightings).
 //
 // Time windows: an entry condition that is a `timeActive`, an `or` of only `timeActive`s, or an

@@ -39,7 +39,7 @@ const char* const kHelpText =
 Without files: the SDK's whole road through its public API. A backend starts in-process on
 127.0.0.1 (an ephemeral port) and serves, for a test API key, the global configuration record,
 authentication, the rule set made from the bundled zones (a rule per fence, with the zone's
-time-of-day windows), the zone page, the event API and telemetry. The location manager is created
+time-of-day windows and its message and URL actions), the zone page, the event API and telemetry. The location manager is created
 over a location simulator, authenticates, and the bundled track is replayed under a manual clock,
 so half an hour of track takes moments. The output:
 
@@ -50,9 +50,13 @@ so half an hour of track takes moments. The output:
   HH:MM:SS  check-in  FENCE ...      a check-in the delegate heard: fence (and its name), zone,
                                      time of the fix, whether a check-out will follow
   HH:MM:SS  check-out FENCE ...      a check-out: fence, zone, time and dwell in whole minutes
+  HH:MM:SS  notification shown ...   what a zone's message action showed the user (an alert
+                                     "TITLE": MESSAGE, as the application is on screen)
+  HH:MM:SS  URL opened ...           a URL a zone's URL action opened
             backend received ...     a trigger-event notification as it reached the event API
   Progress: P% ...                   every tenth of a long track (1000 fixes or more)
-  Summary                            the counts, each fence checked into, and whether the
+  Summary                            the counts (check-ins, check-outs, notifications shown, URLs
+                                     opened), each fence checked into, and whether the
                                      backend received each notification exactly once
 
 --backend URL   the global configuration address of another backend instead of the in-process
@@ -229,6 +233,55 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
   std::vector<Visit> checkOuts_;
 };
 
+// What the SDK shows the user and the URLs it opens, printed as they come: the application counts
+// as on screen throughout, so messages are alerts and URLs open at once. The example application
+// opens web pages and its own "zanthe-example" links. Called on the main queue; `mutex_` guards
+// the counts for the summary.
+class HostNotices final : public UserNotices, public UrlOpener {
+ public:
+  explicit HostNotices(std::shared_ptr<const Clock> clock) : clock_(std::move(clock)) {}
+
+  ApplicationState applicationState() const override { return ApplicationState::active; }
+  AlertOutcome presentAlert(const std::string& title, const std::string& message) override {
+    std::cout << now() << "  notification shown  alert \"" << title << "\": " << message << "\n";
+    std::lock_guard lock(mutex_);
+    ++shown_;
+    return AlertOutcome::shown;
+  }
+  void presentLocalNotification(const LocalNotification& notification) override {
+    std::cout << now() << "  notification shown  local notification \"" << notification.body << "\""
+              << (notification.url ? " with a link" : "") << "\n";
+    std::lock_guard lock(mutex_);
+    ++shown_;
+  }
+
+  bool canOpenURL(const Url& url) const override { return opener_.canOpenURL(url); }
+  void openURL(const Url& url) override {
+    std::cout << now() << "  URL opened          " << url.toString() << "\n";
+    std::lock_guard lock(mutex_);
+    ++opened_;
+  }
+
+  std::size_t shown() const {
+    std::lock_guard lock(mutex_);
+    return shown_;
+  }
+  std::size_t opened() const {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+
+ private:
+  std::string now() const { return clockTime(clock_->now()); }
+
+  const std::shared_ptr<const Clock> clock_;
+  // Decides which schemes open; the opening itself is the line above.
+  const HostUrlOpener opener_{{"https", "http", "zanthe-example"}, [](const Url&) {}};
+  mutable std::mutex mutex_;  // guards the counts
+  std::size_t shown_ = 0;
+  std::size_t opened_ = 0;
+};
+
 // Lets the SDK finish with what the last step gave it: the platform callbacks hop from the main
 // queue to the sensors queue and on to the engine queue, whose delegate calls come back to the
 // main queue. Each round posts a marker to both queues and pumps the main queue until both have
@@ -370,6 +423,9 @@ int runSdkRoad(const SdkRoadOptions& options) {
   platform.locationManager = simulator;
   platform.hostInfo = {{"UIBackgroundModes", {"location"}}};
   platform.isBackgroundLocationUpdateEnabled = [] { return true; };
+  auto notices = std::make_shared<HostNotices>(clock);
+  platform.userNotices = notices;
+  platform.urlOpener = notices;
   QLLocationManager::installEnvironment({
       .platform = std::move(platform),
       .settings = {.backgroundLocationUpdates = true, .localNotifications = true},
@@ -486,6 +542,8 @@ int runSdkRoad(const SdkRoadOptions& options) {
   for (const auto& visit : checkIns) ++visits[visit.fence];
   std::cout << "\nSummary\n";
   std::cout << "  Check-ins: " << checkIns.size() << ", check-outs: " << checkOuts.size() << "\n";
+  std::cout << "  Notifications shown: " << notices->shown()
+            << ", URLs opened: " << notices->opened() << "\n";
   std::cout << "Fences checked in: " << visits.size() << "\n";
   for (const auto& [id, count] : visits) {
     std::cout << "  " << id << ": " << count << (count == 1 ? " check-in" : " check-ins") << "\n";

@@ -3,8 +3,9 @@
 // from it, creates the location manager over a location simulator, authenticates with a test API
 // key, replays the track through the simulator under a manual clock (as fast as the SDK keeps up),
 // and prints what a host developer wants to see: authentication state changes, the zones of each
-// rule set, every check-in and check-out the delegate hears, and each trigger-event notification
-// the backend received, then a summary (see `kHelpText` for the lines).
+// rule set, every check-in and check-out the delegate hears, each notification shown to the user
+// and URL opened for the zones' message and URL actions, and each trigger-event notification the
+// backend received, then a summary (see `kHelpText` for the lines).
 //
 //   SdkRoadOptions options{.pagePath = "zones.json", .trackPath = "track.csv"};
 //   return runSdkRoad(options);   // 0 when the road ran, 1 on a bad file or no authentication

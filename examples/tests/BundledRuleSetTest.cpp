@@ -11,6 +11,8 @@
 
 #include "examples/BundledRuleSet.hpp"
 #include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
+#include "legacy/rules/actions/QLMessageAction.hpp"
+#include "legacy/rules/actions/QLURLAction.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
@@ -151,26 +153,44 @@ TEST(BundledRuleSetTest, EveryFenceOfThePageIsARuleThatSurvivesTheNotation) {
     }
   }
   EXPECT_FALSE(windowed.empty());
+  int withActions = 0;
   for (const auto& rule : (*copy)->rules()) {
     const auto fences = rule->filter()->fences();
     ASSERT_EQ(fences.size(), 1u);
     const std::string id = bundled.geoFeatureIdOf(fences.front()->ID().value_or(""));
     const bool timed = dynamic_cast<const QLCompositeFilter*>(rule->filter().get()) != nullptr;
     EXPECT_EQ(timed, windowed.count(id) == 1) << id;
-    ASSERT_EQ(rule->actions().items().size(), 2u) << id;
+    const Zone& zone = *zoneOfFence.at(id);
+    const auto& actions = rule->actions().items();
+    ASSERT_EQ(actions.size(), 2u + zone.actions.size()) << id;
     const auto checkIn =
         std::dynamic_pointer_cast<const QLZoneCheckInOutAction>(rule->actions().items()[0]);
     const auto notify = std::dynamic_pointer_cast<const QLApplicationNotificationAction>(
         rule->actions().items()[1]);
     ASSERT_NE(checkIn, nullptr) << id;
     ASSERT_NE(notify, nullptr) << id;
-    const Zone& zone = *zoneOfFence.at(id);
     EXPECT_EQ(checkIn->zoneId(), zone.zoneId.toString()) << id;
     EXPECT_EQ(checkIn->zoneName(), zone.name) << id;
     EXPECT_EQ(checkIn->checkOut(), zone.triggerOnExit) << id;
     EXPECT_TRUE(checkIn->notifyApplication()) << id;
     EXPECT_EQ(notify->customDataValues().size(), zone.customData.size()) << id;
+    // The zone's own actions follow, in the page's order, read back as they were written.
+    for (std::size_t i = 0; i < zone.actions.size(); ++i) {
+      const auto& shown = actions[2 + i];
+      if (const auto* message = std::get_if<MessageZoneAction>(&zone.actions[i])) {
+        const auto action = std::dynamic_pointer_cast<const QLMessageAction>(shown);
+        ASSERT_NE(action, nullptr) << id << " action " << i;
+        EXPECT_EQ(action->title(), message->title) << id;
+        EXPECT_EQ(action->message(), message->message) << id;
+      } else {
+        const auto action = std::dynamic_pointer_cast<const QLURLAction>(shown);
+        ASSERT_NE(action, nullptr) << id << " action " << i;
+        EXPECT_EQ(action->url(), std::get<UrlZoneAction>(zone.actions[i]).url) << id;
+      }
+    }
+    withActions += zone.actions.empty() ? 0 : 1;
   }
+  EXPECT_GT(withActions, 0) << "the page's zone actions went untested";
 }
 
 }  // namespace

@@ -16,9 +16,12 @@ EXPECTED.json lists (fence and minutes after midnight, from and to) must be hear
 within its span, and nothing else.
 
 Either way the in-process backend must have received one trigger-event notification for each
-check-in and check-out the delegate heard, each exactly once. Exits 1 with the differences.
+check-in and check-out the delegate heard, each exactly once. The SDK road must also show each
+message and open each URL of a zone's actions exactly once for each check-in into that zone, and
+nothing else. Exits 1 with the differences.
 """
 import json
+from collections import Counter
 import re
 import subprocess
 import sys
@@ -27,6 +30,8 @@ ENTERED = re.compile(r"^\s+-> entered (\S+)")
 FIX = re.compile(r"^(\d\d):(\d\d):(\d\d)  ")
 CHECK_IN = re.compile(r"^(\d\d):(\d\d):(\d\d)  check-in   (\S+) \(.*\), zone (.*?)(,|$)")
 CHECK_OUT = re.compile(r"^(\d\d):(\d\d):(\d\d)  check-out  (\S+) ")
+SHOWN = re.compile(r'^\d\d:\d\d:\d\d  notification shown  alert "(.*)": (.*)$')
+OPENED = re.compile(r"^\d\d:\d\d:\d\d  URL opened +(\S+)$")
 RECEIVED = re.compile(r"^Trigger-event notifications received by the backend: (\d+), (.*)$")
 
 
@@ -84,6 +89,32 @@ def backend_faults(road, heard):
     return faults
 
 
+def notice_faults(road, actions_of, check_in_zones):
+    """The notices and URLs of the road against its check-ins' zone actions, each exactly once."""
+    expected = Counter()
+    for zone in check_in_zones:
+        for action in actions_of.get(zone, []):
+            if action["type"] == "message":
+                expected[("alert", action["title"], action["message"])] += 1
+            elif action["type"] == "url":
+                expected[("url", action["url"])] += 1
+    shown = Counter()
+    for line in road.splitlines():
+        m = SHOWN.match(line)
+        if m:
+            shown[("alert", m[1], m[2])] += 1
+        m = OPENED.match(line)
+        if m:
+            shown[("url", m[1])] += 1
+    faults = []
+    for notice in sorted(set(expected) | set(shown)):
+        if shown[notice] != expected[notice]:
+            faults.append(f"{notice} shown {shown[notice]} times for {expected[notice]} check-ins")
+    if not expected:
+        faults.append("no check-in into a zone with actions: the notices went untested")
+    return faults
+
+
 def report(faults):
     for fault in faults:
         print("FAULT:", fault)
@@ -128,6 +159,7 @@ def main():
         zones = json.load(f)["zones"]
     zone_of = {}
     windows = {}
+    actions_of = {zone["name"]: zone.get("actions", []) for zone in zones}
     arealess = set()
     for zone in zones:
         windows[zone["name"]] = windows_of(zone.get("triggerOnEntryConditions"))
@@ -160,6 +192,7 @@ def main():
         return 1
     faults = []
     checked_in = set()
+    check_in_zones = []
     heard = 0
     for line in road.splitlines():
         check_in = CHECK_IN.match(line)
@@ -167,6 +200,7 @@ def main():
             heard += 1
             fence, zone = check_in[4], check_in[5]
             checked_in.add(fence)
+            check_in_zones.append(zone)
             seconds = int(check_in[1]) * 3600 + int(check_in[2]) * 60 + int(check_in[3])
             if not allowed(windows.get(zone, []), seconds):
                 faults.append(f"{fence} checked in at {check_in[1]}:{check_in[2]} outside "
@@ -179,6 +213,7 @@ def main():
     if not blocked:
         faults.append("no entry fell outside a time window: the conditions went untested")
     faults += backend_faults(road, heard)
+    faults += notice_faults(road, actions_of, check_in_zones)
     return report(faults)
 
 

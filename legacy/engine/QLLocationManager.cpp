@@ -59,6 +59,11 @@ nlohmann::json hostInfoOf(const QLZantheEngineEnvironment& platform) {
   return nlohmann::json::object();
 }
 
+bool localNotificationsOf(const QLLocationManager::Settings& settings, const nlohmann::json& info) {
+  if (settings.localNotifications) return *settings.localNotifications;
+  return QLZantheEngine::localNotificationsEnabledIn(info);
+}
+
 bool backgroundLocationUpdatesOf(const QLLocationManager::Settings& settings,
                                  const nlohmann::json& info) {
   if (settings.backgroundLocationUpdates) return *settings.backgroundLocationUpdates;
@@ -182,6 +187,10 @@ QLLocationManager::QLLocationManager(Private, Environment environment)
                                                   info = hostInfoOf(platform)] {
       return backgroundLocationUpdatesOf(settings, info);
     };
+  }
+  if (!platform.isLocalNotificationEnabled) {
+    platform.isLocalNotificationEnabled =
+        [enabled = localNotificationsOf(env_.settings, hostInfoOf(platform))] { return enabled; };
   }
   if (!env_.sensorsQueue) env_.sensorsQueue = QLSensorsQueue::sharedQueue();
   if (!env_.engineQueue) env_.engineQueue = QLZantheQueue();
@@ -385,10 +394,7 @@ bool QLLocationManager::isBackgroundLocationUpdateEnabled() const {
 }
 
 bool QLLocationManager::isLocalNotificationEnabled() const {
-  if (env_.settings.localNotifications) return *env_.settings.localNotifications;
-  const auto info = hostInfoOf(env_.platform);
-  const auto found = info.find(kLocalNotificationEnabledKey);
-  return found == info.end() || !found->is_boolean() || found->get<bool>();
+  return env_.platform.isLocalNotificationEnabled();
 }
 
 // ---- Zone disabling ---------------------------------------------------------------------------

@@ -76,7 +76,8 @@ class QLLocationManager final : public LocationManager,
   // Host information dictionary keys.
   static constexpr const char* kBackgroundModesKey = "UIBackgroundModes";
   static constexpr const char* kBackgroundModeLocation = "location";
-  static constexpr const char* kLocalNotificationEnabledKey = "QLZantheLocalNotificationEnabled";
+  static constexpr const char* kLocalNotificationEnabledKey =
+      QLZantheEngine::kLocalNotificationEnabledKey;
 
   // Log texts.
   static constexpr const char* kZoneAlreadyDisabled = "Zone already disabled, ignoring {}";
@@ -100,8 +101,11 @@ class QLLocationManager final : public LocationManager,
   // What the manager and its engine run on. `platform` is the engine's environment: the
   // platform location manager (a LocationSimulator replaying a track, the gpsd one, ...), the
   // main queue the host pumps, clock and timers, the private data folder, trusted CAs, the
-  // default global configuration URL, the host's information dictionary. Unset members take the
-  // process's defaults (the shared main queue, the system timers, a simulator fed nothing, ...).
+  // default global configuration URL, the host's information dictionary, and what the rules'
+  // message and URL actions show and open (`userNotices`, `urlOpener`). Unset members take the
+  // process's defaults (the shared main queue, the system timers, a simulator fed nothing, notices
+  // written to the log, an opener that opens nothing, ...); an unset local-notification switch
+  // follows `settings`.
   struct Environment {
     QLZantheEngineEnvironment platform;
     // Where requirement changes and zone suppression run; default the shared sensors queue.

@@ -11,8 +11,10 @@
 #include "legacy/engine/QLUncaughtExceptionLogFileHandler.hpp"
 #include "legacy/infrastructure/logging/QLAppendLogToFile.hpp"
 #include "legacy/infrastructure/utilities/QLDateText.hpp"
+#include "legacy/rules/actions/QLActionServices.hpp"
 #include "persistence/DataController.hpp"
 #include "platform/BundleInfo.hpp"
+#include "platform/MainQueue.hpp"
 
 namespace zanthe {
 namespace {
@@ -59,6 +61,8 @@ QLZantheAppDelegate::QLZantheAppDelegate(std::shared_ptr<ApplicationDelegate> ho
       installExceptionHandler_(environment.installExceptionHandler
                                    ? std::move(environment.installExceptionHandler)
                                    : std::function(QLInstallUncaughtExceptionLogFileHandler)),
+      urlOpener_(std::move(environment.urlOpener)),
+      mainQueue_(environment.mainQueue ? std::move(environment.mainQueue) : MainQueue::shared()),
       logger_(LogFactory::create(kLogScope)) {}
 
 QLZantheAppDelegate::~QLZantheAppDelegate() {
@@ -135,6 +139,24 @@ void QLZantheAppDelegate::willResignActive() {
 void QLZantheAppDelegate::willTerminate() {
   if (engine_) engine_->applicationWillTerminate();
   ForwardingApplicationDelegate::willTerminate();
+}
+
+void QLZantheAppDelegate::didReceiveLocalNotification(const LocalNotification& notification) {
+  openKeptUrl(notification);
+  ForwardingApplicationDelegate::didReceiveLocalNotification(notification);
+}
+
+void QLZantheAppDelegate::handleActionWithIdentifier(const std::string& identifier,
+                                                     const LocalNotification& notification,
+                                                     std::function<void()> completionHandler) {
+  openKeptUrl(notification);
+  ForwardingApplicationDelegate::handleActionWithIdentifier(identifier, notification,
+                                                            std::move(completionHandler));
+}
+
+void QLZantheAppDelegate::openKeptUrl(const LocalNotification& notification) const {
+  if (!notification.url) return;
+  QLOpenURL({.urlOpener = urlOpener_, .mainQueue = mainQueue_}, *notification.url);
 }
 
 std::optional<Error> QLZantheAppDelegate::storeError() const {

@@ -14,6 +14,8 @@
 // keep-awake interval requirement on the accelerometer; each background acceleration sample and
 // each background location change counts as a wake-up (`didWakeUpInBackground`), which appends
 // the battery level to the battery log when the host's "QLZantheBatteryLoggingEnabled" is true.
+// A local notification the user answers that keeps a URL (a URL action's, made while the
+// application was in the background) opens that URL through the environment's opener.
 //
 // Threads: lifecycle calls arrive on the main thread. Detected beacons, acceleration samples and
 // locations arrive on the sensors queue. `mutex_` guards the keep-awake state and the
@@ -40,7 +42,9 @@
 #include "platform/Battery.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Error.hpp"
+#include "platform/Executor.hpp"
 #include "platform/ForwardingApplicationDelegate.hpp"
+#include "platform/UrlOpener.hpp"
 
 namespace zanthe {
 
@@ -94,6 +98,12 @@ class QLZantheAppDelegate final : public ForwardingApplicationDelegate {
     // Installs the uncaught-exception log when the host's "QLZantheExceptionLoggingEnabled" is
     // true. Empty: QLInstallUncaughtExceptionLogFileHandler.
     std::function<void()> installExceptionHandler;
+    // Opens the URL that a URL action's local notification keeps, once the user answers the
+    // notification; the engine's opener is the one to give. Null: such a URL is logged as not
+    // opened.
+    std::shared_ptr<UrlOpener> urlOpener;
+    // Where that URL opens. Empty: MainQueue::shared().
+    std::shared_ptr<Executor> mainQueue;
   };
 
   QLZantheAppDelegate(std::shared_ptr<ApplicationDelegate> hostDelegate, Environment environment);
@@ -105,6 +115,12 @@ class QLZantheAppDelegate final : public ForwardingApplicationDelegate {
   void didBecomeActive() override;
   void willResignActive() override;
   void willTerminate() override;
+  // A notification the user answered (opened, or chose an action of) that keeps a URL: the URL
+  // opens, later, on the main queue; then the call is passed on.
+  void didReceiveLocalNotification(const LocalNotification& notification) override;
+  void handleActionWithIdentifier(const std::string& identifier,
+                                  const LocalNotification& notification,
+                                  std::function<void()> completionHandler) override;
 
   // The error of the last launch's store opening (domain kStoreErrorDomain), if it failed.
   std::optional<Error> storeError() const;
@@ -125,6 +141,7 @@ class QLZantheAppDelegate final : public ForwardingApplicationDelegate {
   void detectedBeaconsChanged(const QLPBeaconSensor::BeaconRanges& detected);
   bool hostSwitch(const char* key) const;
   void lifeCycleLine(const std::string& line) const;
+  void openKeptUrl(const LocalNotification& notification) const;
 
   const std::shared_ptr<QLZantheEngineLifecycle> engine_;
   const std::shared_ptr<ZantheSDKContext> context_;
@@ -138,6 +155,8 @@ class QLZantheAppDelegate final : public ForwardingApplicationDelegate {
   const Clock& clock_;
   const std::function<std::string()> installRef_;
   const std::function<void()> installExceptionHandler_;
+  const std::shared_ptr<UrlOpener> urlOpener_;
+  const std::shared_ptr<Executor> mainQueue_;
   const std::shared_ptr<Logger> logger_;
 
   mutable std::mutex mutex_;  // guards the fields below

@@ -68,6 +68,8 @@
 #include "persistence/store/PersistentContainer.hpp"
 #include "persistence/store/StoreLocation.hpp"
 #include "platform/BundleInfo.hpp"
+#include "platform/HostUrlOpener.hpp"
+#include "platform/LinuxUserNotices.hpp"
 #include "platform/LocationSimulator.hpp"
 #include "platform/MainQueue.hpp"
 #include "platform/SerialQueue.hpp"
@@ -211,6 +213,48 @@ std::vector<std::vector<LocationCoordinate2D>> polygonalFencesOf(
     }
   }
   return fences;
+}
+
+// The text under `key` of the host's information; empty when it holds none.
+std::string hostText(const nlohmann::json& info, const char* key) {
+  const auto found = info.is_object() ? info.find(key) : info.end();
+  return info.is_object() && found != info.end() && found->is_string() ? found->get<std::string>()
+                                                                       : std::string();
+}
+
+// The notices of a host that gave none: each notice a line of the engine's log, the application
+// on screen or not as the application hooks keep it in the context.
+class LoggedUserNotices final : public UserNotices {
+ public:
+  explicit LoggedUserNotices(std::shared_ptr<ScopedLogger> logger)
+      : lines_([logger = std::move(logger)](const std::string& line) { logger->info(line); }) {}
+
+  ApplicationState applicationState() const override {
+    return ZantheSDKContext::shared()->applicationState() == SDKApplicationState::background
+               ? ApplicationState::background
+               : ApplicationState::active;
+  }
+  AlertOutcome presentAlert(const std::string& title, const std::string& message) override {
+    return lines_.presentAlert(title, message);
+  }
+  void presentLocalNotification(const LocalNotification& notification) override {
+    lines_.presentLocalNotification(notification);
+  }
+
+ private:
+  LinuxUserNotices lines_;
+};
+
+// The host's notices, URL opener and local-notification switch, where it gave none.
+void fillNoticeDefaults(QLZantheEngineEnvironment& env,
+                        const std::shared_ptr<ScopedLogger>& logger) {
+  if (!env.userNotices) env.userNotices = std::make_shared<LoggedUserNotices>(logger);
+  if (!env.urlOpener)
+    env.urlOpener = std::make_shared<HostUrlOpener>(std::set<std::string>{}, nullptr);
+  if (!env.isLocalNotificationEnabled) {
+    env.isLocalNotificationEnabled =
+        [enabled = QLZantheEngine::localNotificationsEnabledIn(env.hostInfo)] { return enabled; };
+  }
 }
 
 // The key of a zone in the rules by zone. The store gives zone ids back as it prints UUIDs (upper
@@ -568,6 +612,12 @@ QLZantheEngine::~QLZantheEngine() {
   if (s.store) s.store->persistentContainer()->queue()->sync([] {});
 }
 
+bool QLZantheEngine::localNotificationsEnabledIn(const nlohmann::json& hostInfo) {
+  if (!hostInfo.is_object()) return true;
+  const auto found = hostInfo.find(kLocalNotificationEnabledKey);
+  return found == hostInfo.end() || !found->is_boolean() || found->get<bool>();
+}
+
 QLZantheEngine::Environment QLZantheEngine::defaultEnvironment() {
   Environment environment;
   environment.dataDirectory = defaultDataDirectory();
@@ -645,6 +695,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
     auto simulator = LocationSimulator::create(*env.timers, env.mainQueue);
     env.locationManager = std::move(simulator);
   }
+  fillNoticeDefaults(env, s.logger);
   const Clock& clock = *env.clock;
   TimerService& timers = *env.timers;
   const std::string installRef = ZantheSDKContext::shared()->installRef().toString();
@@ -868,6 +919,10 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
       .mainQueue = env.mainQueue,
       .currentLocation = currentFix,
       .clock = sharedClock,
+      .notices = env.userNotices,
+      .urlOpener = env.urlOpener,
+      .isLocalNotificationEnabled = env.isLocalNotificationEnabled,
+      .displayName = hostText(env.hostInfo, kDisplayNameKey),
   });
   s.rulesEvaluator->setActionEnvironment(s.actionEnvironment);
   s.fenceCheckOutManager->setActionEnvironment(s.actionEnvironment);

@@ -56,7 +56,9 @@
 #include "platform/LocationManager.hpp"
 #include "platform/SecretStore.hpp"
 #include "platform/Timer.hpp"
+#include "platform/UrlOpener.hpp"
 #include "platform/UserDefaults.hpp"
+#include "platform/UserNotices.hpp"
 
 namespace zanthe {
 
@@ -125,6 +127,17 @@ struct QLZantheEngineEnvironment {
   // Where rule sets come from; null: the rule-set request of the older transport over the
   // session's request client.
   std::shared_ptr<QLPRulesDownloader> rulesDownloader;
+  // What the rules' message and URL actions show the user (alerts, local notifications) and
+  // where the application's state is read; null: each notice becomes a line of the engine's log
+  // (as LinuxUserNotices writes it), with the application in the background exactly while the
+  // context says so.
+  std::shared_ptr<UserNotices> userNotices;
+  // Opens the URLs of URL actions; null: an opener that opens none (each is logged as not
+  // opened).
+  std::shared_ptr<UrlOpener> urlOpener;
+  // Whether local notifications may be shown (off: their text is logged instead); none: unless
+  // the host information's "QLZantheLocalNotificationEnabled" is false.
+  std::function<bool()> isLocalNotificationEnabled;
 };
 
 class QLZantheEngine final : public QLZantheEngineLifecycle,
@@ -150,6 +163,10 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
       "operate in background mode, you will need to have UIBackgroundModes key (with the location "
       "value) in your application's Info.plist file";
   static constexpr const char* kDefaultTriggerEngineText = "QL";
+  // Host information keys: the local-notification switch (a Boolean) and the application's name
+  // in the URL action's notification.
+  static constexpr const char* kLocalNotificationEnabledKey = "QLZantheLocalNotificationEnabled";
+  static constexpr const char* kDisplayNameKey = "CFBundleDisplayName";
   // Error domain of the engine's own refusals (an endpoint that may not carry the API key).
   static constexpr const char* kErrorDomain = "QLZantheEngine";
   static constexpr int kInsecureEndpoint = 1;
@@ -161,6 +178,9 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   // user defaults and secret store in the data folder, the system's trust store, the built-in
   // global configuration URL and the bundle information of platform/.
   static Environment defaultEnvironment();
+  // Whether the host's information leaves local notifications on: unless its
+  // kLocalNotificationEnabledKey is false.
+  static bool localNotificationsEnabledIn(const nlohmann::json& hostInfo);
 
   // Builds and configures an engine (on the engine queue, waiting for it). Fails when the data
   // folder or the store cannot be opened, or the device profile is unknown. Unset members of

@@ -1,6 +1,7 @@
 // QLZantheSDK: the one include a host application needs for the framework's public API: the
 // location manager, the delegates it calls, the zone summaries it hands over, and the platform
-// pieces a host installs before first use (the location simulator, the main queue it pumps).
+// pieces a host installs before first use (the location simulator, the main queue it pumps, the
+// notices and URL opener through which the SDK shows the user its messages and opens URLs).
 //
 //   #include "legacy/engine/QLZantheSDK.hpp"   // installed also as <QLZantheSDK.hpp>
 //
@@ -19,6 +20,8 @@
 #include "legacy/rules/actions/QLPLocationDelegate.hpp"
 #include "legacy/rules/actions/QLZoneInfo.hpp"
 #include "platform/HostExit.hpp"
+#include "platform/HostUrlOpener.hpp"
+#include "platform/LinuxUserNotices.hpp"
 #include "platform/Location.hpp"
 #include "platform/LocationAuthorization.hpp"
 #include "platform/LocationSimulator.hpp"

@@ -2,7 +2,7 @@
 // check-in and check-out, notifications, messages, URLs). Kinds that can be unusable also declare
 // QLPValidatable; the rule-set cleaning removes those that are not valid.
 //
-//   class QLMessageAction : public QLClass<QLMessageAction, QLAction>, public QLPValidatable {...};
+//   class QLURLAction : public QLClass<QLURLAction, QLAction>, public QLPValidatable {...};
 //   action->firedByRuleEvaluator(evaluator, {rule});  // the evaluator, on the rule's crossing
 //
 // The evaluator fires an action under its own mutex, on the thread that reported the criterion

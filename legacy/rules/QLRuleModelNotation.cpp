@@ -9,6 +9,8 @@
 #include "legacy/rules/QLRuleFence.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
+#include "legacy/rules/actions/QLMessageAction.hpp"
+#include "legacy/rules/actions/QLURLAction.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/geometry/QLBoundingBox.hpp"
@@ -273,6 +275,13 @@ void QLRuleModelNotation::registerClasses(QLTypeRegistry::Builder& b) {
        text(QLApplicationNotificationAction::kClassName))
       .property("customData", &QLApplicationNotificationAction::customData,
                 &QLApplicationNotificationAction::setCustomData);
+  b.addClass<QLMessageAction, QLAction>(text(QLMessageAction::kClassName))
+      .property("title", &QLMessageAction::title, &QLMessageAction::setTitle)
+      .property("message", &QLMessageAction::message, &QLMessageAction::setMessage)
+      .property("iconURL", &QLMessageAction::iconURL, &QLMessageAction::setIconURL);
+  // The URL goes as its text; a text that is no URL reads back and makes the action invalid.
+  b.addClass<QLURLAction, QLAction>(text(QLURLAction::kClassName))
+      .property("url", &QLURLAction::urlText, &QLURLAction::setUrlText);
   b.addClass<QLRuleSet, QLManagedObject>(
        text(QLRuleSet::kClassName), [] { return std::make_shared<QLRuleSet>(QLRuleSet::Rules{}); })
       .property("rules", &QLRuleSet::rules,

@@ -21,6 +21,8 @@
 #include "platform/LocationSimulator.hpp"
 #include "platform/MainQueue.hpp"
 #include "testing/CapturingLogMsg.hpp"
+#include "testing/FakeUrlOpener.hpp"
+#include "testing/FakeUserNotices.hpp"
 #include "testing/ManualExecutor.hpp"
 #include "testing/ManualTimerService.hpp"
 #include "testing/RecordingLocationDelegate.hpp"
@@ -567,6 +569,53 @@ TEST(QLLocationManagerNoEngineTest, AuthenticationFailsAtOnceWithoutAnEngine) {
   EXPECT_EQ(session->failures.size(), 1u);
   EXPECT_EQ(manager->authenticationState().get(), 0);
   EXPECT_THAT(manager->zoneInfos(), IsEmpty());
+}
+
+// The host's notices and URL opener travel to the engine it makes; the local-notification switch
+// it hands over follows the host's setting, else its information dictionary, else on.
+TEST(QLLocationManagerNoEngineTest, TheHostsNoticesOpenerAndNotificationSwitchReachTheEngine) {
+  struct Case {
+    const char* name;
+    std::optional<bool> setting;
+    nlohmann::json hostInfo;
+    bool enabled;
+  };
+  const nlohmann::json off = {{"QLZantheLocalNotificationEnabled", false}};
+  const Case cases[] = {
+      {"nothing said", std::nullopt, {{"CFBundleDisplayName", "Yard Guide"}}, true},
+      {"the host information says off", std::nullopt, off, false},
+      {"the setting wins over the host information", true, off, true},
+      {"the setting says off", false, {{"CFBundleDisplayName", "Yard Guide"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualTimerService timers;
+    auto main = std::make_shared<ManualExecutor>("main");
+    auto notices = std::make_shared<FakeUserNotices>();
+    auto opener = std::make_shared<FakeUrlOpener>(std::set<std::string>{"https"});
+    std::optional<QLZantheEngineEnvironment> given;
+    auto manager = QLLocationManager::create(
+        {.platform = {.mainQueue = main,
+                      .timers = unowned(timers),
+                      .locationManager = LocationSimulator::create(timers, main),
+                      .hostInfo = c.hostInfo,
+                      .userNotices = notices,
+                      .urlOpener = opener},
+         .sensorsQueue = std::make_shared<ManualExecutor>("sensors"),
+         .engineQueue = std::make_shared<ManualExecutor>("engine"),
+         .settings = {.localNotifications = c.setting},
+         .makeEngine = [&](const QLZantheEngineEnvironment& platform)
+             -> std::shared_ptr<QLLocationManagerEngine> {
+           given = platform;
+           return nullptr;
+         }});
+    ASSERT_TRUE(given.has_value());
+    EXPECT_EQ(given->userNotices, notices);
+    EXPECT_EQ(given->urlOpener, opener);
+    ASSERT_TRUE(given->isLocalNotificationEnabled);
+    EXPECT_EQ(given->isLocalNotificationEnabled(), c.enabled);
+    EXPECT_EQ(manager->isLocalNotificationEnabled(), c.enabled);
+  }
 }
 
 // ---- Deprecated calls and metadata ------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "testing/FakeAccelerometer.hpp"
 #include "testing/FakeBattery.hpp"
 #include "testing/FakeBeaconSensor.hpp"
+#include "testing/FakeUrlOpener.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualExecutor.hpp"
 #include "testing/ManualTimerService.hpp"
@@ -118,6 +119,8 @@ class QLZantheAppDelegateTest : public ::testing::Test {
     env.clock = &clock;
     env.installRef = [] { return std::string("ref"); };
     env.installExceptionHandler = [this] { ++exceptionHandlerInstalls; };
+    env.urlOpener = opener;
+    env.mainQueue = mainQueue;
     return env;
   }
 
@@ -144,6 +147,8 @@ class QLZantheAppDelegateTest : public ::testing::Test {
       std::make_shared<QLCMAccelerometerSensor>(motion, sensorsQueue);
   ManualTimerService timers;
   std::shared_ptr<ManualExecutor> mainQueue = std::make_shared<ManualExecutor>("main");
+  std::shared_ptr<FakeUrlOpener> opener =
+      std::make_shared<FakeUrlOpener>(std::set<std::string>{"https"});
   std::shared_ptr<LocationSimulator> simulator =
       LocationSimulator::create(timers, mainQueue, std::make_shared<LocationAuthorization>());
   std::shared_ptr<QLCoreLocationSensor> locationSensor =
@@ -409,6 +414,44 @@ TEST_F(QLZantheAppDelegateTest, WakeUpsLogNothingUnlessTheHostSwitchIsTrue) {
     makeDelegate()->didWakeUpInBackground();
     EXPECT_FALSE(std::filesystem::exists(documents.path() / "Documents" /
                                          QLZantheAppDelegate::kBatteryLogFileName));
+  }
+}
+
+// A URL action's notification keeps its URL until the user answers it: answering it, by opening
+// it or by one of its actions, opens the URL on the main queue before the host hears the call.
+TEST_F(QLZantheAppDelegateTest, AnAnsweredNotificationOpensTheUrlItKeeps) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> url;
+    bool byAction;
+    std::size_t opened;
+  };
+  const Case cases[] = {
+      {"opened", "https://example.org/offers", false, 1},
+      {"action chosen", "https://example.org/offers", true, 1},
+      {"without a URL", std::nullopt, false, 0},
+      {"a URL the opener refuses", "tel:+15550100", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto delegate = makeDelegate();
+    LocalNotification notification{.body = "Yard Guide has opened a webpage"};
+    if (c.url) notification.url = Url::parse(*c.url);
+    bool completed = false;
+    if (c.byAction) {
+      delegate->handleActionWithIdentifier("open", notification, [&] { completed = true; });
+    } else {
+      delegate->didReceiveLocalNotification(notification);
+    }
+    EXPECT_EQ(host->take().size(), 1u);
+    EXPECT_EQ(completed, c.byAction);
+    EXPECT_TRUE(opener->opened.empty()) << "opened on the main queue only";
+    mainQueue->runAll();
+    ASSERT_EQ(opener->opened.size(), c.opened);
+    if (c.opened == 1) {
+      EXPECT_EQ(opener->opened[0], notification.url);
+    }
+    opener->opened.clear();
   }
 }
 

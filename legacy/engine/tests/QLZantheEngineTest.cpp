@@ -26,6 +26,8 @@
 #include "legacy/engine/QLZantheEngineAdapter.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
 #include "legacy/rules/QLBeacon.hpp"
+#include "legacy/rules/actions/QLMessageAction.hpp"
+#include "legacy/rules/actions/QLURLAction.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
@@ -46,8 +48,11 @@
 #include "testing/FakeBattery.hpp"
 #include "testing/CapturingLogMsg.hpp"
 #include "testing/FakeRemoteSensorHost.hpp"
+#include "testing/CapturingLogListener.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/FakeTelemetryUploader.hpp"
+#include "testing/FakeUrlOpener.hpp"
+#include "testing/FakeUserNotices.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/LegacyTransportBackend.hpp"
 #include "testing/LocalBackend.hpp"
@@ -279,8 +284,10 @@ class QLZantheEngineTest : public ::testing::Test {
     env.userDefaults = std::make_shared<InMemoryUserDefaults>();
     env.secretStore = std::make_shared<FakeSecretStore>();
     env.globalConfigurationUrl = backend_->globalUrl();
-    env.hostInfo = {{"UIBackgroundModes", {"location"}}};
+    env.hostInfo = {{"UIBackgroundModes", {"location"}}, {"CFBundleDisplayName", "Yard Guide"}};
     env.rulesDownloader = downloader_;
+    env.userNotices = notices_;
+    env.urlOpener = opener_;
     return env;
   }
 
@@ -402,6 +409,10 @@ class QLZantheEngineTest : public ::testing::Test {
   TemporaryDirectory folder_;
   // Owned jointly with the engine's store, which outlives the test.
   std::shared_ptr<ManualClock> clockOwner_ = std::make_shared<ManualClock>();
+  // Shown and opened on the main queue, which the test pumps; read there only.
+  std::shared_ptr<FakeUserNotices> notices_ = std::make_shared<FakeUserNotices>();
+  std::shared_ptr<FakeUrlOpener> opener_ =
+      std::make_shared<FakeUrlOpener>(std::set<std::string>{"https"});
   std::shared_ptr<ManualTimerService> timersOwner_ =
       std::make_shared<ManualTimerService>(*clockOwner_);
   ManualClock& clock_ = *clockOwner_;
@@ -722,6 +733,77 @@ TEST_F(QLZantheEngineTest, AWalkThroughAZoneFenceChecksInAndOutAndPostsBoth) {
   settle();
   EXPECT_EQ(backend_->received(LocalBackend::kEventPath).size(), 2u);
   EXPECT_THAT(telemetryTypes(), Contains("zoneCheckedOutFromFence"));
+}
+
+// The host's notices and opener given in the environment are what a zone rule's message and URL
+// actions reach; the application's name in the URL's notification comes from the host
+// information.
+TEST_F(QLZantheEngineTest, AZoneRulesMessageAndUrlReachTheHostsNoticesAndOpener) {
+  const Url offers = *Url::parse("https://example.org/offers");
+  auto ruleSet = yardRuleSet();
+  auto welcome = std::make_shared<QLMessageAction>("message-1");
+  welcome->setTitle("Welcome");
+  welcome->setMessage("to the yard");
+  auto open = std::make_shared<QLURLAction>("url-1");
+  open->setUrl(offers);
+  ruleSet->rules()[0]->actions().items().push_back(welcome);
+  ruleSet->rules()[0]->actions().items().push_back(open);
+  auto simulator = startInTheYard(ruleSet);
+
+  walkIn(*simulator);
+  ASSERT_TRUE(pumpUntil([&] { return !notices_->alerts.empty() && !opener_->opened.empty(); }));
+  settle();
+  EXPECT_EQ(notices_->alerts,
+            (std::vector<std::pair<std::string, std::string>>{{"Welcome", "to the yard"}}));
+  EXPECT_EQ(opener_->opened, std::vector<Url>{offers});
+  EXPECT_TRUE(notices_->notifications.empty());
+  EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-1/Yard"}));
+}
+
+// A host that gives no notices still learns what would have been shown: each notice becomes a line
+// of the engine's log: an alert while the application is on screen.
+TEST_F(QLZantheEngineTest, WithoutTheHostsNoticesAMessageBecomesALogLine) {
+  notices_ = nullptr;
+  opener_ = nullptr;
+  LogCapture capture;
+  auto ruleSet = yardRuleSet();
+  auto welcome = std::make_shared<QLMessageAction>("message-1");
+  welcome->setTitle("Welcome");
+  welcome->setMessage("to the yard");
+  auto open = std::make_shared<QLURLAction>("url-1");
+  open->setUrlText("https://example.org/offers");
+  ruleSet->rules()[0]->actions().items().push_back(welcome);
+  ruleSet->rules()[0]->actions().items().push_back(open);
+  auto simulator = startInTheYard(ruleSet);
+
+  walkIn(*simulator);
+  const auto shown = [&] {
+    return std::ranges::count(capture.messages("QLZantheEngine"), "Alert: Welcome: to the yard");
+  };
+  ASSERT_TRUE(pumpUntil([&] { return shown() > 0; }));
+  settle();
+  EXPECT_EQ(shown(), 1);
+
+  // In the background, as the context says, the message becomes a local notification, and so
+  // does the URL, under the application's name.
+  ZantheSDKContext::shared()->setApplicationState(SDKApplicationState::background);
+  walkOut(*simulator);
+  fix_.coordinate = {kYardLat, kYardLon};
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  const auto notified = [&] {
+    return std::ranges::count(capture.messages("QLZantheEngine"),
+                              "Local notification: Welcome - to the yard");
+  };
+  const auto kept = [&] {
+    return std::ranges::count(capture.messages("QLZantheEngine"),
+                              "Local notification: Yard Guide has opened a webpage [https link]");
+  };
+  ASSERT_TRUE(pumpUntil([&] { return notified() > 0 && kept() > 0; }));
+  settle();
+  EXPECT_EQ(notified(), 1);
+  EXPECT_EQ(kept(), 1);
+  EXPECT_EQ(shown(), 1);
 }
 
 TEST_F(QLZantheEngineTest, TheHostsMetadataTravelsWithEachNotificationAsSetAtItsPost) {

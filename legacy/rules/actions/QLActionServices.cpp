@@ -20,14 +20,15 @@ void QLPresentLocalNotification(const QLActionServices& services,
         fmt::format("Local notifications are disabled; not shown: {}", notification.body));
     return;
   }
-  services.notices->presentLocalNotification(notification);
+  if (services.notices) services.notices->presentLocalNotification(notification);
 }
 
 bool QLApplicationIsInForeground(const QLActionServices& services) {
-  return services.notices->applicationState() != ApplicationState::background;
+  return !services.notices || services.notices->applicationState() != ApplicationState::background;
 }
 
 void QLOpenURL(const QLActionServices& services, const Url& url) {
+  if (!services.mainQueue) return;
   services.mainQueue->async([opener = services.urlOpener, url] {
     if (opener && opener->canOpenURL(url)) {
       internal::QLRulesLogLine(0, kOpenFunction, 63, "Opening URL");

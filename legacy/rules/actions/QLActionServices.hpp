@@ -6,6 +6,10 @@
 //                             .isLocalNotificationEnabled = [] { return true; },
 //                             .displayName = "Yard Guide"};
 //
+// The action environment gives the rule-set actions theirs (`QLActionEnvironment::actionServices`).
+// Any member may be empty: without notices nothing is shown and the application counts as in the
+// foreground, without an opener no URL opens, without a main queue nothing happens at all.
+//
 // Plain value; the objects it points to are thread-safe.
 #pragma once
 
@@ -28,7 +32,7 @@ struct QLActionServices {
   std::string displayName;  // the application's "CFBundleDisplayName"
 };
 
-// True while the application is active or inactive.
+// True while the application is active or inactive (or nothing says otherwise).
 bool QLApplicationIsInForeground(const QLActionServices& services);
 
 // Opens the URL on the main queue, later; a URL the opener refuses is logged and dropped.

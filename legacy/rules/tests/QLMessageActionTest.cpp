@@ -7,10 +7,12 @@
 
 #include "legacy/rules/actions/QLMessageAction.hpp"
 #include "legacy/rules/actions/QLURLAction.hpp"
+#include "legacy/rules/tests/ZoneWalkRig.hpp"
 #include "testing/CapturingLogMsg.hpp"
 #include "testing/FakeUrlOpener.hpp"
 #include "testing/FakeUserNotices.hpp"
 #include "testing/ManualExecutor.hpp"
+#include "testing/RecordingCheckInRecorder.hpp"
 
 namespace zanthe {
 namespace {
@@ -41,6 +43,19 @@ class ActionFixture : public ::testing::Test {
   bool localNotifications = true;
 };
 
+std::shared_ptr<QLMessageAction> message(std::string title, std::string text) {
+  auto action = std::make_shared<QLMessageAction>("a-message");
+  action->setTitle(std::move(title));
+  action->setMessage(std::move(text));
+  return action;
+}
+
+std::shared_ptr<QLURLAction> urlAction(std::optional<std::string> text) {
+  auto action = std::make_shared<QLURLAction>("a-url");
+  action->setUrlText(std::move(text));
+  return action;
+}
+
 struct MessageCase {
   const char* name;
   ApplicationState state;
@@ -57,7 +72,7 @@ TEST_P(QLMessageActionFire, ShowsTheRightNotice) {
   const auto& c = GetParam();
   notices->state = c.state;
   localNotifications = c.notificationsOn;
-  QLMessageAction{.title = c.title, .message = c.message}.fire(services());
+  message(c.title, c.message)->fire(services());
   EXPECT_TRUE(notices->alerts.empty()) << "shown on the main queue only";
   main->runAll();
   EXPECT_EQ(notices->alerts.size(), c.alerts);
@@ -98,7 +113,7 @@ TEST_F(ActionFixture, AnAlertWithoutAWindowLeavesTheMatchingWarning) {
        std::vector<Case>{{AlertOutcome::noWindow, QLMessageAction::kNoWindowWarning},
                          {AlertOutcome::sceneManifest, QLMessageAction::kSceneWarning}}) {
     notices->outcome = outcome;
-    QLMessageAction{.title = "Hi", .message = "there"}.fire(services());
+    message("Hi", "there")->fire(services());
     main->runAll();
     EXPECT_EQ(messages(),
               std::vector<std::string>{std::string("WARNING [QLZantheSDK] ") + warning});
@@ -108,7 +123,7 @@ TEST_F(ActionFixture, AnAlertWithoutAWindowLeavesTheMatchingWarning) {
 TEST_F(ActionFixture, NotificationsOffLogTheNoticeInstead) {
   notices->state = ApplicationState::background;
   localNotifications = false;
-  QLMessageAction{.title = "Hi", .message = "there"}.fire(services());
+  message("Hi", "there")->fire(services());
   main->runAll();
   EXPECT_EQ(messages(),
             std::vector<std::string>{"Local notifications are disabled; not shown: Hi - there"});
@@ -118,7 +133,7 @@ TEST_F(ActionFixture, UrlOpensInTheForegroundAndWaitsInANotificationOtherwise) {
   const Url offers = *Url::parse("https://example.org/offers");
   for (auto state : {ApplicationState::active, ApplicationState::inactive}) {
     notices->state = state;
-    QLURLAction{.url = offers}.fire(services());
+    urlAction(offers.toString())->fire(services());
     EXPECT_TRUE(opener->opened.empty()) << "opened on the main queue only";
     main->runAll();
     ASSERT_EQ(opener->opened.size(), 1u);
@@ -127,7 +142,7 @@ TEST_F(ActionFixture, UrlOpensInTheForegroundAndWaitsInANotificationOtherwise) {
   EXPECT_EQ(messages(), (std::vector<std::string>{"Opening URL", "Opening URL"}));
 
   notices->state = ApplicationState::background;
-  QLURLAction{.url = offers}.fire(services());
+  urlAction(offers.toString())->fire(services());
   main->runAll();
   EXPECT_TRUE(opener->opened.empty());
   ASSERT_EQ(notices->notifications.size(), 1u);
@@ -136,10 +151,62 @@ TEST_F(ActionFixture, UrlOpensInTheForegroundAndWaitsInANotificationOtherwise) {
 }
 
 TEST_F(ActionFixture, AUrlTheOpenerRefusesIsLoggedAndDropped) {
-  QLURLAction{.url = *Url::parse("tel:+15550100")}.fire(services());
+  urlAction("tel:+15550100")->fire(services());
   main->runAll();
   EXPECT_TRUE(opener->opened.empty());
   EXPECT_EQ(messages(), std::vector<std::string>{"Couldn't open URL : tel:+15550100"});
+}
+
+// The evaluator fires a crossed rule's message and URL actions with the services of its action
+// environment: once per crossing, beside the zone's check-in, and not again while the device stays
+// inside; the application's state at each crossing decides between showing and notifying.
+TEST(QLMessageActionFiredByEvaluator, ShowsAndOpensOncePerCrossingOfTheRule) {
+  using namespace testing_rules;
+  ZoneWalkRig rig(std::make_shared<RecordingCheckInRecorder>());
+  const Url offers = *Url::parse("https://example.org/offers");
+  rig.setRules({ZoneWalkRig::fenceRule(depotFence(),
+                                       QLArray::Items{yardZone(), message("Welcome", "to the yard"),
+                                                      urlAction(offers.toString())})});
+
+  rig.walk({-400.0, 0.0, 10.0, 20.0});
+  EXPECT_EQ(rig.notices->alerts,
+            (std::vector<std::pair<std::string, std::string>>{{"Welcome", "to the yard"}}));
+  EXPECT_EQ(rig.opener->opened, std::vector<Url>{offers});
+  EXPECT_EQ(rig.host->take().size(), 1u) << "the check-in beside them";
+
+  rig.notices->state = ApplicationState::background;
+  rig.walk({-400.0, -400.0, 0.0, 10.0});
+  EXPECT_EQ(rig.notices->alerts.size(), 1u);
+  EXPECT_EQ(rig.opener->opened.size(), 1u) << "kept for the user in the background";
+  ASSERT_EQ(rig.notices->notifications.size(), 2u);
+  EXPECT_EQ(rig.notices->notifications[0].body, "Welcome - to the yard");
+  EXPECT_EQ(rig.notices->notifications[0].url, std::nullopt);
+  EXPECT_EQ(rig.notices->notifications[1].body, "Yard Guide has opened a webpage");
+  EXPECT_EQ(rig.notices->notifications[1].url, offers);
+}
+
+// Without notices or an opener in the environment the actions still fire harmlessly: a URL with
+// nowhere to open is logged as not opened, a message has nowhere to go.
+TEST(QLMessageActionFiredByEvaluator, AnEnvironmentWithoutNoticesOrOpenerShowsNothing) {
+  using namespace testing_rules;
+  auto log = std::make_shared<CapturingLogMsg>();
+  QLLogMsg::setSharedLogMsg(log);
+  ZoneWalkRig rig(std::make_shared<RecordingCheckInRecorder>());
+  auto bare = std::make_shared<QLActionEnvironment>(*rig.environment);
+  bare->notices = nullptr;
+  bare->urlOpener = nullptr;
+  rig.evaluator.setActionEnvironment(bare);
+  rig.setRules({ZoneWalkRig::fenceRule(
+      depotFence(), QLArray::Items{message("Welcome", "to the yard"),
+                                   urlAction("https://example.org/offers"), urlAction("no url")})});
+  rig.walk({-400.0, 0.0});
+  std::vector<std::string> messages;
+  for (const auto& line : log->take()) messages.push_back(line.message);
+  QLLogMsg::setSharedLogMsg(nullptr);
+  EXPECT_TRUE(rig.notices->alerts.empty());
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"URL action a-url has no URL that reads; nothing is opened.",
+                                      "Couldn't open URL : https://example.org/offers"}));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "legacy/infrastructure/notation/QLKorvaneConfiguration.hpp"
+#include "legacy/rules/actions/QLMessageAction.hpp"
+#include "legacy/rules/actions/QLURLAction.hpp"
 #include "legacy/rules/geometry/QLBoundingBox.hpp"
 #include "legacy/rules/geometry/QLPolygonal.hpp"
 #include "legacy/rules/objects/QLDeepComparison.hpp"
@@ -184,6 +186,44 @@ TEST_P(QLRuleModelNotationTest, InvalidMembersReadBackAndTheSameOnesAreRemoved) 
   set->removeInvalidRuleActions();
   set->removeInvalidSetupTeardownActions();
   expectSameRuleSet(*copy, *set);
+}
+
+TEST_P(QLRuleModelNotationTest, MessageAndUrlActionsComeBackAndOnlyReadableUrlsStay) {
+  auto welcome = std::make_shared<QLMessageAction>("welcome");
+  welcome->setTitle("Welcome");
+  welcome->setMessage("Doors open at nine");
+  welcome->setIconURL("https://example.org/icon.png");
+  const auto urlOf = [](const char* id, std::optional<std::string> text) {
+    auto action = std::make_shared<QLURLAction>(id);
+    action->setUrlText(std::move(text));
+    return action;
+  };
+  const auto set = QLRuleSet::ruleSetWithRules(
+      {QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence("f-1")),
+                              QLArray::Items{welcome, urlOf("offers", "https://example.org/offers"),
+                                             urlOf("broken", "not a url"), urlOf("none", {})})});
+  EXPECT_NE(text(set).find(R"("@class":"QLMessageAction")"), std::string::npos);
+  EXPECT_NE(text(set).find(R"("@class":"QLURLAction")"), std::string::npos);
+
+  const auto copy = roundTrip(set);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->rules().size(), 1u);
+  EXPECT_TRUE(QLArraysEqualObjects(&copy->rules()[0]->actions(), &set->rules()[0]->actions()));
+  const auto& actions = copy->rules()[0]->actions().items();
+  ASSERT_EQ(actions.size(), 4u);
+  const auto message = std::dynamic_pointer_cast<QLMessageAction>(actions[0]);
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->notificationBody(), "Welcome - Doors open at nine");
+  EXPECT_EQ(message->iconURL(), "https://example.org/icon.png");
+  const auto offers = std::dynamic_pointer_cast<QLURLAction>(actions[1]);
+  ASSERT_NE(offers, nullptr);
+  EXPECT_EQ(offers->url(), Url::parse("https://example.org/offers"));
+  EXPECT_EQ(std::dynamic_pointer_cast<QLURLAction>(actions[2])->urlText(), "not a url");
+  EXPECT_EQ(std::dynamic_pointer_cast<QLURLAction>(actions[3])->urlText(), std::nullopt);
+
+  // The cleaning keeps the message and the URL that reads.
+  EXPECT_TRUE(copy->removeInvalidRuleActions());
+  EXPECT_EQ(idsOf(copy->rules()[0]->actions()), (std::vector<std::string>{"welcome", "offers"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, QLRuleModelNotationTest, ::testing::ValuesIn(kChannels),

@@ -1,7 +1,8 @@
 // ZoneWalkRig: the check-in path of one rule set as the engine wires it — fixes into the fence
 // check-out manager, the fence tracker and the rule evaluator's location criterion, beacon
 // sightings into its beacon criterion; the evaluator fires the rules' actions through an action
-// environment whose check-out managers, recorders and host delegate the test reads. Manual clock
+// environment whose check-out managers, recorders, host delegate, notices and URL opener the test
+// reads. Manual clock
 // and main queue: `walk` moves the clock a minute per fix and runs the main queue.
 //
 //   ZoneWalkRig rig(std::make_shared<RecordingCheckInRecorder>());
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@
 #include "legacy/rules/tests/CriterionFixtures.hpp"
 #include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
 #include "testing/FakeBeaconSensor.hpp"
+#include "testing/FakeUrlOpener.hpp"
+#include "testing/FakeUserNotices.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualExecutor.hpp"
 #include "testing/RecordingBeaconCheckInRecorder.hpp"
@@ -140,7 +144,10 @@ class ZoneWalkRig {
                             .locationDelegate = [this] { return host; },
                             .mainQueue = mainQueue,
                             .currentLocation = [this] { return lastFix; },
-                            .clock = this->clock});
+                            .clock = this->clock,
+                            .notices = notices,
+                            .urlOpener = opener,
+                            .displayName = "Yard Guide"});
     fenceManager->setActionEnvironment(environment);
     beaconManager->setActionEnvironment(environment);
     evaluator.setActionEnvironment(environment);
@@ -224,6 +231,9 @@ class ZoneWalkRig {
       std::make_shared<RecordingBeaconCheckInRecorder>();
   std::shared_ptr<FakeBeaconSensor> beaconSensor = std::make_shared<FakeBeaconSensor>();
   std::shared_ptr<RecordingPLocationDelegate> host = std::make_shared<RecordingPLocationDelegate>();
+  std::shared_ptr<FakeUserNotices> notices = std::make_shared<FakeUserNotices>();
+  std::shared_ptr<FakeUrlOpener> opener =
+      std::make_shared<FakeUrlOpener>(std::set<std::string>{"https"});
   std::shared_ptr<WalkDependencies> deps = std::make_shared<WalkDependencies>();
   ZoneLookup zones;
   EmptyZoneStore store;
