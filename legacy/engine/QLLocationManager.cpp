@@ -201,6 +201,7 @@ void QLLocationManager::singletonInit() {
     locationSensor_ = engine_->locationSensor();
     regionSensor_ = engine_->regionMonitoringSensor();
     beaconSensor_ = engine_->beaconSensor();
+    headingSensor_ = engine_->headingSensor();
     bridge_ = engine_->proxyDelegate();
   }
   if (!locationSensor_) {
@@ -213,12 +214,15 @@ void QLLocationManager::singletonInit() {
     beaconSensor_ =
         std::make_shared<QLCoreLocationBeaconSensor>(platform_, *env_.platform.timers, mainQueue);
   }
+  if (!headingSensor_) {
+    headingSensor_ = std::make_shared<QLCoreLocationHeadingSensor>(platform_, mainQueue);
+  }
   if (!bridge_) {
     bridge_ = std::make_shared<QLLocationManagerProxyDelegate>(
-        platform_, locationSensor_, regionSensor_, beaconSensor_, mainQueue, sessionInstallRef);
+        platform_, locationSensor_, regionSensor_, headingSensor_, beaconSensor_, mainQueue,
+        sessionInstallRef);
     platform_->setDelegate(bridge_);
   }
-  headingSensor_ = std::make_shared<QLCoreLocationHeadingSensor>(platform_, mainQueue);
   store_ = env_.dataController;
   if (!store_ && engine_) store_ = engine_->dataController();
   if (!store_) store_ = &DataController::instance();

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
+#include "legacy/engine/QLCoreLocationHeadingSensor.hpp"
 #include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
 #include "legacy/engine/QLCoreLocationSensor.hpp"
 #include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
@@ -70,6 +71,7 @@ class QLLocationManagerEngine {
     return nullptr;
   }
   virtual std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor() const { return nullptr; }
+  virtual std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor() const { return nullptr; }
   virtual std::shared_ptr<QLLocationManagerProxyDelegate> proxyDelegate() const { return nullptr; }
   virtual DataController* dataController() const { return nullptr; }
 };

@@ -62,6 +62,7 @@ class DataController;
 class QLBeaconCheckOutManager;
 class QLBeaconTracker;
 class QLCoreLocationBeaconSensor;
+class QLCoreLocationHeadingSensor;
 class QLCoreLocationRegionMonitoringSensor;
 class QLCoreLocationSensor;
 class QLLocationManagerProxyDelegate;
@@ -278,6 +279,8 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   std::shared_ptr<QLCoreLocationSensor> locationSensor() const;
   std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionMonitoringSensor() const;
   std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor() const;
+  // The platform's headings, which the check-out reports carry.
+  std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor() const;
   std::shared_ptr<QLLocationManagerProxyDelegate> proxyDelegate() const;
   const std::shared_ptr<LocationManager>& locationManager() const;
   const std::shared_ptr<Executor>& mainQueue() const;

@@ -77,6 +77,10 @@ std::shared_ptr<QLCoreLocationBeaconSensor> QLZantheEngineAdapter::beaconSensor(
   return engine_->beaconSensor();
 }
 
+std::shared_ptr<QLCoreLocationHeadingSensor> QLZantheEngineAdapter::headingSensor() const {
+  return engine_->headingSensor();
+}
+
 std::shared_ptr<QLLocationManagerProxyDelegate> QLZantheEngineAdapter::proxyDelegate() const {
   return engine_->proxyDelegate();
 }

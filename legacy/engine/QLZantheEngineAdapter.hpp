@@ -40,6 +40,7 @@ class QLZantheEngineAdapter final : public QLLocationManagerEngine {
   std::shared_ptr<QLCoreLocationSensor> locationSensor() const override;
   std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionMonitoringSensor() const override;
   std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor() const override;
+  std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor() const override;
   std::shared_ptr<QLLocationManagerProxyDelegate> proxyDelegate() const override;
   DataController* dataController() const override;
 
