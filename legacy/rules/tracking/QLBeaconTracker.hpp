@@ -4,7 +4,7 @@
 //   auto tracker = std::make_shared<QLBeaconTracker>(beaconSensor, QLBeaconTracker::Settings{
 //       .beaconReevaluationDistance = configuration.beaconReevaluationDistance.value_or(100.0)});
 //   tracker->setRuleSet(ruleSet);
-//   tracker->setEnabled(true);
+//   auto required = tracker->requireEnablement();   // enabled while held
 //   tracker->locationUpdated(fix);  // each fix of the location sensor
 //
 // Each refresh hands the sensor one range per beacon of the rule set's beacon filters (the

@@ -5,7 +5,7 @@
 //
 //   auto tracker = std::make_shared<QLNativeFenceTracker>(checkOutManager, settings);
 //   tracker->setFences(ruleSet->fences());
-//   tracker->setEnabled(true);
+//   auto required = tracker->requireEnablement();   // enabled while held
 //   auto token = tracker->monitoredFences().addObserver(false, sensorSetsItsRegions);
 //
 // A fence is monitored when it has a circular region and is checked in or not excluded, so a

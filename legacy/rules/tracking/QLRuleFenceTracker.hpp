@@ -2,9 +2,12 @@
 // the device's own fixes: the device's geometry, the fences the device hits and the focused fence
 // (the nearest one) are kept up to date as fixes arrive and spatial objects are enabled.
 //
-//   auto tracker = std::make_shared<QLRuleFenceTracker>(checkOutManager, {.isExcluded = [&](const
-//   auto& f) { ... }}); tracker->setFences(ruleSet->fences()); tracker->setEnabled(true); auto
-//   token = tracker->hittingFences().addObserver(false, onHits); tracker->locationUpdated(fix);
+//   auto tracker = std::make_shared<QLRuleFenceTracker>(
+//       checkOutManager, {.isExcluded = [&](const auto& f) { ... }});
+//   tracker->setFences(ruleSet->fences());
+//   auto required = tracker->requireEnablement();   // enabled while held
+//   auto token = tracker->hittingFences().addObserver(false, onHits);
+//   tracker->locationUpdated(fix);
 //
 // A fence counts as hit when the device's point lies in it, the fix is at least as accurate as
 // the trigger accuracy, and the fence is neither excluded nor checked in. Hits are evaluated
