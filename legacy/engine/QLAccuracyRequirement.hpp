@@ -20,9 +20,9 @@
 
 #include <memory>
 
-#include "legacy/engine/QLPEnableable.hpp"
-#include "legacy/interfaces/QLPVariableAccuracySensor.hpp"
 #include "legacy/engine/QLWishRequirement.hpp"
+#include "legacy/interfaces/QLPEnableable.hpp"
+#include "legacy/interfaces/QLPVariableAccuracySensor.hpp"
 
 namespace zanthe {
 

@@ -14,6 +14,10 @@
 // call to it is posted to the main queue, and the state request follows each start of monitoring
 // `kStateRequestDelay` seconds later on `timers`. `mutex_` guards the sensor's own fields; the
 // properties are assigned outside it.
+//
+// Who needs it running takes an enablement token from it (its `access`, as the beacon tracker
+// does while enabled); it runs while a token is held. startSensor and stopSensor switch it
+// directly.
 #pragma once
 
 #include <map>
@@ -23,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "legacy/interfaces/QLEnablementAccess.hpp"
 #include "legacy/interfaces/QLPBeaconSensor.hpp"
 #include "legacy/rules/QLBeacon.hpp"
 #include "legacy/rules/QLBeaconSensorSetting.hpp"
@@ -38,7 +43,7 @@ namespace zanthe {
 int QLProximityFromCLProximity(int proximity);
 int QLCLProximityFromQLProximity(int proximity);
 
-class QLCoreLocationBeaconSensor final : public QLPBeaconSensor {
+class QLCoreLocationBeaconSensor final : public QLPBeaconSensor, public QLEnablementAccess {
  public:
   static constexpr double kStateRequestDelay = 1.2;  // seconds
   static constexpr const char* kRegionIdentifierPrefix = "__QLBeacon:";
@@ -53,6 +58,16 @@ class QLCoreLocationBeaconSensor final : public QLPBeaconSensor {
   void startSensor();
   void stopSensor();
   bool isRunning() const;
+
+  // QLPEnableable: running is enabled.
+  bool enabled() const override { return isRunning(); }
+  void setEnabled(bool enabled) override {
+    if (enabled) {
+      startSensor();
+    } else {
+      stopSensor();
+    }
+  }
 
   QLObservableProperty<BeaconRanges>& monitoredBeaconRanges() override { return monitored_; }
   QLObservableProperty<BeaconRanges>& detectedBeaconRanges() override { return detected_; }

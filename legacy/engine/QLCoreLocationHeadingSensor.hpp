@@ -16,9 +16,8 @@
 #include <mutex>
 #include <optional>
 
-#include "legacy/engine/QLPEnableable.hpp"
 #include "legacy/engine/QLPHeadingSensor.hpp"
-#include "legacy/engine/QLRequirement.hpp"
+#include "legacy/interfaces/QLEnablementAccess.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Location.hpp"
@@ -27,25 +26,12 @@
 
 namespace zanthe {
 
-class QLCoreLocationHeadingSensor final : public QLPEnableable,
-                                          public QLPRequisitionable,
-                                          public QLPHeadingSensor {
+class QLCoreLocationHeadingSensor final : public QLEnablementAccess, public QLPHeadingSensor {
  public:
   static constexpr const char* kHeadingKey = "heading";
 
   explicit QLCoreLocationHeadingSensor(std::weak_ptr<LocationManager> manager,
                                        std::shared_ptr<Executor> mainQueue = MainQueue::shared());
-
-  QLRequirement& access() { return access_; }
-  std::shared_ptr<QLRequirementToken> requireEnablement() override {
-    return access_.requireEnablement();
-  }
-  void releaseRequirement(const std::shared_ptr<QLRequirementToken>& token) override {
-    access_.releaseRequirement(token);
-  }
-  bool hasRequirement(const std::shared_ptr<QLRequirementToken>& token) const override {
-    return access_.hasRequirement(token);
-  }
 
   bool enabled() const override;
   // Starts or stops the manager's heading updates.
@@ -59,7 +45,6 @@ class QLCoreLocationHeadingSensor final : public QLPEnableable,
   const std::shared_ptr<Executor> mainQueue_;
   mutable std::mutex mutex_;  // guards enabled_
   bool enabled_ = false;
-  QLRequirement access_{*this};
   QLObservableProperty<std::optional<Heading>> heading_{kHeadingKey};
 };
 

@@ -30,6 +30,10 @@
 // not claimed goes on to the host's delegate. The location manager is held weakly: calls to it are
 // posted to the main queue and do nothing once it has gone. `mutex_` guards the sensor's fields;
 // the observable properties are assigned outside it.
+//
+// Who needs it running takes an enablement token from it (its `access`, as the native fence
+// tracker does while enabled); it is enabled while a token is held. setEnabled switches it
+// directly (the engine switches it off while a new rule set is handed over).
 #pragma once
 
 #include <memory>
@@ -39,8 +43,8 @@
 #include <string>
 #include <vector>
 
-#include "legacy/engine/QLPEnableable.hpp"
 #include "legacy/engine/QLPRegionMonitoringSensor.hpp"
+#include "legacy/interfaces/QLEnablementAccess.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "legacy/rules/QLRuleFence.hpp"
 #include "platform/Error.hpp"
@@ -52,7 +56,7 @@
 
 namespace zanthe {
 
-class QLCoreLocationRegionMonitoringSensor final : public QLPEnableable,
+class QLCoreLocationRegionMonitoringSensor final : public QLEnablementAccess,
                                                    public QLPRegionMonitoringSensor {
  public:
   using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;

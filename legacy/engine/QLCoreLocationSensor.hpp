@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "legacy/engine/QLAccuracyRequirement.hpp"
-#include "legacy/engine/QLPEnableable.hpp"
 #include "legacy/engine/QLPVariableAccuracyLocationSensor.hpp"
+#include "legacy/interfaces/QLPEnableable.hpp"
 #include "platform/Executor.hpp"
 #include "platform/LocationManager.hpp"
 #include "platform/MainQueue.hpp"

@@ -9,9 +9,9 @@
 
 #include <memory>
 
-#include "legacy/engine/QLPEnableable.hpp"
 #include "legacy/engine/QLPVariableFrequencySensor.hpp"
 #include "legacy/engine/QLWishRequirement.hpp"
+#include "legacy/interfaces/QLPEnableable.hpp"
 
 namespace zanthe {
 

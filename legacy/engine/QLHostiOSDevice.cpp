@@ -36,8 +36,8 @@ std::shared_ptr<QLHostiOSDevice> QLHostiOSDevice::create(
           std::make_shared<QLCoreLocationRegionMonitoringSensor>(manager, pieces.mainQueue),
       .accelerometer = pieces.accelerometer};
   auto bridge = std::make_shared<QLLocationManagerProxyDelegate>(
-      manager, sensors.location, sensors.regionMonitoring, sensors.beacon, pieces.mainQueue,
-      pieces.installRef);
+      manager, sensors.location, sensors.regionMonitoring, sensors.heading, sensors.beacon,
+      pieces.mainQueue, pieces.installRef);
   manager->setDelegate(bridge);
   return std::make_shared<QLHostiOSDevice>(std::move(sensors), std::move(bridge));
 }

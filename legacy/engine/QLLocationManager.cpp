@@ -223,13 +223,14 @@ void QLLocationManager::singletonInit() {
     beaconSensor_ =
         std::make_shared<QLCoreLocationBeaconSensor>(platform_, *env_.platform.timers, mainQueue);
   }
-  if (!bridge_) {
-    bridge_ = std::make_shared<QLLocationManagerProxyDelegate>(
-        platform_, locationSensor_, regionSensor_, beaconSensor_, mainQueue, sessionInstallRef);
-    platform_->setDelegate(bridge_);
-  }
   if (!headingSensor_) {
     headingSensor_ = std::make_shared<QLCoreLocationHeadingSensor>(platform_, mainQueue);
+  }
+  if (!bridge_) {
+    bridge_ = std::make_shared<QLLocationManagerProxyDelegate>(
+        platform_, locationSensor_, regionSensor_, headingSensor_, beaconSensor_, mainQueue,
+        sessionInstallRef);
+    platform_->setDelegate(bridge_);
   }
   store_ = env_.dataController;
   if (!store_ && engine_) store_ = engine_->dataController();

@@ -21,11 +21,13 @@ constexpr const char* kLocationProvider = "platform";
 QLLocationManagerProxyDelegate::QLLocationManagerProxyDelegate(
     std::weak_ptr<LocationManager> manager, std::shared_ptr<QLCoreLocationSensor> locationSensor,
     std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionSensor,
+    std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor,
     std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor, std::shared_ptr<Executor> mainQueue,
     std::function<std::string()> installRef)
     : manager_(std::move(manager)),
       locationSensor_(std::move(locationSensor)),
       regionSensor_(std::move(regionSensor)),
+      headingSensor_(std::move(headingSensor)),
       beaconSensor_(std::move(beaconSensor)),
       mainQueue_(std::move(mainQueue)),
       installRef_(installRef ? std::move(installRef)
@@ -187,8 +189,13 @@ void QLLocationManagerProxyDelegate::didChangeAuthorizationStatus(LocationManage
       [self = shared_from_this(), status] { self->authorization_.set(status); });
 }
 
-// Heading: the framework has no heading sensor of its own, so headings are the host's.
+// Heading: the heading sensor takes every one (the check-out reports carry the last), and the
+// host, who may have started heading updates itself, hears each too.
 void QLLocationManagerProxyDelegate::didUpdateHeading(LocationManager& m, const Heading& heading) {
+  if (headingSensor_) {
+    QLBeginSensorsQueueExecute(
+        [sensor = headingSensor_, heading] { sensor->didUpdateHeading(heading); });
+  }
   forwardNow(m, [heading](LocationManagerDelegate& d, LocationManager& lm) {
     d.didUpdateHeading(lm, heading);
   });

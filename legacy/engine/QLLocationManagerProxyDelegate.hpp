@@ -3,8 +3,8 @@
 // to the framework's own sensor for that region or data first, and passes to the host's delegate
 // only what no sensor claimed, so the framework's regions stay invisible to the host.
 //
-//   auto bridge = std::make_shared<QLLocationManagerProxyDelegate>(manager, locationSensor,
-//                                                                  regionSensor, beaconSensor);
+//   auto bridge = std::make_shared<QLLocationManagerProxyDelegate>(
+//       manager, locationSensor, regionSensor, headingSensor, beaconSensor);
 //   bridge->setDelegate(hostDelegate);
 //   manager->setDelegate(bridge);
 //
@@ -13,7 +13,8 @@
 // host's delegate on the main queue. Fixes pass the location filter, then either the real-time
 // filter (filtering on and the manager's desired accuracy at most ten metres) or one
 // "SDK_Location_Update" line and telemetry event each, then go to the location sensor when any
-// remain; they never reach the host. An authorization change is published as
+// remain; they never reach the host. A heading goes to the heading sensor on the sensors queue and
+// to the host's delegate at once. An authorization change is published as
 // `authorizationStatus`. Every other callback reaches the host's delegate at once, unchanged.
 // Sensors may be null (their events are then unclaimed). The manager is held weakly; the host's
 // delegate strongly. `mutex_` guards the delegate and the filters; the sensors queue orders the
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
+#include "legacy/engine/QLCoreLocationHeadingSensor.hpp"
 #include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
 #include "legacy/engine/QLCoreLocationSensor.hpp"
 #include "platform/LocationManagerDelegate.hpp"
@@ -50,6 +52,7 @@ class QLLocationManagerProxyDelegate final
   QLLocationManagerProxyDelegate(std::weak_ptr<LocationManager> manager,
                                  std::shared_ptr<QLCoreLocationSensor> locationSensor,
                                  std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionSensor,
+                                 std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor,
                                  std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor,
                                  std::shared_ptr<Executor> mainQueue = MainQueue::shared(),
                                  std::function<std::string()> installRef = nullptr);
@@ -90,6 +93,7 @@ class QLLocationManagerProxyDelegate final
   const std::weak_ptr<LocationManager> manager_;
   const std::shared_ptr<QLCoreLocationSensor> locationSensor_;
   const std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionSensor_;
+  const std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor_;
   const std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor_;
   const std::shared_ptr<Executor> mainQueue_;
   const std::function<std::string()> installRef_;

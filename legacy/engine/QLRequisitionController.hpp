@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/engine/QLPEnableable.hpp"
+#include "legacy/interfaces/QLPEnableable.hpp"
 #include "legacy/interfaces/QLPRequisitionable.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/filters/QLCriteria.hpp"

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "legacy/engine/QLPBatterySensor.hpp"
-#include "legacy/engine/QLPEnableable.hpp"
-#include "legacy/engine/QLRequirement.hpp"
+#include "legacy/interfaces/QLPEnableable.hpp"
+#include "legacy/interfaces/QLRequirement.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "platform/Battery.hpp"
 #include "platform/Executor.hpp"

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/engine/QLPEnableable.hpp"
-#include "legacy/engine/QLRequirement.hpp"
+#include "legacy/interfaces/QLPEnableable.hpp"
+#include "legacy/interfaces/QLRequirement.hpp"
 
 namespace zanthe {
 

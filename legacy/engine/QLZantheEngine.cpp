@@ -25,6 +25,7 @@
 #include "core/scheduling/QLSensorsQueue.hpp"
 #include "events/TriggerNotificationManager.hpp"
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
+#include "legacy/engine/QLCoreLocationHeadingSensor.hpp"
 #include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
 #include "legacy/engine/QLCoreLocationSensor.hpp"
 #include "legacy/engine/QLDevice.hpp"
@@ -264,6 +265,16 @@ std::string zoneKey(const std::string& zoneId) {
   return uuid ? uuid->toString() : zoneId;
 }
 
+// Takes a token on `requisitionable` when `required` and none is held; gives it back when not.
+void refreshRequirement(QLPRequisitionable& requisitionable,
+                        std::shared_ptr<QLRequirementToken>& token, bool required) {
+  if (required && !token) {
+    token = requisitionable.requireEnablement();
+  } else if (!required && token) {
+    requisitionable.releaseRequirement(std::exchange(token, nullptr));
+  }
+}
+
 }  // namespace
 
 struct QLZantheEngine::State {
@@ -336,7 +347,10 @@ struct QLZantheEngine::State {
   std::shared_ptr<QLKVObservation> regionAwaitingHitsObservation;
   std::shared_ptr<QLKVObservation> deviceExitObservation;
   std::shared_ptr<QLRequirementToken> keepAliveLocationRequirement;
-  bool keepNativeFenceTrackerRequirement = false;
+  std::shared_ptr<QLRequirementToken> keepNativeFenceTrackerRequirement;
+  // Held on the fence and beacon trackers while authenticated.
+  std::shared_ptr<QLRequirementToken> fenceTrackerRequirement;
+  std::shared_ptr<QLRequirementToken> beaconTrackerRequirement;
   bool hasAuthenticatedBefore = false;
   std::shared_ptr<QLRuleSetState> ruleSetState;
   std::shared_ptr<const void> lastDeviceConfiguration;
@@ -838,23 +852,31 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
     auto locked = sensor.lock();
     return locked ? locked->location().get() : std::nullopt;
   };
-  // Each check-out goes to telemetry too. No heading reaches the engine (the platform's headings
-  // go to the host's delegate only), so the reports carry none.
+  // Each check-out goes to telemetry too, with the platform's last heading (there is one only
+  // while somebody, such as the host, has the heading sensor running).
   const auto checkOutReporter = std::make_shared<QLTelemetryCheckOutReporter>();
+  auto currentHeading = [sensor = std::weak_ptr(s.headingSensor)] {
+    auto locked = sensor.lock();
+    return locked ? locked->heading().get() : std::nullopt;
+  };
   s.fenceCheckOutManager = std::make_shared<QLRuleFenceCheckOutManager>(
       s.checkInRecorder, sharedClock,
       QLRuleFenceCheckOutManager::Settings{
           .triggerEngine = [] { return rawValue(ZantheSDKContext::shared()->triggerEngine()); },
           .currentLocation = currentFix,
+          .currentHeading = currentHeading,
           .installRef = installRef,
           .reporter = checkOutReporter,
       });
   s.beaconCheckOutManager = std::make_shared<QLBeaconCheckOutManager>(
       s.beaconCheckInRecorder, s.beaconSensor, sharedClock,
-      QLBeaconCheckOutManager::Settings{
-          .currentLocation = currentFix, .installRef = installRef, .reporter = checkOutReporter});
+      QLBeaconCheckOutManager::Settings{.currentLocation = currentFix,
+                                        .currentHeading = currentHeading,
+                                        .installRef = installRef,
+                                        .reporter = checkOutReporter});
 
-  // Trackers. Exclusion reads the state of the rule set in force.
+  // Trackers. Exclusion reads the state of the rule set in force. Each holds requirements on the
+  // sensors it needs while it is enabled.
   auto isExcluded = [weak](const QLPSpatialObject& object) {
     auto self = weak.lock();
     if (!self) return false;
@@ -877,13 +899,19 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
                        (background && background());
               },
           .queue = QLZantheQueue(),
+          .locationSensorAccess = s.locationSensor,
       });
   s.nativeFenceTracker = std::make_shared<QLNativeFenceTracker>(
       s.fenceCheckOutManager,
-      QLNativeFenceTracker::Settings{.isExcluded = isExcluded, .queue = QLZantheQueue()});
+      QLNativeFenceTracker::Settings{.isExcluded = isExcluded,
+                                     .queue = QLZantheQueue(),
+                                     .regionMonitoringSensorAccess = s.regionMonitoringSensor,
+                                     .locationSensorAccess = s.locationSensor});
   s.beaconTracker = std::make_shared<QLBeaconTracker>(
-      s.beaconSensor,
-      QLBeaconTracker::Settings{.isExcluded = isExcluded, .queue = QLZantheQueue()});
+      s.beaconSensor, QLBeaconTracker::Settings{.isExcluded = isExcluded,
+                                                .queue = QLZantheQueue(),
+                                                .locationSensorAccess = s.locationSensor,
+                                                .beaconSensorAccess = s.beaconSensor});
 
   // Rule evaluation.
   s.dateCriterionProvider = QLDateCriterionProvider::create(s.schedule, QLCalendar::utc());
@@ -1072,15 +1100,11 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
     s.signalGraph->setIsEnabled(isAuthenticated);
     s.rulesEvaluator->setEnabled(isAuthenticated);
     s.requisitionController->setEnabled(isAuthenticated && enabled());
-    s.fenceTracker->setEnabled(isAuthenticated);
-    s.beaconTracker->setEnabled(isAuthenticated);
+    refreshRequirement(*s.fenceTracker, s.fenceTrackerRequirement, isAuthenticated);
     s.beaconCheckOutManager->setEnabled(isAuthenticated);
-    // The beacon tracker only chooses the ranges; the sensor watches them while authenticated.
-    if (isAuthenticated) {
-      s.beaconSensor->startSensor();
-    } else {
-      s.beaconSensor->stopSensor();
-    }
+    // The beacon tracker holds the beacon sensor while it is required. It lets go after its
+    // check-out manager is off, so the detections the stopping sensor drops check nothing out.
+    refreshRequirement(*s.beaconTracker, s.beaconTrackerRequirement, isAuthenticated);
     refreshRequiresUserInterventionForLocationServices();
     refreshRequiresUserInterventionForPowerMode();
     refreshNativeFenceTrackerRequirement();
@@ -1720,10 +1744,9 @@ void QLZantheEngine::startNativeFenceTrackerRequirement() {
     if (!self) return;
     auto& s = *self->state_;
     if (s.keepNativeFenceTrackerRequirement) return;
-    s.keepNativeFenceTrackerRequirement = true;
-    s.nativeFenceTracker->setEnabled(true);
+    // The sensor starts over the fences chosen so far; the tracker requires it.
     s.regionMonitoringSensor->setMonitoredFences(s.nativeFenceTracker->monitoredFences().get());
-    s.regionMonitoringSensor->setEnabled(true);
+    refreshRequirement(*s.nativeFenceTracker, s.keepNativeFenceTrackerRequirement, true);
   });
 }
 
@@ -1732,10 +1755,7 @@ void QLZantheEngine::stopNativeFenceTrackerRequirement() {
     auto self = weak.lock();
     if (!self) return;
     auto& s = *self->state_;
-    if (!s.keepNativeFenceTrackerRequirement) return;
-    s.keepNativeFenceTrackerRequirement = false;
-    s.nativeFenceTracker->setEnabled(false);
-    s.regionMonitoringSensor->setEnabled(false);
+    refreshRequirement(*s.nativeFenceTracker, s.keepNativeFenceTrackerRequirement, false);
   });
 }
 

@@ -323,6 +323,7 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   std::shared_ptr<QLCoreLocationSensor> locationSensor() const;
   std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionMonitoringSensor() const;
   std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor() const;
+  // The platform's headings, which the check-out reports carry.
   std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor() const;
   std::shared_ptr<QLUIKitBatterySensor> batterySensor() const;
   std::shared_ptr<QLLocationManagerProxyDelegate> proxyDelegate() const;

@@ -99,11 +99,14 @@ class QLLocationManagerProxyDelegateTest : public ::testing::Test {
       std::make_shared<QLCoreLocationSensor>(sim, mainQueue);
   std::shared_ptr<QLCoreLocationRegionMonitoringSensor> regionSensor =
       std::make_shared<QLCoreLocationRegionMonitoringSensor>(sim, mainQueue);
+  std::shared_ptr<QLCoreLocationHeadingSensor> headingSensor =
+      std::make_shared<QLCoreLocationHeadingSensor>(sim, mainQueue);
   std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor =
       std::make_shared<QLCoreLocationBeaconSensor>(sim, timers, mainQueue, [] { return "ref"; });
   std::shared_ptr<QLLocationManagerProxyDelegate> bridge =
-      std::make_shared<QLLocationManagerProxyDelegate>(
-          sim, locationSensor, regionSensor, beaconSensor, mainQueue, [] { return "ref"; });
+      std::make_shared<QLLocationManagerProxyDelegate>(sim, locationSensor, regionSensor,
+                                                       headingSensor, beaconSensor, mainQueue,
+                                                       [] { return "ref"; });
   std::shared_ptr<RecordingLocationDelegate> host = std::make_shared<RecordingLocationDelegate>();
   std::shared_ptr<SessionLogLines> log = std::make_shared<SessionLogLines>();
   std::vector<std::string> seen;
@@ -274,6 +277,16 @@ TEST_F(QLLocationManagerProxyDelegateTest, AuthorizationChangesArePublished) {
   pump();
   EXPECT_EQ(bridge->authorizationStatus().get(), AuthorizationStatus::denied);
   EXPECT_THAT(host->take(), IsEmpty());
+}
+
+TEST_F(QLLocationManagerProxyDelegateTest, HeadingsReachTheHeadingSensorAndTheHost) {
+  const Heading heading{.magneticHeading = 42, .trueHeading = 43, .headingAccuracy = 5};
+  bridge->didUpdateHeading(*sim, heading);
+  EXPECT_THAT(host->take(), ElementsAre("heading 42"));
+  // The sensor takes it on the sensors queue.
+  EXPECT_FALSE(headingSensor->heading().get().has_value());
+  pump();
+  EXPECT_EQ(headingSensor->heading().get(), heading);
 }
 
 TEST_F(QLLocationManagerProxyDelegateTest, RegionStateRequestsAfterTheManagerHasGoneSendNothing) {

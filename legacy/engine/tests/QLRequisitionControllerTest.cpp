@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/engine/QLRequirement.hpp"
+#include "legacy/interfaces/QLRequirement.hpp"
 #include "legacy/rules/tests/RuleModelFixtures.hpp"
 
 namespace zanthe {

@@ -806,6 +806,77 @@ TEST_F(QLZantheEngineTest, WithoutTheHostsNoticesAMessageBecomesALogLine) {
   EXPECT_EQ(shown(), 1);
 }
 
+// A check-out's report carries the platform's last heading, which reaches the engine's heading
+// sensor while somebody (here as the host's heading start would) has it running.
+TEST_F(QLZantheEngineTest, ACheckOutReportCarriesTheLastHeading) {
+  auto simulator = startInTheYard();
+  captureTelemetry();
+  auto headings = engine_->headingSensor()->requireEnablement();
+  deliverFix();  // the platform's heading updates start
+  walkIn(*simulator);
+  simulator->feedHeading(Heading{.magneticHeading = 123, .trueHeading = 125, .headingAccuracy = 4});
+  ASSERT_TRUE(pumpUntil([&] { return engine_->headingSensor()->heading().get().has_value(); }));
+  walkOut(*simulator);
+  Telemetry::shared()->flushAllWaiting(kWait);
+  std::optional<nlohmann::ordered_json> report;
+  for (const auto& event : telemetryUploader_->events()) {
+    if (event.at("eventType") == "zoneCheckedOutFromFence") report = event.at("payload");
+  }
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->at("magneticHeading"), 123.0);
+  EXPECT_EQ(report->at("trueHeading"), 125.0);
+  EXPECT_EQ(report->at("headingAccuracy"), 4.0);
+  engine_->headingSensor()->releaseRequirement(headings);
+}
+
+// The engine requires the trackers while authenticated (the native one only under the native
+// engine); each holds the sensors it needs while required.
+TEST_F(QLZantheEngineTest, TheTrackersHoldTheirSensorsWhileTheEngineRequiresThem) {
+  auto simulator = startInTheYard();
+  const auto fenceTracker = engine_->fenceTracker();
+  const auto beaconTracker = engine_->beaconTracker();
+  const auto nativeTracker = engine_->nativeFenceTracker();
+  const auto location = engine_->locationSensor();
+  const auto regions = engine_->regionMonitoringSensor();
+  EXPECT_TRUE(location->hasRequirement(fenceTracker->locationSensorRequirementToken()));
+  EXPECT_TRUE(location->hasRequirement(beaconTracker->locationSensorRequirementToken()));
+  EXPECT_TRUE(
+      engine_->beaconSensor()->hasRequirement(beaconTracker->beaconSensorRequirementToken()));
+  EXPECT_TRUE(engine_->beaconSensor()->isRunning());
+  EXPECT_FALSE(nativeTracker->enabled());
+  EXPECT_FALSE(regions->enabled());
+
+  engine_->setLocationEngineTo(rawValue(TriggerEngine::native));
+  settle();
+  EXPECT_TRUE(regions->hasRequirement(nativeTracker->regionMonitoringSensorRequirementToken()));
+  EXPECT_TRUE(location->hasRequirement(nativeTracker->locationSensorRequirementToken()));
+  EXPECT_TRUE(regions->enabled());
+  // A new rule set switches the sensor off while it is handed over, and on again after.
+  legacy_->serveRuleSet(yardRuleSet("zone-3"));
+  engine_->ruleSetProvider()->refreshRuleSet();
+  ASSERT_TRUE(pumpUntil([&] { return engine_->ruleSetForZone("zone-3") != nullptr; }));
+  settle();
+  EXPECT_TRUE(regions->enabled());
+
+  engine_->setLocationEngineTo(rawValue(TriggerEngine::ql));
+  settle();
+  EXPECT_FALSE(nativeTracker->enabled());
+  EXPECT_EQ(nativeTracker->regionMonitoringSensorRequirementToken(), nullptr);
+  EXPECT_FALSE(regions->enabled());
+
+  engine_->logOut();
+  ASSERT_TRUE(pumpUntil([&] {
+    return engine_->authenticationStateProperty().get() == QLAuthenticationStateNotAuthenticated;
+  }));
+  settle();
+  EXPECT_FALSE(fenceTracker->enabled());
+  EXPECT_FALSE(beaconTracker->enabled());
+  EXPECT_EQ(fenceTracker->locationSensorRequirementToken(), nullptr);
+  EXPECT_EQ(beaconTracker->locationSensorRequirementToken(), nullptr);
+  EXPECT_EQ(beaconTracker->beaconSensorRequirementToken(), nullptr);
+  EXPECT_FALSE(engine_->beaconSensor()->isRunning());
+}
+
 TEST_F(QLZantheEngineTest, TheHostsMetadataTravelsWithEachNotificationAsSetAtItsPost) {
   auto simulator = startInTheYard();
   QLZantheEngineAdapter adapter(engine_);

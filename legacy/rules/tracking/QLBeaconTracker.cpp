@@ -10,7 +10,9 @@
 namespace zanthe {
 
 QLBeaconTracker::QLBeaconTracker(std::shared_ptr<QLPBeaconSensor> beaconSensor, Settings settings)
-    : beaconSensor_(std::move(beaconSensor)), settings_(std::move(settings)) {}
+    : beaconSensor_(std::move(beaconSensor)),
+      settings_(std::move(settings)),
+      enablement_({settings_.locationSensorAccess, settings_.beaconSensorAccess}) {}
 
 void QLBeaconTracker::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
   {
@@ -21,13 +23,11 @@ void QLBeaconTracker::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
 }
 
 void QLBeaconTracker::setEnabled(bool enabled) {
-  std::scoped_lock lock(mutex_);
-  enabled_ = enabled;
+  enablement_.setEnabled(enabled);
 }
 
 bool QLBeaconTracker::enabled() const {
-  std::scoped_lock lock(mutex_);
-  return enabled_;
+  return enablement_.enabled();
 }
 
 bool QLBeaconTracker::isRefreshPending() const {
@@ -46,9 +46,9 @@ void QLBeaconTracker::reset() {
 }
 
 void QLBeaconTracker::locationUpdated(const Location& location) {
+  if (!enabled()) return;
   {
     std::scoped_lock lock(mutex_);
-    if (!enabled_) return;
     if (lastRangingRefreshLocation_ &&
         QLHaversineDistanceCoords(lastRangingRefreshLocation_->coordinate, location.coordinate) <
             settings_.beaconReevaluationDistance)

@@ -4,7 +4,7 @@
 //   auto tracker = std::make_shared<QLBeaconTracker>(beaconSensor, QLBeaconTracker::Settings{
 //       .beaconReevaluationDistance = configuration.beaconReevaluationDistance.value_or(100.0)});
 //   tracker->setRuleSet(ruleSet);
-//   tracker->setEnabled(true);
+//   auto required = tracker->requireEnablement();   // enabled while held
 //   tracker->locationUpdated(fix);  // each fix of the location sensor
 //
 // Each refresh hands the sensor one range per beacon of the rule set's beacon filters (the
@@ -14,7 +14,13 @@
 // `beaconReevaluationDistance` from the fix of the last refresh (smaller moves do not move that
 // point); a new rule set or an enablement change refreshes too.
 //
-// Owner: `mutex_` guards the filters and the refresh state. The sensor's property is assigned
+// Enabled, it holds a requirement token on the location sensor and one on the beacon sensor
+// (`locationSensorRequirementToken`, `beaconSensorRequirementToken`), given back when it is
+// disabled or goes. It is requisitionable itself (its `access`): it is enabled while any token
+// is held.
+//
+// Owner: `mutex_` guards the filters and the refresh state; `enablement_` the on/off state and
+// the sensor tokens. The sensor's property is assigned
 // without it, on the caller's thread (the engine's queue); refreshes after an enablement change
 // run on the executor given (the engine queue by default).
 #pragma once
@@ -25,15 +31,18 @@
 #include <optional>
 #include <vector>
 
+#include "legacy/interfaces/QLEnablementAccess.hpp"
 #include "legacy/interfaces/QLPBeaconSensor.hpp"
 #include "legacy/rules/QLBeaconSensorSetting.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
+#include "legacy/rules/tracking/QLTrackerEnablement.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Location.hpp"
 
 namespace zanthe {
 
-class QLBeaconTracker final : public std::enable_shared_from_this<QLBeaconTracker> {
+class QLBeaconTracker final : public QLEnablementAccess,
+                              public std::enable_shared_from_this<QLBeaconTracker> {
  public:
   using Ranges = std::vector<std::shared_ptr<const QLBeaconSensorSetting>>;
 
@@ -44,15 +53,27 @@ class QLBeaconTracker final : public std::enable_shared_from_this<QLBeaconTracke
     std::shared_ptr<Executor> queue;
     // The device configuration's `beaconReevaluationDistance`, metres.
     double beaconReevaluationDistance = 100.0;
+    // The sensors' `access`, each required while the tracker is enabled; none when null.
+    std::shared_ptr<QLPRequisitionable> locationSensorAccess;
+    std::shared_ptr<QLPRequisitionable> beaconSensorAccess;
   };
 
   QLBeaconTracker(std::shared_ptr<QLPBeaconSensor> beaconSensor, Settings settings);
 
   // Takes the rule set's beacon filters (none for null) and refreshes the monitored ranges.
   void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
-  // Disabled, fixes are ignored; the sensor keeps the ranges it has.
-  void setEnabled(bool enabled);
-  bool enabled() const;
+  // QLPEnableable. Disabled, fixes are ignored, the sensors' tokens are given back and the beacon
+  // sensor keeps the ranges it has.
+  void setEnabled(bool enabled) override;
+  bool enabled() const override;
+
+  // Held on the sensors while enabled; null otherwise.
+  std::shared_ptr<QLRequirementToken> locationSensorRequirementToken() const {
+    return enablement_.token(0);
+  }
+  std::shared_ptr<QLRequirementToken> beaconSensorRequirementToken() const {
+    return enablement_.token(1);
+  }
 
   void locationUpdated(const Location& location);
   // Hands the sensor the ranges the rule set asks for now.
@@ -75,10 +96,10 @@ class QLBeaconTracker final : public std::enable_shared_from_this<QLBeaconTracke
 
   const std::shared_ptr<QLPBeaconSensor> beaconSensor_;
   const Settings settings_;
+  QLTrackerEnablement enablement_;
 
   mutable std::mutex mutex_;
   std::shared_ptr<const QLRuleSet> ruleSet_;
-  bool enabled_ = false;
   bool isRefreshPending_ = false;
   std::optional<Location> lastRangingRefreshLocation_;
 };

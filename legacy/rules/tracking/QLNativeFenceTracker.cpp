@@ -9,7 +9,9 @@ namespace zanthe {
 
 QLNativeFenceTracker::QLNativeFenceTracker(
     std::shared_ptr<QLRuleFenceCheckOutManager> checkOutManager, Settings settings)
-    : checkOutManager_(std::move(checkOutManager)), settings_(std::move(settings)) {}
+    : checkOutManager_(std::move(checkOutManager)),
+      settings_(std::move(settings)),
+      enablement_({settings_.regionMonitoringSensorAccess, settings_.locationSensorAccess}) {}
 
 void QLNativeFenceTracker::setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences) {
   {
@@ -18,11 +20,16 @@ void QLNativeFenceTracker::setFences(const std::vector<std::shared_ptr<QLRuleFen
     hasRuleSet_ = !fences.empty();
   }
   refreshMonitoredFences();
+  // The new fences have reached the sensor; it starts over them.
+  if (!fences.empty()) enablement_.renew(kRegionMonitoringSensor);
+}
+
+bool QLNativeFenceTracker::enabled() const {
+  return enablement_.enabled();
 }
 
 void QLNativeFenceTracker::setEnabled(bool enabled) {
-  std::scoped_lock lock(mutex_);
-  enabled_ = enabled;
+  enablement_.setEnabled(enabled);
 }
 
 std::optional<QLPoint> QLNativeFenceTracker::deviceGeometry() const {
@@ -45,9 +52,10 @@ bool QLNativeFenceTracker::excluded(const QLRuleFence& fence) const {
 }
 
 void QLNativeFenceTracker::locationUpdated(const Location& location) {
+  if (!enabled()) return;
   {
     std::scoped_lock lock(mutex_);
-    if (!enabled_ || !hasRuleSet_) return;
+    if (!hasRuleSet_) return;
     deviceGeometry_ = QLPoint(location.coordinate);
     locationAccuracy_ = location.horizontalAccuracy;
   }

@@ -5,13 +5,22 @@
 //
 //   auto tracker = std::make_shared<QLNativeFenceTracker>(checkOutManager, settings);
 //   tracker->setFences(ruleSet->fences());
-//   tracker->setEnabled(true);
+//   auto required = tracker->requireEnablement();   // enabled while held
 //   auto token = tracker->monitoredFences().addObserver(false, sensorSetsItsRegions);
 //
 // A fence is monitored when it has a circular region and is checked in or not excluded, so a
 // checked-in fence stays monitored while its rule excludes it; an excluded fence never counts as
-// hit. Owner: `mutex_` guards the fences and the device state; properties are assigned without
-// it on the caller's thread, and enablement refreshes run on the given executor.
+// hit.
+//
+// Enabled, it holds a requirement token on the region monitoring sensor and one on the location
+// sensor (`regionMonitoringSensorRequirementToken`, `locationSensorRequirementToken`), given back
+// when it is disabled or goes. Each new rule set renews the region monitoring token, so that the
+// sensor, switched off while a rule set is handed over, runs again over the new fences. It is
+// requisitionable itself (its `access`): it is enabled while any token is held.
+//
+// Owner: `mutex_` guards the fences and the device state; `enablement_` the on/off state and the
+// sensor tokens. Properties are assigned without either on the caller's thread, and enablement
+// refreshes run on the given executor.
 #pragma once
 
 #include <functional>
@@ -20,12 +29,15 @@
 #include <optional>
 #include <vector>
 
+#include "legacy/interfaces/QLEnablementAccess.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
+#include "legacy/rules/tracking/QLTrackerEnablement.hpp"
 #include "platform/Executor.hpp"
 
 namespace zanthe {
 
-class QLNativeFenceTracker final : public std::enable_shared_from_this<QLNativeFenceTracker> {
+class QLNativeFenceTracker final : public QLEnablementAccess,
+                                   public std::enable_shared_from_this<QLNativeFenceTracker> {
  public:
   using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
 
@@ -34,6 +46,9 @@ class QLNativeFenceTracker final : public std::enable_shared_from_this<QLNativeF
     std::function<bool(const QLPSpatialObject&)> isExcluded;
     // Where enablement refreshes run; the engine queue when null.
     std::shared_ptr<Executor> queue;
+    // The sensors' `access`, each required while the tracker is enabled; none when null.
+    std::shared_ptr<QLPRequisitionable> regionMonitoringSensorAccess;
+    std::shared_ptr<QLPRequisitionable> locationSensorAccess;
   };
 
   QLNativeFenceTracker(std::shared_ptr<QLRuleFenceCheckOutManager> checkOutManager,
@@ -45,7 +60,18 @@ class QLNativeFenceTracker final : public std::enable_shared_from_this<QLNativeF
 
   // Empty `fences` stands for no rule set: fixes are then ignored.
   void setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
-  void setEnabled(bool enabled);
+
+  // QLPEnableable: disabled, fixes are ignored and the sensors' tokens are given back.
+  bool enabled() const override;
+  void setEnabled(bool enabled) override;
+
+  // Held on the sensors while enabled; null otherwise.
+  std::shared_ptr<QLRequirementToken> regionMonitoringSensorRequirementToken() const {
+    return enablement_.token(kRegionMonitoringSensor);
+  }
+  std::shared_ptr<QLRequirementToken> locationSensorRequirementToken() const {
+    return enablement_.token(kLocationSensor);
+  }
 
   void locationUpdated(const Location& location);
   void refreshMonitoredFences();
@@ -57,10 +83,14 @@ class QLNativeFenceTracker final : public std::enable_shared_from_this<QLNativeF
   bool isRefreshPending() const;
 
  private:
+  static constexpr std::size_t kRegionMonitoringSensor = 0;  // indexes into enablement_
+  static constexpr std::size_t kLocationSensor = 1;
+
   bool excluded(const QLRuleFence& fence) const;
 
   std::shared_ptr<QLRuleFenceCheckOutManager> checkOutManager_;
   Settings settings_;
+  QLTrackerEnablement enablement_;
   QLObservableProperty<Fences> monitoredFences_{"monitoredFences"};
   QLObservableProperty<Fences> awaitingCheckOut_{"monitoredFencesAwaitingCheckOut"};
   QLObservableProperty<Fences> hittingFences_{"hittingFences"};
@@ -68,7 +98,6 @@ class QLNativeFenceTracker final : public std::enable_shared_from_this<QLNativeF
   mutable std::mutex mutex_;
   Fences fences_;
   bool hasRuleSet_ = false;
-  bool enabled_ = false;
   bool isRefreshPending_ = false;
   std::optional<QLPoint> deviceGeometry_;
   double locationAccuracy_ = 0;

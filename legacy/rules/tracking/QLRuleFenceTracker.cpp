@@ -21,6 +21,7 @@ QLRuleFenceTracker::QLRuleFenceTracker(std::shared_ptr<QLRuleFenceCheckOutManage
                                        Settings settings)
     : checkOutManager_(std::move(checkOutManager)),
       settings_(std::move(settings)),
+      enablement_({settings_.locationSensorAccess}),
       focalDistance_(std::numeric_limits<double>::quiet_NaN()) {}
 
 double QLRuleFenceTracker::focalDistance() const {
@@ -46,13 +47,11 @@ void QLRuleFenceTracker::setFences(const std::vector<std::shared_ptr<QLRuleFence
 }
 
 void QLRuleFenceTracker::setEnabled(bool enabled) {
-  std::scoped_lock lock(mutex_);
-  enabled_ = enabled;
+  enablement_.setEnabled(enabled);
 }
 
 bool QLRuleFenceTracker::enabled() const {
-  std::scoped_lock lock(mutex_);
-  return enabled_;
+  return enablement_.enabled();
 }
 
 bool QLRuleFenceTracker::isRefreshPending() const {
@@ -75,9 +74,9 @@ double QLRuleFenceTracker::desiredAccuracyFromFenceAccuracy(int fenceAccuracy) {
 void QLRuleFenceTracker::locationUpdated(const Location& location) {
   bool refreshHits = false;
   bool refreshFocus = false;
+  if (!enabled()) return;
   {
     std::scoped_lock lock(mutex_);
-    if (!enabled_) return;
     locationAccuracy_ = location.horizontalAccuracy;
     const double hitDistance = distanceBetween(lastPointHitEvaluationLocation_, location);
     const double closestDistance = distanceBetween(lastClosestFenceEvaluationLocation_, location);

@@ -2,16 +2,24 @@
 // the device's own fixes: the device's geometry, the fences the device hits and the focused fence
 // (the nearest one) are kept up to date as fixes arrive and spatial objects are enabled.
 //
-//   auto tracker = std::make_shared<QLRuleFenceTracker>(checkOutManager, {.isExcluded = [&](const
-//   auto& f) { ... }}); tracker->setFences(ruleSet->fences()); tracker->setEnabled(true); auto
-//   token = tracker->hittingFences().addObserver(false, onHits); tracker->locationUpdated(fix);
+//   auto tracker = std::make_shared<QLRuleFenceTracker>(
+//       checkOutManager, {.isExcluded = [&](const auto& f) { ... }});
+//   tracker->setFences(ruleSet->fences());
+//   auto required = tracker->requireEnablement();   // enabled while held
+//   auto token = tracker->hittingFences().addObserver(false, onHits);
+//   tracker->locationUpdated(fix);
 //
 // A fence counts as hit when the device's point lies in it, the fix is at least as accurate as
 // the trigger accuracy, and the fence is neither excluded nor checked in. Hits are evaluated
 // again after the device has moved 2.0 m (or on the first fix); the focus after 20.0 m. Each
 // evaluation assigns `hittingFences` and `focusedFence` (observers hear every evaluation).
 //
-// Owner: `mutex_` guards the fences and the evaluation state. The observable properties are
+// Enabled, it holds a requirement token on the location sensor (`locationSensorRequirementToken`),
+// given back when it is disabled or goes. It is requisitionable itself (its `access`): whoever
+// needs it tracking takes a token, and it is enabled while any token is held.
+//
+// Owner: `mutex_` guards the fences and the evaluation state; `enablement_` its on/off state and
+// sensor token. The observable properties are
 // assigned without it, on the caller's thread (the engine's queue); refreshes after an enablement
 // change run on the executor given (the engine queue by default).
 #pragma once
@@ -22,14 +30,17 @@
 #include <optional>
 #include <vector>
 
+#include "legacy/interfaces/QLEnablementAccess.hpp"
 #include "legacy/interfaces/QLFenceTracker.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
+#include "legacy/rules/tracking/QLTrackerEnablement.hpp"
 #include "platform/Executor.hpp"
 
 namespace zanthe {
 
 class QLRuleFenceTracker final : public QLFenceTracker,
+                                 public QLEnablementAccess,
                                  public std::enable_shared_from_this<QLRuleFenceTracker> {
  public:
   using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
@@ -45,6 +56,8 @@ class QLRuleFenceTracker final : public QLFenceTracker,
     // Where enablement refreshes run; the engine queue when null.
     std::shared_ptr<Executor> queue;
     double fenceTriggerAccuracy = 65.0;  // metres
+    // The location sensor's `access`, required while the tracker is enabled; none when null.
+    std::shared_ptr<QLPRequisitionable> locationSensorAccess;
   };
 
   QLRuleFenceTracker(std::shared_ptr<QLRuleFenceCheckOutManager> checkOutManager,
@@ -61,8 +74,15 @@ class QLRuleFenceTracker final : public QLFenceTracker,
   QLObservableProperty<Fences>& hittingFences() { return hittingFences_; }
 
   void setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
-  void setEnabled(bool enabled);
-  bool enabled() const;
+
+  // QLPEnableable: disabled, fixes are ignored and the location sensor's token is given back.
+  bool enabled() const override;
+  void setEnabled(bool enabled) override;
+
+  // Held on the location sensor while enabled; null otherwise.
+  std::shared_ptr<QLRequirementToken> locationSensorRequirementToken() const {
+    return enablement_.token(0);
+  }
 
   void locationUpdated(const Location& location);
   void refreshHittingFences(const Location& location);
@@ -84,9 +104,10 @@ class QLRuleFenceTracker final : public QLFenceTracker,
   QLObservableProperty<std::shared_ptr<const QLFence>> focusedFence_{kFocusedFenceKeyPath};
   QLObservableProperty<Fences> hittingFences_{"hittingFences"};
 
+  QLTrackerEnablement enablement_;
+
   mutable std::mutex mutex_;
   Fences fences_;
-  bool enabled_ = false;
   bool isFirstHit_ = true;
   bool isRefreshPending_ = false;
   double focalDistance_;
