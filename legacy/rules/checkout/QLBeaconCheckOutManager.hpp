@@ -11,38 +11,35 @@
 // nothing out; a present one checks out every pending beacon it lacks. Each check-out writes the
 // session-log line "SDK_Beacon_Checkout,<name>,<id>". A check-out takes the current fix, else the
 // last one handed to `locationUpdated`, else the check-in's own fix stamped now; its dwell time is
-// never negative.
+// never negative. The pending check-outs, the rule set, `enabled` and the check-out sequence are
+// QLAbstractCheckOutManager's.
 //
-// Owner: `mutex_` guards the pending and set-aside check-outs (`pendingCheckOuts_`, not locked
-// itself), the last fix, the observation, the rule set and the environment. The recorder, the
+// Owner: the abstract manager's `mutex_` also guards the observation. The recorder, the
 // notification action and the observers of `isCheckOutPending` are called without it held, on the
 // caller's thread (the sensors queue for sensor changes, the engine's queue otherwise).
 #pragma once
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "legacy/interfaces/QLPBeaconSensor.hpp"
 #include "legacy/rules/QLBeaconSensorSetting.hpp"
+#include "legacy/rules/checkout/QLAbstractCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckInRecorder.hpp"
 #include "legacy/rules/checkout/QLCheckOutReporter.hpp"
-#include "legacy/rules/checkout/QLPendingCheckOuts.hpp"
 #include "platform/Clock.hpp"
 
 namespace zanthe {
 
 class QLBeaconFilter;
-class QLRuleSet;
-struct QLActionEnvironment;
 
-class QLBeaconCheckOutManager final {
+class QLBeaconCheckOutManager final
+    : private QLPPendingCheckOutManager_Implementation<QLPendingBeaconCheckIn, QLBeaconLost>,
+      public QLAbstractCheckOutManager<QLPendingBeaconCheckIn, QLBeaconLost> {
  public:
-  static constexpr const char* kIsCheckOutPendingKeyPath = "isCheckOutPending";
-
   struct Settings {
     // The public location manager's current fix and heading, when it has them.
     std::function<std::optional<Location>()> currentLocation = [] {
@@ -57,37 +54,16 @@ class QLBeaconCheckOutManager final {
     std::shared_ptr<QLCheckOutReporter> reporter;
   };
 
+  // Made disabled: it observes the sensor once `setEnabled(true)`.
   QLBeaconCheckOutManager(std::shared_ptr<QLBeaconCheckInRecorder> recorder,
                           std::shared_ptr<QLPBeaconSensor> beaconSensor,
                           std::shared_ptr<const Clock> clock, Settings settings);
-  ~QLBeaconCheckOutManager();
+  ~QLBeaconCheckOutManager() override;
 
-  QLObservableProperty<bool>& isCheckOutPending() { return pending_; }
-
-  // Enabled, the manager observes the sensor's detected ranges; disabled, it does not.
-  void setEnabled(bool enabled);
-  bool enabled() const;
-
-  // The rule set whose zones the check-outs belong to: a check-out fires the application
-  // notification action of its zone's rules (and is told to the host only when the zone's
-  // check-in/out action has `notifyApplication` on, or when the zone left the rule set).
-  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
-  // Where the host's delegate and main queue are found; held weakly (the environment holds the
-  // manager).
-  void setActionEnvironment(std::weak_ptr<const QLActionEnvironment> environment);
-
-  void addPendingCheckOut(const QLPendingBeaconCheckIn& pending);
   bool isBeaconCheckedIn(const QLBeacon& beacon) const;
   // Whether a check-in of the beacon still awaits its check-out: held, or set aside by a hand-over
   // whose restore has not yet run. The check-in action asks this before checking in again.
   bool awaitsCheckOut(const QLBeacon& beacon) const;
-  std::vector<QLPendingBeaconCheckIn> checkIns() const;
-  // Forgets every pending check-out (not the stored ones: a restore brings those back). The
-  // forgotten ones are set aside until the next restore has run (`awaitsCheckOut` still says so,
-  // so nothing checks their beacon in again meanwhile); it takes back those it does not find
-  // stored: a check-in made while the rule set is handed over may not be saved yet, and a
-  // recorder that stores nothing would otherwise lose every check-out at each hand-over.
-  void clearAllPendingCheckOuts();
 
   // The newest fix of the location sensor: the stand-in position of later check-outs.
   void locationUpdated(const Location& location);
@@ -101,14 +77,13 @@ class QLBeaconCheckOutManager final {
   // unless a newer check-in of their beacon is already held.
   void restorePendingCheckOuts(const std::vector<const QLBeaconFilter*>& filters);
 
-  // Completes the check-out: tells the recorder, drops the pending check-out and fires the
-  // zone's application-notification action.
-  void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending);
-
  private:
-  Location checkOutLocation(const QLPendingBeaconCheckIn& pending) const;
+  void startObservingCheckCriterion() override;
+  void stopObservingCheckCriterion() override;
+  bool isObservingCheckCriterion() const override;
+  void willCheckOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending) override;
+
   QLBeaconLost lostFor(const QLPendingBeaconCheckIn& pending, const Location& location) const;
-  void publishPending();
   // One check-in found at a restore: held again when its beacon is among `filters`, else checked
   // out when less than a day old.
   void restoreOne(QLPendingBeaconCheckIn pending,
@@ -116,16 +91,8 @@ class QLBeaconCheckOutManager final {
 
   const std::shared_ptr<QLBeaconCheckInRecorder> recorder_;
   const std::shared_ptr<QLPBeaconSensor> beaconSensor_;
-  const std::shared_ptr<const Clock> clock_;
   const Settings settings_;
-  QLObservableProperty<bool> pending_{kIsCheckOutPendingKeyPath, false};
-
-  mutable std::mutex mutex_;
-  QLPendingCheckOuts<QLPendingBeaconCheckIn> pendingCheckOuts_;
-  std::optional<Location> lastFix_;
-  std::shared_ptr<QLKVObservation> beaconsObservation_;
-  std::shared_ptr<const QLRuleSet> ruleSet_;
-  std::weak_ptr<const QLActionEnvironment> environment_;
+  std::shared_ptr<QLKVObservation> beaconsObservation_;  // guarded by mutex_
 };
 
 }  // namespace zanthe

@@ -29,8 +29,8 @@ void QLPendingCheckOuts<Pending>::add(const Pending& pending) {
 }
 
 template <class Pending>
-void QLPendingCheckOuts<Pending>::erase(const std::string& id) {
-  held_.erase(id);
+void QLPendingCheckOuts<Pending>::erase(const Pending& pending) {
+  held_.erase(objectId(pending));
 }
 
 template <class Pending>

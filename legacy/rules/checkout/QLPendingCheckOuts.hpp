@@ -35,8 +35,8 @@ class QLPendingCheckOuts {
 
   // Holds `pending` under its object's id, in place of any check-in held for that object.
   void add(const Pending& pending);
-  // Drops the check-in held for the object (the set-aside one stays until the restore).
-  void erase(const std::string& id);
+  // Drops the check-in held for `pending`'s object (the set-aside one stays until the restore).
+  void erase(const Pending& pending);
 
   // Whether a check-in of the object is held; no id: false.
   bool holds(const std::optional<std::string>& id) const;

@@ -7,10 +7,6 @@
 #include <fmt/format.h>
 
 #include "core/logging/QLSessionLogger.hpp"
-#include "legacy/rules/QLRuleSet.hpp"
-#include "legacy/rules/actions/QLActionEnvironment.hpp"
-#include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
-#include "legacy/rules/checkout/QLCheckOutLocation.hpp"
 #include "legacy/rules/checkout/QLDwellTime.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 
@@ -26,70 +22,36 @@ constexpr const char* kRestoreFunction =
 QLRuleFenceCheckOutManager::QLRuleFenceCheckOutManager(std::shared_ptr<QLCheckInRecorder> recorder,
                                                        std::shared_ptr<const Clock> clock,
                                                        Settings settings)
-    : recorder_(std::move(recorder)), clock_(std::move(clock)), settings_(std::move(settings)) {}
+    : QLAbstractCheckOutManager(*this, std::move(clock), settings.currentLocation, true),
+      recorder_(std::move(recorder)),
+      settings_(std::move(settings)) {}
 
-void QLRuleFenceCheckOutManager::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
+void QLRuleFenceCheckOutManager::startObservingCheckCriterion() {
   std::scoped_lock lock(mutex_);
-  ruleSet_ = std::move(ruleSet);
+  observing_ = true;
 }
 
-void QLRuleFenceCheckOutManager::setActionEnvironment(
-    std::weak_ptr<const QLActionEnvironment> environment) {
+void QLRuleFenceCheckOutManager::stopObservingCheckCriterion() {
   std::scoped_lock lock(mutex_);
-  environment_ = std::move(environment);
+  observing_ = false;
 }
 
-void QLRuleFenceCheckOutManager::addPendingCheckOut(const QLPendingCheckIn& pending) {
-  {
-    std::scoped_lock lock(mutex_);
-    pendingCheckOuts_.add(pending);
-  }
-  publishPending();
+bool QLRuleFenceCheckOutManager::isObservingCheckCriterion() const {
+  std::scoped_lock lock(mutex_);
+  return observing_;
 }
 
 bool QLRuleFenceCheckOutManager::isFenceCheckedIn(const QLFence& fence) const {
-  const auto id = fence.ID();
-  std::scoped_lock lock(mutex_);
-  return pendingCheckOuts_.holds(id);
+  return holdsCheckIn(fence.ID());
 }
 
 bool QLRuleFenceCheckOutManager::awaitsCheckOut(const QLFence& fence) const {
-  const auto id = fence.ID();
-  std::scoped_lock lock(mutex_);
-  return pendingCheckOuts_.awaits(id);
-}
-
-std::vector<QLPendingCheckIn> QLRuleFenceCheckOutManager::checkIns() const {
-  std::scoped_lock lock(mutex_);
-  return pendingCheckOuts_.checkIns();
-}
-
-void QLRuleFenceCheckOutManager::clearAllPendingCheckOuts() {
-  {
-    std::scoped_lock lock(mutex_);
-    pendingCheckOuts_.setAside();
-  }
-  publishPending();
+  return awaitsCheckIn(fence.ID());
 }
 
 std::size_t QLRuleFenceCheckOutManager::evaluationWindowSize() const {
   std::scoped_lock lock(mutex_);
   return circles_.size();
-}
-
-void QLRuleFenceCheckOutManager::publishPending() {
-  bool any = false;
-  {
-    std::scoped_lock lock(mutex_);
-    any = !pendingCheckOuts_.empty();
-  }
-  if (pending_.get() != any) pending_.set(any);
-}
-
-Location QLRuleFenceCheckOutManager::checkOutLocation(const QLPendingCheckIn& pending) const {
-  const auto current = settings_.currentLocation();
-  std::scoped_lock lock(mutex_);
-  return QLCheckOutLocation(current, lastFix_, pending.lastLocation, clock_->now());
 }
 
 Date QLRuleFenceCheckOutManager::judgedFrom(const QLPendingCheckIn& pending) {
@@ -121,6 +83,7 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
   std::vector<Leaving> leaving;
   {
     std::scoped_lock lock(mutex_);
+    if (!observing_) return;
     lastFix_ = location;
     if (!native) {
       if (circles_.size() < kEvaluationWindow) {
@@ -182,6 +145,7 @@ void QLRuleFenceCheckOutManager::hittingFencesAwaitingCheckOut(
   std::vector<QLPendingCheckIn> leaving;
   {
     std::scoped_lock lock(mutex_);
+    if (!observing_) return;
     for (const auto& fence : fences) {
       const auto id = fence ? fence->ID() : std::nullopt;
       if (!id) continue;
@@ -205,9 +169,8 @@ void QLRuleFenceCheckOutManager::hittingFencesAwaitingCheckOut(
 
 void QLRuleFenceCheckOutManager::restorePendingCheckOuts(
     const std::vector<std::shared_ptr<QLRuleFence>>& fences) {
-  std::unique_lock lock(mutex_);
-  pendingCheckOuts_.restore(
-      lock, [this] { return recorder_->storedPendingEvents(); },
+  restoreCheckIns(
+      [this] { return recorder_->storedPendingEvents(); },
       [this, &fences](QLPendingCheckIn pending) { restoreOne(std::move(pending), fences); },
       kRestoreFunction);
 }
@@ -229,21 +192,9 @@ void QLRuleFenceCheckOutManager::restoreOne(
   checkOut(exitFor(pending, location, distance), pending);
 }
 
-void QLRuleFenceCheckOutManager::checkOut(const QLFenceExit& exit,
-                                          const QLPendingCheckIn& pending) {
-  std::shared_ptr<const QLRuleSet> ruleSet;
-  std::shared_ptr<const QLActionEnvironment> environment;
-  {
-    std::scoped_lock lock(mutex_);
-    pendingCheckOuts_.erase(pending.fenceId());
-    ruleSet = ruleSet_;
-    environment = environment_.lock();
-  }
+void QLRuleFenceCheckOutManager::willCheckOut(const QLFenceExit& exit,
+                                              const QLPendingCheckIn& pending) {
   recorder_->checkOut(exit, pending);
-  if (environment) {
-    QLApplicationNotificationAction::fireCheckOutOfZone(*environment, ruleSet.get(), exit, pending);
-  }
-  publishPending();
 }
 
 }  // namespace zanthe

@@ -11,37 +11,38 @@
 // circles; from the sixth on each fix replaces the oldest, and a fence is left when none of the
 // five circles touches it and the newest is at least `checkoutDistanceAccuracy` from it. Native
 // engine (1): one fix whose circle clears the fence by `nativeCheckoutDistance` checks out, and
-// so does a fence the region monitoring sensor reports; engine 0 ignores those reports.
+// so does a fence the region monitoring sensor reports; engine 0 ignores those reports. The engine
+// feeds both; while disabled (`setEnabled(false)`; it is made enabled) the manager ignores them.
+// The pending check-outs, the rule set and the check-out sequence are QLAbstractCheckOutManager's.
 //
-// Owner: `mutex_` guards the pending and set-aside check-outs (`pendingCheckOuts_`, not locked
-// itself), the circle window, the last fix, the rule set and the environment. The recorder, the
-// notification action and the observers of `isCheckOutPending` are called without it held, on the
-// caller's thread (the engine's queue).
+// Owner: the abstract manager's `mutex_` also guards the circle window and whether the feed is
+// taken. The recorder, the notification action and the observers of `isCheckOutPending` are
+// called without it held, on the caller's thread (the engine's queue).
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "legacy/interfaces/QLFenceCheckOutManager.hpp"
+#include "legacy/rules/checkout/QLAbstractCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLCheckInRecorder.hpp"
 #include "legacy/rules/checkout/QLCheckOutReporter.hpp"
-#include "legacy/rules/checkout/QLPendingCheckOuts.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "platform/Clock.hpp"
 
 namespace zanthe {
 
-class QLRuleSet;
-struct QLActionEnvironment;
-
-class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
+class QLRuleFenceCheckOutManager final
+    : private QLPPendingCheckOutManager_Implementation<QLPendingCheckIn, QLFenceExit>,
+      public QLAbstractCheckOutManager<QLPendingCheckIn, QLFenceExit>,
+      public QLFenceCheckOutManager {
  public:
+  using QLFenceCheckOutManager::kIsCheckOutPendingKeyPath;
   static constexpr std::size_t kEvaluationWindow = 5;
 
   struct Settings {
@@ -65,27 +66,14 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
   QLRuleFenceCheckOutManager(std::shared_ptr<QLCheckInRecorder> recorder,
                              std::shared_ptr<const Clock> clock, Settings settings);
 
-  QLObservableProperty<bool>& isCheckOutPending() override { return pending_; }
+  QLObservableProperty<bool>& isCheckOutPending() override {
+    return QLAbstractCheckOutManager::isCheckOutPending();
+  }
 
-  // The rule set whose zones the check-outs belong to: a check-out fires the application
-  // notification action of its zone's rules (and is told to the host only when the zone's
-  // check-in/out action has `notifyApplication` on, or when the zone left the rule set).
-  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
-  // Where the host's delegate and main queue are found; held weakly (the environment holds the
-  // manager).
-  void setActionEnvironment(std::weak_ptr<const QLActionEnvironment> environment);
-
-  void addPendingCheckOut(const QLPendingCheckIn& pending);
   bool isFenceCheckedIn(const QLFence& fence) const;
   // Whether a check-in of the fence still awaits its check-out: held, or set aside by a hand-over
   // whose restore has not yet run. The check-in action asks this before checking in again.
   bool awaitsCheckOut(const QLFence& fence) const;
-  std::vector<QLPendingCheckIn> checkIns() const;
-  // Forgets every pending check-out (not the stored ones: a restore brings those back). The
-  // forgotten ones are set aside until the next restore has run (`awaitsCheckOut` still says so,
-  // so nothing checks their fence in again meanwhile); it takes back those it does not find
-  // stored: a check-in made while the rule set is handed over may not be saved yet.
-  void clearAllPendingCheckOuts();
 
   void locationUpdated(const Location& location);
   // The fences the region monitoring sensor reports as left.
@@ -98,40 +86,30 @@ class QLRuleFenceCheckOutManager final : public QLFenceCheckOutManager {
   // are taken back the same way, unless a newer check-in of their fence is already held.
   void restorePendingCheckOuts(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
 
-  // Completes the check-out: tells the recorder, drops the pending check-out and fires the
-  // zone's application-notification action.
-  void checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending);
-
   std::size_t evaluationWindowSize() const;
 
  private:
-  // The fix a check-out without one of its own uses: the current one, else the last this
-  // process saw, else the check-in's fix stamped now.
-  Location checkOutLocation(const QLPendingCheckIn& pending) const;
+  void startObservingCheckCriterion() override;
+  void stopObservingCheckCriterion() override;
+  bool isObservingCheckCriterion() const override;
+  void willCheckOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) override;
+
   // The first fix date that counts for the check-out: the check-in's own fix (which may be a
   // moment older than the check-in), else the check-in.
   static Date judgedFrom(const QLPendingCheckIn& pending);
   QLFenceExit exitFor(const QLPendingCheckIn& pending, const Location& location,
                       double distanceAtExit) const;
-  void publishPending();
   // One check-in found at a restore: held again when its fence is among `fences`, else checked
   // out when less than a day old.
   void restoreOne(QLPendingCheckIn pending,
                   const std::vector<std::shared_ptr<QLRuleFence>>& fences);
 
   std::shared_ptr<QLCheckInRecorder> recorder_;
-  std::shared_ptr<const Clock> clock_;
   Settings settings_;
-  QLObservableProperty<bool> pending_{kIsCheckOutPendingKeyPath, false};
-
-  mutable std::mutex mutex_;
-  QLPendingCheckOuts<QLPendingCheckIn> pendingCheckOuts_;
-  // The window's circles with the dates of their fixes: a check-out is judged only on fixes at or
-  // after its check-in (a fix queued before the check-in may arrive after it).
+  bool observing_ = true;  // guarded by mutex_: whether the fixes and region reports are taken
+  // Guarded by mutex_. The window's circles with the dates of their fixes: a check-out is judged
+  // only on fixes at or after its check-in (a fix queued before the check-in may arrive after it).
   std::deque<std::pair<QLCircle, Date>> circles_;
-  std::optional<Location> lastFix_;
-  std::shared_ptr<const QLRuleSet> ruleSet_;
-  std::weak_ptr<const QLActionEnvironment> environment_;
 };
 
 }  // namespace zanthe

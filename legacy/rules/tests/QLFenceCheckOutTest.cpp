@@ -184,6 +184,27 @@ TEST(QLFenceCheckOutRegions, OnlyTheNativeEngineChecksOutReportedFences) {
   }
 }
 
+// The engine feeds the manager; disabled, it takes neither fixes nor region reports, and the
+// check-in stays pending for when it is enabled again.
+TEST(QLFenceCheckOutRegions, ADisabledManagerIgnoresItsFeedUntilEnabledAgain) {
+  Harness native({.triggerEngine = [] { return 1; }});
+  ASSERT_TRUE(native.manager->enabled());
+  native.manager->addPendingCheckOut(native.pendingFrom(120, fixAt(0, *native.clock)));
+  native.manager->setEnabled(false);
+  native.manager->locationUpdated(fixAt(1000, *native.clock));
+  native.manager->hittingFencesAwaitingCheckOut({native.fence});
+  EXPECT_TRUE(native.recorder->checkOuts.empty());
+  EXPECT_TRUE(native.manager->isFenceCheckedIn(*native.fence));
+  native.manager->setEnabled(true);
+  native.manager->hittingFencesAwaitingCheckOut({native.fence});
+  EXPECT_EQ(native.recorder->checkOuts.size(), 1u);
+
+  Harness windowed;
+  windowed.manager->setEnabled(false);
+  windowed.manager->locationUpdated(fixAt(1000, *windowed.clock));
+  EXPECT_EQ(windowed.manager->evaluationWindowSize(), 0u);
+}
+
 // Every check-out report, one line each.
 class RecordingReporter final : public QLCheckOutReporter {
  public:
