@@ -18,6 +18,7 @@
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
 #include "legacy/engine/QLZantheEngineAdapter.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
+#include "legacy/engine/tests/EngineQueuePumping.hpp"
 #include "legacy/rules/QLBeacon.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckOutManager.hpp"
@@ -55,18 +56,11 @@ using testing::Each;
 using testing::HasSubstr;
 using testing::Not;
 
+using testing_engine::kWait;
+using testing_engine::pumpUntil;
+using testing_engine::settle;
+
 constexpr const char* kApiKey = "key-1";
-constexpr double kWait = 10.0;
-
-bool pumpUntil(const std::function<bool()>& done) {
-  return MainQueue::shared()->runUntil(done, kWait);
-}
-
-// Waits until everything queued on the engine queue so far has run, then runs the main queue.
-void settle() {
-  QLDispatchZantheQueue([] {});
-  MainQueue::shared()->runUntilIdle();
-}
 
 // A fed fix goes main queue (platform callback), sensors queue (bridge), engine queue (trackers,
 // check-out managers), main queue (host calls).
