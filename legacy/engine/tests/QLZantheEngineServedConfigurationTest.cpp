@@ -22,6 +22,7 @@
 #include "persistence/DataController.hpp"
 #include "platform/LocationSimulator.hpp"
 #include "platform/MainQueue.hpp"
+#include "telemetry/ProductApiTelemetryUploader.hpp"
 #include "telemetry/Telemetry.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
@@ -69,6 +70,9 @@ class QLZantheEngineServedConfigurationTest : public ::testing::TestWithParam<Se
     QLSessionLogger::setSDKLoggingEnabled(false);
     QLDocumentsDirectory::setOverride(documents());
     Telemetry::stop();
+    // The service's own uploader, through the product API to the configured endpoint (another
+    // test of this process may have replaced it).
+    Telemetry::shared()->setUploader(std::make_shared<ProductApiTelemetryUploader>());
     rig_ = SdkBackend::start({.apiKey = kApiKey, .sessionLogging = GetParam().sessionLogging});
     ASSERT_NE(rig_, nullptr);
     rig_->serveRuleSetNotation(yardRuleSetNotation());
