@@ -39,9 +39,11 @@ const char* const kHelpText =
 Without files: the SDK's whole road through its public API. A backend starts in-process on
 127.0.0.1 (an ephemeral port) and serves, for a test API key, the global configuration record,
 authentication, the rule set made from the bundled zones (a rule per fence, with the zone's
-time-of-day windows and its message and URL actions), the zone page, the event API and telemetry. The location manager is created
-over a location simulator, authenticates, and the bundled track is replayed under a manual clock,
-so half an hour of track takes moments. The output:
+time-of-day windows and its message and URL actions) with a device configuration (the SDK's own
+trigger engine, telemetry on and uploading to this backend, the session log off), the zone page,
+the event API and telemetry. The location manager is created over a location simulator,
+authenticates, and the bundled track is replayed under a manual clock, so half an hour of track
+takes moments. The output:
 
   Backend: ...                       where the global configuration record lies
   Authentication: A -> B             each change of the authentication state
@@ -56,8 +58,9 @@ so half an hour of track takes moments. The output:
             backend received ...     a trigger-event notification as it reached the event API
   Progress: P% ...                   every tenth of a long track (1000 fixes or more)
   Summary                            the counts (check-ins, check-outs, notifications shown, URLs
-                                     opened), each fence checked into, and whether the
-                                     backend received each notification exactly once
+                                     opened), each fence checked into, whether the backend
+                                     received each notification exactly once, and how many
+                                     telemetry envelopes it received
 
 --backend URL   the global configuration address of another backend instead of the in-process
                 one; it receives the API key, so it must be https (plain http only for a loopback
@@ -555,6 +558,8 @@ int runSdkRoad(const SdkRoadOptions& options) {
     std::cout << "Trigger-event notifications received by the backend: " << received.size()
               << (repeated == 0 ? ", each once"
                                 : ", " + std::to_string(repeated) + " more than once")
+              << "\n";
+    std::cout << "Telemetry envelopes received by the backend: " << rig->telemetryRequests().size()
               << "\n";
   }
   if (stateObservation) manager->authenticationState().removeBlockKVObservation(stateObservation);

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "legacy/infrastructure/transport/QLTransportMessages.hpp"
+#include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
+#include "legacy/rules/provider/QLZantheAPIRuleSetProvider.hpp"
 #include "testing/LegacyTransportBackend.hpp"
 
 namespace zanthe {
@@ -38,6 +40,12 @@ std::unique_ptr<SdkBackend> SdkBackend::start(Options options) {
   rig->transport_ =
       std::make_unique<LegacyTransportBackend>(*rig->backend_, transportRegistry(), "");
   rig->transport_->acceptApiKey(rig->apiKey_, options.applicationId);
+  rig->deviceConfiguration_ = QLDeviceConfiguration{
+      .triggerEngine = "QL",
+      .applicationLoggingEnabled = options.sessionLogging,
+      .telemetry = QLTelemetryConfiguration{.telemetryLoggingEnabled = true,
+                                            .telemetryEndpoint = rig->telemetryUrl()},
+  };
   const nlohmann::json record = {
       {"apiKey", rig->apiKey_},
       {"projectId", nullptr},
@@ -59,7 +67,14 @@ void SdkBackend::servePage(const std::string& page) {
 }
 
 void SdkBackend::serveRuleSetNotation(const std::string& notation) {
-  backend_->setDefaultReply(kRuleSetPath, BackendReply{.body = notation});
+  const QLNotationRuleSetSerializer serializer;
+  std::string body = notation;
+  if (auto rules = serializer.decode(notation)) {
+    const QLRulesResponse response(
+        std::move(*rules), std::make_shared<const QLDeviceConfiguration>(deviceConfiguration_));
+    if (auto text = serializer.encodeResponse(response)) body = std::move(*text);
+  }
+  backend_->setDefaultReply(kRuleSetPath, BackendReply{.body = std::move(body)});
 }
 
 std::vector<ReceivedTriggerNotification> SdkBackend::triggerEventNotifications() const {

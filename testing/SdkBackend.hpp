@@ -17,11 +17,13 @@
 //   POST /events                 trigger-event notifications (answered 200)
 //   POST /telemetry              telemetry envelopes (answered {"status":"ok"})
 //
-// The rig uses the older layer's notation classes for the transport messages, so a program using
-// it links legacy/infrastructure; it knows nothing of the rule model (the caller serialises the
-// rule set). Threads: the routes run on the backend's threads; every member may be called from
-// any thread (the LocalBackend's mutex guards what it records; the rig keeps no other state that
-// changes after `start`).
+// The rule set goes out as a rules response with the rig's device configuration
+// (`deviceConfiguration`): the framework's own trigger engine ("QL"), telemetry logging on and
+// uploading to this rig's telemetry route, session logging as `Options::sessionLogging` says, and
+// nothing else, so every threshold keeps its default. The rig reads and writes the notation with
+// the rule model's classes, so a program using it links legacy/rules. Threads: the routes run on
+// the backend's threads; every member may be called from any thread (the LocalBackend's mutex
+// guards what it records; the rig keeps no other state that changes after `start`).
 #pragma once
 
 #include <cstddef>
@@ -30,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "legacy/interfaces/QLDeviceConfiguration.hpp"
 #include "testing/LocalBackend.hpp"
 
 namespace zanthe {
@@ -61,6 +64,8 @@ class SdkBackend {
     std::string applicationId = "sdk-backend-application";
     // https with this certificate; plain http otherwise.
     std::optional<LocalBackend::TlsFiles> tls;
+    // Whether the served device configuration turns the session log on.
+    bool sessionLogging = false;
   };
 
   // Nothing when the server cannot listen. REQUIRES: options.apiKey is not empty.
@@ -82,8 +87,10 @@ class SdkBackend {
 
   // The zone page answered for every page request.
   void servePage(const std::string& page);
-  // The rule set answered for every rule-set download, in the notation.
+  // The rule set answered for every rule-set download, in the notation, sent with the device
+  // configuration. Text that holds no rule set is answered as it is.
   void serveRuleSetNotation(const std::string& notation);
+  const QLDeviceConfiguration& deviceConfiguration() const { return deviceConfiguration_; }
 
   // Every notification that arrived at the event API, in order of first arrival. A body that is
   // no notification is left out (see `eventRequests` for the raw record).
@@ -101,6 +108,7 @@ class SdkBackend {
   SdkBackend() = default;
 
   std::string apiKey_;
+  QLDeviceConfiguration deviceConfiguration_;
   std::unique_ptr<LocalBackend> backend_;
   std::unique_ptr<LegacyTransportBackend> transport_;
 };

@@ -43,6 +43,10 @@ void QLSessionLogger::setWriter(std::shared_ptr<QLSessionLogWriter> writer) {
   writerSlot().set(std::move(writer));
 }
 
+bool QLSessionLogger::setWriterIfNone(std::shared_ptr<QLSessionLogWriter> writer) {
+  return writerSlot().setIfEmpty(std::move(writer));
+}
+
 void QLSessionLogger::logData(const std::string& line, const std::string& suffix,
                               const std::string& installRef, bool saveToFile) {
   forward(line, std::nullopt, suffix, installRef, saveToFile);

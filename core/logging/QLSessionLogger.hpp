@@ -30,6 +30,9 @@ class QLSessionLogger {
 
   // nullptr removes the writer.
   static void setWriter(std::shared_ptr<QLSessionLogWriter> writer);
+  // Installs `writer` only when none is installed (a host's or a test's own stays); whether it
+  // did.
+  static bool setWriterIfNone(std::shared_ptr<QLSessionLogWriter> writer);
 
   static void logData(const std::string& line, const std::string& suffix,
                       const std::string& installRef, bool saveToFile);

@@ -36,6 +36,7 @@
 #include "legacy/engine/QLRemoteiOSDevice.hpp"
 #include "legacy/engine/QLRuleDependencyProvider.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
+#include "legacy/infrastructure/logging/QLSessionLogFile.hpp"
 #include "legacy/infrastructure/notation/QLKorvaneConfiguration.hpp"
 #include "legacy/infrastructure/transport/QLHTTPServerRequestClient.hpp"
 #include "legacy/infrastructure/transport/QLPersistentRequestClient.hpp"
@@ -1215,7 +1216,10 @@ void QLZantheEngine::deviceConfigurationDidChange() {
   const bool filtering = configuration.filteringEnabled.value_or(false);
   s.filteringEnabled.set(filtering);
   s.proxyDelegate->setFilteringEnabled(filtering);
-  QLSessionLogger::setSDKLoggingEnabled(configuration.applicationLoggingEnabled.value_or(false));
+  const bool sessionLogging = configuration.applicationLoggingEnabled.value_or(false);
+  // Lines go to the Documents files unless the host installed a writer of its own.
+  if (sessionLogging) QLSessionLogFile::installIfNone();
+  QLSessionLogger::setSDKLoggingEnabled(sessionLogging);
   if (configuration.telemetry && configuration.telemetry->telemetryLoggingEnabled.value_or(false)) {
     Events::start();
   } else {

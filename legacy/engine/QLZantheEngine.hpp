@@ -85,8 +85,8 @@ class TriggerNotificationManager;
 // What the engine is built from. Every member has a default (see `defaultEnvironment`), so a host
 // sets only what differs.
 struct QLZantheEngineEnvironment {
-  // Private folder (made 0700) for the store, the rules, the session log, user defaults and
-  // secrets unless those are given.
+  // Private folder (made 0700) for the store, the rules, user defaults and secrets unless those
+  // are given. The session log goes to the Documents folder (QLAppendLogToFile.hpp), also 0700.
   std::filesystem::path dataDirectory;
   // The host's main queue, which the host pumps; delegate calls and platform calls run there.
   std::shared_ptr<Executor> mainQueue;

@@ -17,6 +17,7 @@
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 #include "legacy/rules/geometry/QLPolygonal.hpp"
+#include "legacy/rules/provider/QLConfigurationObject.hpp"
 #include "legacy/rules/ranges/QLRangeSet.hpp"
 
 namespace zanthe {
@@ -300,6 +301,7 @@ void QLRuleModelNotation::registerClasses(QLTypeRegistry::Builder& b) {
       .property(
           "validArea", [](const QLRuleSet& s) { return mutableShape(s.validArea_); },
           [](QLRuleSet& s, std::shared_ptr<QLGeometry> area) { s.validArea_ = std::move(area); });
+  QLRegisterConfigurationClasses(b);
 }
 
 std::shared_ptr<const QLTypeRegistry> QLRuleModelNotation::typeRegistry() {

@@ -1,7 +1,8 @@
 // QLRuleModelNotation: the rule model's classes as the object-graph notation knows them — rules,
 // rule sets, filters of every kind, ranges and range sets, times of day and calendar dates,
 // shapes, fences, beacons and actions — each under its notation name with the properties its
-// `kProperties` lists.
+// `kProperties` lists — and the rules response with its device configuration
+// (provider/QLConfigurationObject.hpp).
 //
 //   auto serializer = QLKorvaneStringConfiguration(QLRuleModelNotation::typeRegistry());
 //   auto text = serializer.stringForObject(ruleSet);

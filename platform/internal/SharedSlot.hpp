@@ -48,6 +48,14 @@ class SharedSlot {
     instance.reset();  // the replaced one, outside the lock
   }
 
+  // Installs `instance` unless an instance (installed or default) is there; whether it did.
+  bool setIfEmpty(std::shared_ptr<T> instance) {
+    std::lock_guard lock(mutex_);
+    if (instance_) return false;
+    instance_ = std::move(instance);
+    return true;
+  }
+
  private:
   const Factory makeDefault_;
   std::mutex mutex_;

@@ -32,5 +32,25 @@ TEST(QLSessionLoggerTest, ForwardsOnlyWhileEnabledAndAWriterIsInstalled) {
                                                      "SDK_B|1588334400|SDKLog|REF|memory"}));
 }
 
+// The framework's own file writer goes in only where nobody installed one: a host's or a test's
+// writer stays.
+TEST(QLSessionLoggerTest, AWriterGoesInOnlyWhereNoneIsInstalled) {
+  auto own = std::make_shared<RecordingWriter>();
+  auto fallback = std::make_shared<RecordingWriter>();
+  QLSessionLogger::setWriter(own);
+  EXPECT_FALSE(QLSessionLogger::setWriterIfNone(fallback));
+  QLSessionLogger::setSDKLoggingEnabled(true);
+  QLSessionLogger::logData("SDK_Own", "SDKLog", "REF", true);
+
+  QLSessionLogger::setWriter(nullptr);
+  EXPECT_TRUE(QLSessionLogger::setWriterIfNone(fallback));
+  QLSessionLogger::logData("SDK_Fallback", "SDKLog", "REF", true);
+  QLSessionLogger::setWriter(nullptr);
+  QLSessionLogger::setSDKLoggingEnabled(false);
+
+  EXPECT_EQ(own->lines, std::vector<std::string>{"SDK_Own|now|SDKLog|REF|file"});
+  EXPECT_EQ(fallback->lines, std::vector<std::string>{"SDK_Fallback|now|SDKLog|REF|file"});
+}
+
 }  // namespace
 }  // namespace zanthe

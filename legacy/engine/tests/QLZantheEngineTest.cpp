@@ -25,6 +25,7 @@
 #include "legacy/engine/QLRemoteiOSDevice.hpp"
 #include "legacy/engine/QLZantheEngineAdapter.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
+#include "legacy/engine/tests/EngineQueuePumping.hpp"
 #include "legacy/rules/QLBeacon.hpp"
 #include "legacy/rules/actions/QLMessageAction.hpp"
 #include "legacy/rules/actions/QLURLAction.hpp"
@@ -71,18 +72,11 @@ using testing::Each;
 using testing::HasSubstr;
 using testing::Not;
 
+using testing_engine::kWait;
+using testing_engine::pumpUntil;
+using testing_engine::settle;
+
 constexpr const char* kApiKey = "key-1";
-constexpr double kWait = 10.0;
-
-bool pumpUntil(const std::function<bool()>& done) {
-  return MainQueue::shared()->runUntil(done, kWait);
-}
-
-// Waits until everything queued on the engine queue so far has run, then runs the main queue.
-void settle() {
-  QLDispatchZantheQueue([] {});
-  MainQueue::shared()->runUntilIdle();
-}
 
 // A fed fix goes main queue (platform callback), sensors queue (bridge), engine queue (trackers,
 // check-out managers), main queue (host calls).

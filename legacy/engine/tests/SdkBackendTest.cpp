@@ -139,6 +139,12 @@ TEST_F(SdkBackendTest, TheTransportAuthenticatesTheRigKeyAndDownloadsTheServedRu
   std::vector<std::string> ids;
   for (const auto& fence : (*answer)->rulesSet->fences()) ids.push_back(fence->ID().value_or(""));
   EXPECT_EQ(ids, (std::vector<std::string>{"depot", "gate"}));
+  // With the rig's device configuration: the framework's engine, telemetry to the rig.
+  ASSERT_NE((*answer)->configuration, nullptr);
+  EXPECT_EQ(*(*answer)->configuration, rig_->deviceConfiguration());
+  EXPECT_EQ((*answer)->configuration->triggerEngine, "QL");
+  EXPECT_EQ((*answer)->configuration->applicationLoggingEnabled, false);
+  EXPECT_EQ((*answer)->configuration->telemetry->telemetryEndpoint, rig_->telemetryUrl());
 }
 
 TEST_F(SdkBackendTest, EachNotificationIsCountedOnceWithItsRetries) {

@@ -13,6 +13,10 @@ std::shared_ptr<QLSessionLogFile> QLSessionLogFile::install() {
   return writer;
 }
 
+bool QLSessionLogFile::installIfNone() {
+  return QLSessionLogger::setWriterIfNone(std::make_shared<QLSessionLogFile>());
+}
+
 void QLSessionLogFile::write(const std::string& line, std::optional<std::int64_t> timestamp,
                              const std::string& suffix, const std::string& installRef,
                              bool saveToFile) {

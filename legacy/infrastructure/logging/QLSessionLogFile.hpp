@@ -25,6 +25,8 @@ class QLSessionLogFile final : public QLSessionLogWriter {
 
   // Installs a new writer as the session log's writer and returns it.
   static std::shared_ptr<QLSessionLogFile> install();
+  // Installs a new writer unless the session log has one; whether it did.
+  static bool installIfNone();
 
   void write(const std::string& line, std::optional<std::int64_t> timestamp,
              const std::string& suffix, const std::string& installRef, bool saveToFile) override;

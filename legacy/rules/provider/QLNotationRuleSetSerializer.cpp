@@ -2,6 +2,7 @@
 
 #include "legacy/infrastructure/notation/QLKorvaneConfiguration.hpp"
 #include "legacy/rules/QLRuleModelNotation.hpp"
+#include "legacy/rules/provider/QLZantheAPIRuleSetProvider.hpp"
 
 namespace zanthe {
 
@@ -15,6 +16,12 @@ std::expected<std::string, Error> QLNotationRuleSetSerializer::encode(
     const QLRuleSet& ruleSet) const {
   // The writer only reads the graph during the call; a non-owning pointer lends it the set.
   const QLObjectPtr root(std::shared_ptr<void>(), const_cast<QLRuleSet*>(&ruleSet));
+  return configuration_->notationStringForObject(root);
+}
+
+std::expected<std::string, Error> QLNotationRuleSetSerializer::encodeResponse(
+    const QLRulesResponse& response) const {
+  const QLObjectPtr root(std::shared_ptr<void>(), const_cast<QLRulesResponse*>(&response));
   return configuration_->notationStringForObject(root);
 }
 

@@ -18,6 +18,7 @@
 namespace zanthe {
 
 class QLKorvaneStringConfiguration;
+class QLRulesResponse;
 
 class QLNotationRuleSetSerializer final : public QLPRuleSetSerializer {
  public:
@@ -29,6 +30,8 @@ class QLNotationRuleSetSerializer final : public QLPRuleSetSerializer {
 
   std::expected<std::string, Error> encode(const QLRuleSet& ruleSet) const override;
   std::expected<std::shared_ptr<QLRuleSet>, Error> decode(const std::string& text) const override;
+  // A rules response as the product API sends it: the rule set with its device configuration.
+  std::expected<std::string, Error> encodeResponse(const QLRulesResponse& response) const;
 
  private:
   const std::unique_ptr<QLKorvaneStringConfiguration> configuration_;

@@ -43,8 +43,10 @@ std::expected<QLRulesResponse, Error> QLTransportRulesDownloader::answerForRespo
   if (const auto failed = std::dynamic_pointer_cast<QLErrorResponse>(response)) {
     return std::unexpected(failed->error);
   }
+  if (const auto answer = std::dynamic_pointer_cast<QLRulesResponse>(response)) return *answer;
+  // A backend that sends the bare rule set sends no device configuration.
   if (auto ruleSet = std::dynamic_pointer_cast<QLRuleSet>(response)) {
-    return QLRulesResponse{std::move(ruleSet), nullptr};
+    return QLRulesResponse(std::move(ruleSet), nullptr);
   }
   // Named as the notation knows it; the transport's messages carry no name of their own.
   const QLRuntimeClass* type = response ? typeRegistry()->classOf(*response) : nullptr;

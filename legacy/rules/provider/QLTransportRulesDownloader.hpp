@@ -1,6 +1,7 @@
 // QLTransportRulesDownloader: sends the rule-set request through the older transport (normally
 // its session request client, so the download ends with the session) and hands the provider the
-// rule set the reply holds.
+// answer the reply holds: a rules response (rule set and device configuration) or a bare rule
+// set, which carries no configuration.
 //
 //   auto client = std::make_shared<QLHTTPServerRequestClient>(
 //       std::make_shared<QLKorvaneStringConfiguration>(QLTransportRulesDownloader::typeRegistry()),
@@ -9,9 +10,10 @@
 //
 // The transport's serializer must know the rule model's classes: `typeRegistry` gives the
 // transport's and the rule model's together. An error response (status, transport, a body that
-// does not decode, cancellation) gives its error; a reply of any other class than a rule set gives
-// `kUnexpectedResponse`. The completion runs once, on the client's callback queue.
-// Thread-safe: it keeps no state of its own.
+// does not decode, cancellation, a configuration of the wrong shape) gives its error, so the
+// provider keeps its last good rule set; a reply of any other class gives `kUnexpectedResponse`.
+// The completion runs once, on the client's callback queue. Thread-safe: it keeps no state of its
+// own.
 #pragma once
 
 #include <memory>

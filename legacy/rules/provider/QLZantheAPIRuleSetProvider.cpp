@@ -55,7 +55,8 @@ std::optional<Date> QLZantheAPIRuleSetProvider::lastRulesUpdateDate() const {
   return lastRulesUpdateDate_;
 }
 
-std::shared_ptr<const void> QLZantheAPIRuleSetProvider::deviceConfiguration() const {
+std::shared_ptr<const QLDeviceConfiguration> QLZantheAPIRuleSetProvider::deviceConfiguration()
+    const {
   std::lock_guard lock(mutex_);
   return deviceConfiguration_;
 }

@@ -22,7 +22,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "legacy/infrastructure/notation/QLObject.hpp"
+#include "legacy/interfaces/QLDeviceConfiguration.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "legacy/interfaces/QLPRuleSetProvider.hpp"
 #include "legacy/rules/provider/QLRulesPersister.hpp"
@@ -32,11 +36,22 @@
 
 namespace zanthe {
 
-// The answer of a rules request. The device configuration is a type of the engine layer; this
-// layer only keeps it and hands it on.
-struct QLRulesResponse {
+// The answer of a rules request: the rule set and the application's device configuration, which
+// this layer only keeps and hands on (the engine applies it). Either may be absent. Written and
+// read in the notation as "QLRulesResponse" (QLConfigurationObject.hpp).
+class QLRulesResponse final : public QLClass<QLRulesResponse> {
+ public:
+  static constexpr std::string_view kClassName = "QLRulesResponse";
+
+  QLRulesResponse() = default;
+  QLRulesResponse(std::shared_ptr<QLRuleSet> rules,
+                  std::shared_ptr<const QLDeviceConfiguration> deviceConfiguration)
+      : rulesSet(std::move(rules)), configuration(std::move(deviceConfiguration)) {}
+  QLRulesResponse(const QLRulesResponse&) = default;
+  QLRulesResponse& operator=(const QLRulesResponse&) = default;
+
   std::shared_ptr<QLRuleSet> rulesSet;
-  std::shared_ptr<const void> configuration;
+  std::shared_ptr<const QLDeviceConfiguration> configuration;
 };
 
 // Sends one rules request. The older transport implements it; the completion runs once, on any
@@ -108,7 +123,9 @@ class QLZantheAPIRuleSetProvider final
   std::optional<Date> lastRulesUpdateDate() const override;
   void refreshRuleSet() override;
 
-  std::shared_ptr<const void> deviceConfiguration() const;
+  // The configuration of the last download that carried one; null before the first and after
+  // the session ends.
+  std::shared_ptr<const QLDeviceConfiguration> deviceConfiguration() const;
   QLObservableProperty<std::shared_ptr<const QLGeometry>>& effectiveValidArea() {
     return effectiveValidArea_;
   }
@@ -161,7 +178,7 @@ class QLZantheAPIRuleSetProvider final
   std::int64_t authenticationState_ = 0;
   bool isUpdating_ = false;
   bool isUpdatePending_ = false;
-  std::shared_ptr<const void> deviceConfiguration_;
+  std::shared_ptr<const QLDeviceConfiguration> deviceConfiguration_;
   std::optional<Date> lastRulesUpdateDate_;
   QLTaskToken nextRuleUpdateTaskToken_;
   std::shared_ptr<QLKVObservation> authenticationObservation_;

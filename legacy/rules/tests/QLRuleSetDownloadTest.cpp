@@ -3,6 +3,8 @@
 // after a server error.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -79,13 +81,20 @@ TEST(QLNotationRuleSetSerializerTest, TextThatHoldsNoRuleSetIsAnError) {
 
 TEST(QLTransportRulesDownloaderTest, EachResponseClassGivesItsAnswer) {
   const auto set = fenceRuleSet({"depot"});
+  const auto configuration =
+      std::make_shared<const QLDeviceConfiguration>(QLDeviceConfiguration{.triggerEngine = "QL"});
   struct Case {
     const char* name;
     QLObjectPtr response;
     std::optional<Error> error;  // nothing: the rule set
+    std::shared_ptr<const QLDeviceConfiguration> configuration = nullptr;
   };
   const Case cases[] = {
       {"rule set", set, std::nullopt},
+      {"rules response", std::make_shared<QLRulesResponse>(set, configuration), std::nullopt,
+       configuration},
+      {"rules response without a configuration", std::make_shared<QLRulesResponse>(set, nullptr),
+       std::nullopt},
       {"error response", std::make_shared<QLErrorResponse>("HTTP", "Internal Server Error", false),
        Error{"HTTP", 0, "Internal Server Error"}},
       {"other class", std::make_shared<QLAuthenticationSuccessResponse>(),
@@ -101,7 +110,7 @@ TEST(QLTransportRulesDownloaderTest, EachResponseClassGivesItsAnswer) {
     if (!c.error) {
       ASSERT_TRUE(answer.has_value()) << c.name;
       EXPECT_EQ(answer->rulesSet, set) << c.name;
-      EXPECT_EQ(answer->configuration, nullptr) << c.name;
+      EXPECT_EQ(answer->configuration, c.configuration) << c.name;
     } else {
       ASSERT_FALSE(answer.has_value()) << c.name;
       EXPECT_EQ(answer.error().domain, c.error->domain) << c.name;
@@ -243,9 +252,26 @@ TEST_F(QLRuleSetDownloadTest, DownloadsPersistsAndServesThePersistedCopyAfterARe
             std::vector<std::string>{"yard"});
 }
 
+// A rules response whose configuration names its trigger engine with a number.
+std::string responseWithABrokenConfiguration() {
+  const QLRulesResponse response(fenceRuleSet({"depot", "gate"}),
+                                 std::make_shared<const QLDeviceConfiguration>(
+                                     QLDeviceConfiguration{.applicationLoggingEnabled = true}));
+  auto notation =
+      nlohmann::json::parse(QLNotationRuleSetSerializer().encodeResponse(response).value());
+  notation["configuration"]["triggerEngine"] = 5;
+  return notation.dump();
+}
+
 TEST_F(QLRuleSetDownloadTest, AServerErrorKeepsTheRulesAndRetriesAfterFiveMinutes) {
+  const auto configuration =
+      std::make_shared<const QLDeviceConfiguration>(QLDeviceConfiguration{.triggerEngine = "QL"});
+  legacy_->serveRuleSet(
+      std::make_shared<QLRulesResponse>(fenceRuleSet({"depot", "gate"}), configuration));
   auto provider = startProvider();
   ASSERT_TRUE(pumpUntil([&] { return provider->currentRuleSet() != nullptr; }));
+  ASSERT_NE(provider->deviceConfiguration(), nullptr);
+  EXPECT_EQ(*provider->deviceConfiguration(), *configuration);
   log_->take();
 
   struct Case {
@@ -266,6 +292,9 @@ TEST_F(QLRuleSetDownloadTest, AServerErrorKeepsTheRulesAndRetriesAfterFiveMinute
     ASSERT_TRUE(pumpUntil([&] { return !provider->isUpdating(); })) << c.name;
     EXPECT_EQ(ruleSetRequests(), before + 1) << c.name;
     EXPECT_EQ(provider->currentRuleSet(), good) << c.name;
+    // The configuration of the last good answer stays (the later bare rule sets carry none).
+    ASSERT_NE(provider->deviceConfiguration(), nullptr) << c.name;
+    EXPECT_EQ(*provider->deviceConfiguration(), *configuration) << c.name;
     const auto lines = providerMessages();
     ASSERT_EQ(lines.size(), 1u) << c.name;
     EXPECT_TRUE(lines[0].starts_with("Server error: ")) << c.name << ": " << lines[0];
@@ -339,16 +368,26 @@ TEST_F(QLRuleSetDownloadTest, TheRequestCarriesTheLastKnownLocation) {
 
 // A reply the serializer rejects is a fatal error for the transport, which ends the session; the
 // provider keeps its rules and reports the error.
-TEST_F(QLRuleSetDownloadTest, AReplyThatDoesNotDecodeKeepsTheRules) {
+struct UndecodableReplyCase {
+  const char* name;
+  std::string (*body)();
+};
+
+class QLRuleSetUndecodableReplyTest : public QLRuleSetDownloadTest,
+                                      public ::testing::WithParamInterface<UndecodableReplyCase> {};
+
+// A reply the notation cannot read, whichever part of it is broken, is a server error that ends
+// the session as the transport ends it for any body it cannot read; the rules stay stored.
+TEST_P(QLRuleSetUndecodableReplyTest, KeepsTheRules) {
   auto provider = startProvider();
   ASSERT_TRUE(pumpUntil([&] { return provider->currentRuleSet() != nullptr; }));
   const auto good = provider->currentRuleSet();
   log_->take();
-  backend_->script(legacy_->ruleSetPath(),
-                   {BackendReply{.body = R"({"#class": "QLRuleSet", "rules": )"}});
+  backend_->script(legacy_->ruleSetPath(), {BackendReply{.body = GetParam().body()}});
   provider->refreshRuleSet();
   ASSERT_TRUE(pumpUntil([&] { return !provider->isUpdating(); }));
   EXPECT_EQ(provider->currentRuleSet(), good);
+  EXPECT_EQ(provider->deviceConfiguration(), nullptr);
   const auto lines = providerMessages();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(lines[0].starts_with("Server error: ")) << lines[0];
@@ -358,6 +397,14 @@ TEST_F(QLRuleSetDownloadTest, AReplyThatDoesNotDecodeKeepsTheRules) {
       fenceIds(persister_.loadRulesForCredentials(QLCredentials::credentialsWithApiKey(kApiKey))),
       (std::vector<std::string>{"depot", "gate"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, QLRuleSetUndecodableReplyTest,
+    ::testing::Values(
+        UndecodableReplyCase{"TruncatedRuleSet",
+                             [] { return std::string(R"({"#class": "QLRuleSet", "rules": )"); }},
+        UndecodableReplyCase{"ConfigurationOfTheWrongShape", &responseWithABrokenConfiguration}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zanthe
