@@ -1,6 +1,7 @@
-// Map rectangles for the debugging overlays of zones: the flat (spherical Mercator) map's points,
-// sizes and rectangles, coordinate regions, and the two rectangle computations overlays build
-// their bounding rectangles from.
+// Map rectangles for the debugging overlays of zones: the older layer's names of the platform's
+// map values (platform/MapGeometry.hpp: points, sizes and rectangles of the flat, spherical
+// Mercator map, coordinate regions), and the two rectangle computations overlays build their
+// bounding rectangles from.
 //
 //   QLMapRect r = QLMapRectForCoordinateRegion({{50.0, 8.0}, {0.1, 0.2}});
 //   QLMapRect both = QLBoundingMapRect(r, other);
