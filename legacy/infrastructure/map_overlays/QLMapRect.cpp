@@ -1,18 +1,8 @@
 #include "legacy/infrastructure/map_overlays/QLMapRect.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace zanthe {
-
-QLMapPoint QLMapPointForCoordinate(const LocationCoordinate2D& coordinate) {
-  const double x = (coordinate.longitude + 180.0) / 360.0 * kQLMapSizeWorld;
-  const double phi = coordinate.latitude * std::numbers::pi / 180.0;
-  const double mercator = std::log(std::tan(std::numbers::pi / 4.0 + phi / 2.0));
-  const double y = (1.0 - mercator / std::numbers::pi) / 2.0 * kQLMapSizeWorld;
-  return {x, y};
-}
 
 QLMapRect QLBoundingMapRect(const QLMapRect& a, const QLMapRect& b) {
   const double x = std::min(a.origin.x, b.origin.x);

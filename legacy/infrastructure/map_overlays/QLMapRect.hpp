@@ -1,6 +1,7 @@
-// Map rectangles for the debugging overlays of zones: the flat (spherical Mercator) map's points,
-// sizes and rectangles, coordinate regions, and the two rectangle computations overlays build
-// their bounding rectangles from.
+// Map rectangles for the debugging overlays of zones: the older layer's names of the platform's
+// map values (platform/MapGeometry.hpp: points, sizes and rectangles of the flat, spherical
+// Mercator map, coordinate regions), and the two rectangle computations overlays build their
+// bounding rectangles from.
 //
 //   QLMapRect r = QLMapRectForCoordinateRegion({{50.0, 8.0}, {0.1, 0.2}});
 //   QLMapRect both = QLBoundingMapRect(r, other);
@@ -11,43 +12,21 @@
 // gives a negative size. Pure functions.
 #pragma once
 
-#include "platform/Location.hpp"
+#include "platform/MapGeometry.hpp"
 
 namespace zanthe {
 
-// 2^28 map points: the width of the whole map.
-inline constexpr double kQLMapSizeWorld = 268435456.0;
+// The older layer's names of the platform's map values.
+inline constexpr double kQLMapSizeWorld = kMapSizeWorld;
+using QLMapPoint = MapPoint;
+using QLMapSize = MapSize;
+using QLMapRect = MapRect;
+using QLCoordinateSpan = CoordinateSpan;
+using QLCoordinateRegion = CoordinateRegion;
 
-struct QLMapPoint {
-  double x = 0;
-  double y = 0;
-  bool operator==(const QLMapPoint&) const = default;
-};
-
-struct QLMapSize {
-  double width = 0;
-  double height = 0;
-  bool operator==(const QLMapSize&) const = default;
-};
-
-struct QLMapRect {
-  QLMapPoint origin;
-  QLMapSize size;
-  bool operator==(const QLMapRect&) const = default;
-};
-
-// Centre and span in degrees.
-struct QLCoordinateSpan {
-  double latitudeDelta = 0;
-  double longitudeDelta = 0;
-};
-
-struct QLCoordinateRegion {
-  LocationCoordinate2D center;
-  QLCoordinateSpan span;
-};
-
-QLMapPoint QLMapPointForCoordinate(const LocationCoordinate2D& coordinate);
+inline QLMapPoint QLMapPointForCoordinate(const LocationCoordinate2D& coordinate) {
+  return MapPointForCoordinate(coordinate);
+}
 
 // The smallest rectangle that covers both; neither is treated as empty.
 QLMapRect QLBoundingMapRect(const QLMapRect& a, const QLMapRect& b);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "legacy/infrastructure/map_overlays/QLDeviceMapAnnotation.hpp"
+#include "legacy/interfaces/QLObservableProperty.hpp"
 #include "testing/ManualExecutor.hpp"
 
 namespace zanthe {
@@ -82,6 +83,42 @@ TEST(QLDeviceMapAnnotationTest, LastPositionWins) {
   main->runAll();
   EXPECT_EQ(annotation->coordinate().latitude, 3);
   EXPECT_EQ(annotation->coordinate().longitude, 4);
+}
+
+TEST(QLDeviceMapAnnotationTest, TracksALocationPropertyUntilStopped) {
+  auto main = std::make_shared<ManualExecutor>();
+  QLObservableProperty<std::optional<Location>> location{"location",
+                                                         Location{.coordinate = {50.5, 8.25}}};
+  auto annotation = QLDeviceMapAnnotation::create(main);
+  EXPECT_EQ(annotation->subtitle(), "");
+  EXPECT_EQ(annotation->positionObservation(), nullptr);
+
+  annotation->startTrackingDeviceLocation(location);
+  ASSERT_NE(annotation->positionObservation(), nullptr);
+  main->runAll();
+  EXPECT_EQ(annotation->coordinate(), (LocationCoordinate2D{50.5, 8.25}));
+  EXPECT_EQ(annotation->subtitle(), "50.500000, 8.250000");
+
+  location.set(std::nullopt);
+  location.set(Location{.coordinate = {-33.9, 151.2}});
+  main->runAll();
+  EXPECT_EQ(annotation->coordinate(), (LocationCoordinate2D{-33.9, 151.2}));
+
+  // Starting again replaces the observation instead of adding a second one.
+  annotation->startTrackingDeviceLocation(location);
+  EXPECT_EQ(location.observationCount(), 1u);
+  annotation->stopTrackingDeviceLocation();
+  EXPECT_EQ(annotation->positionObservation(), nullptr);
+  EXPECT_EQ(location.observationCount(), 0u);
+  main->runAll();
+  location.set(Location{.coordinate = {1, 2}});
+  EXPECT_EQ(main->runAll(), 0u);
+
+  // An annotation let go while tracking leaves no observer behind.
+  annotation->startTrackingDeviceLocation(location);
+  main->runAll();
+  annotation.reset();
+  EXPECT_EQ(location.observationCount(), 0u);
 }
 
 }  // namespace
