@@ -1,6 +1,7 @@
 #include "examples/SdkRoad.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -86,6 +87,9 @@ constexpr const char* kProgram = "zanthe_example_host";
 constexpr std::size_t kProgressFixes = 1000;
 constexpr double kProgressSeconds = 2 * 3600;
 constexpr int kMaxStepsWithoutTime = 10000;
+// Rounds without a new delegate call, and the pause of each, before the replay is taken as done.
+constexpr int kQuietRounds = 3;
+constexpr double kQuietRoundSeconds = 0.05;
 // Real seconds to wait, once authenticated, for the zones of the first rule set.
 constexpr double kZoneWaitSeconds = 5;
 
@@ -525,8 +529,21 @@ int runSdkRoad(const SdkRoadOptions& options) {
     playback->stopPlayback();
   }
 
-  // The notifications of the last check-ins may still be on their way.
+  // The last fix's check-in or check-out may still be on its way through the SDK's queues: settle
+  // until the delegate has heard nothing new for a few rounds, each with a moment for the queues
+  // the markers do not pass through (the store's, the network's), bounded by the wait.
   const auto heard = [&] { return delegate->checkIns().size() + delegate->checkOuts().size(); };
+  {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(options.waitSeconds);
+    for (int quiet = 0; quiet < kQuietRounds && std::chrono::steady_clock::now() < deadline;) {
+      const auto before = heard();
+      settle(*main, options.waitSeconds);
+      main->runFor(kQuietRoundSeconds);
+      quiet = heard() == before ? quiet + 1 : 0;
+    }
+  }
+  // The notifications of the last check-ins may still be on their way.
   if (rig) {
     main->runUntil(
         [&] {

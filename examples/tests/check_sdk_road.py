@@ -181,6 +181,7 @@ def main():
         entered = ENTERED.match(line)
         if entered:
             entries.append((entered[1], now))
+    last_fix = now
     entries = [(f, t) for f, t in entries if f not in arealess]
     expected = {f for f, t in entries if allowed(windows[zone_of[f]], t)}
     blocked = {f for f, _ in entries} - expected
@@ -193,6 +194,7 @@ def main():
     faults = []
     checked_in = set()
     check_in_zones = []
+    check_in_times = set()
     heard = 0
     for line in road.splitlines():
         check_in = CHECK_IN.match(line)
@@ -202,6 +204,7 @@ def main():
             checked_in.add(fence)
             check_in_zones.append(zone)
             seconds = int(check_in[1]) * 3600 + int(check_in[2]) * 60 + int(check_in[3])
+            check_in_times.add((fence, seconds))
             if not allowed(windows.get(zone, []), seconds):
                 faults.append(f"{fence} checked in at {check_in[1]}:{check_in[2]} outside "
                               f"the windows of {zone}")
@@ -210,6 +213,10 @@ def main():
     if checked_in != expected:
         faults.append(f"fences checked in {sorted(checked_in)}, expected {sorted(expected)} "
                       f"(entered but outside their windows: {sorted(blocked)})")
+    # The replay must not end before the SDK has handled the track's last fix.
+    for fence, t in entries:
+        if t == last_fix and fence in expected and (fence, t) not in check_in_times:
+            faults.append(f"{fence}, entered at the last fix, was not checked in then")
     if not blocked:
         faults.append("no entry fell outside a time window: the conditions went untested")
     faults += backend_faults(road, heard)
