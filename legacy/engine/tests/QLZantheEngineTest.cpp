@@ -740,6 +740,36 @@ TEST_F(QLZantheEngineTest, ARangedBeaconChecksInAndOutAndPostsBoth) {
   EXPECT_THAT(telemetryTypes(), Contains("zoneCheckedOutFromBeacon"));
 }
 
+// Every tracker hears that a zone was switched off, the beacon tracker too: the zone's beacon
+// leaves the sensor's watch at once, not at the device's next long move, and comes back when the
+// zone is switched on again.
+TEST_F(QLZantheEngineTest, ADisabledBeaconZoneIsNotWatchedUntilEnabledAgain) {
+  legacy_->serveRuleSet(doorRuleSet());
+  auto env = environment();
+  auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
+  makeEngine(std::move(env));
+  authenticate();
+  waitForRuleSet();
+  fix_.coordinate = {kYardLat, kYardLon};
+  fix_.horizontalAccuracy = 10;
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  deliverFix();
+  const auto watched = [&] {
+    const auto ranges = engine_->beaconSensor()->monitoredBeaconRanges().get();
+    return ranges ? ranges->size() : 0u;
+  };
+  ASSERT_EQ(watched(), 1u);
+  for (const bool disabled : {true, false}) {
+    engine_->rulesEvaluator()->modifySuppressionOfZone("zone-2", disabled,
+                                                       QLSuppressionReason::host);
+    // The change hops onto the engine queue, and the tracker's refresh once more.
+    settle();
+    settle();
+    EXPECT_EQ(watched(), disabled ? 0u : 1u) << (disabled ? "disabled" : "enabled again");
+  }
+}
+
 TEST_F(QLZantheEngineTest, ACheckInTheBackendRefusedIsPostedAgainByTheNextProcess) {
   backend_->script(LocalBackend::kEventPath, {{.status = 503}});
   auto simulator = startInTheYard();

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
 #include "legacy/interfaces/QLZoneJustTriggered.hpp"
 #include "legacy/rules/evaluation/QLRuleEvaluatorServices.hpp"
 #include "legacy/rules/state/QLRuleSetState.hpp"
@@ -43,7 +44,7 @@ struct QLCrossedFilter {
 
 struct QLActionEnvironment;
 
-class QLRuleEvaluator {
+class QLRuleEvaluator : public QLPRuleSetConsumer {
  public:
   static constexpr double kZoneExpiryCheckInterval = 3.0;
   static constexpr std::string_view kZoneCheckInOutActionClassName = "QLZoneCheckInOutAction";
@@ -67,8 +68,8 @@ class QLRuleEvaluator {
   // Observers are held weakly and told of bindings and dependency-provider changes.
   void addObserver(std::weak_ptr<QLPRuleEvaluatorObserver> observer);
 
-  std::shared_ptr<const QLRuleSet> ruleSet() const;
-  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
+  std::shared_ptr<const QLRuleSet> ruleSet() const override;
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) override;
   bool enabled() const;
   void setEnabled(bool enabled);
 

@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "legacy/interfaces/QLPEnablementObserver.hpp"
+#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
 #include "legacy/rules/QLBeaconSensorSetting.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "platform/Executor.hpp"
@@ -33,7 +35,9 @@
 
 namespace zanthe {
 
-class QLBeaconTracker final : public std::enable_shared_from_this<QLBeaconTracker> {
+class QLBeaconTracker final : public QLPRuleSetConsumer,
+                              public QLPEnablementObserver,
+                              public std::enable_shared_from_this<QLBeaconTracker> {
  public:
   using Ranges = std::vector<std::shared_ptr<const QLBeaconSensorSetting>>;
 
@@ -49,7 +53,8 @@ class QLBeaconTracker final : public std::enable_shared_from_this<QLBeaconTracke
   QLBeaconTracker(std::shared_ptr<QLPBeaconSensor> beaconSensor, Settings settings);
 
   // Takes the rule set's beacon filters (none for null) and refreshes the monitored ranges.
-  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) override;
+  std::shared_ptr<const QLRuleSet> ruleSet() const override;
   // Disabled, fixes are ignored; the sensor keeps the ranges it has.
   void setEnabled(bool enabled);
   bool enabled() const;
@@ -60,6 +65,8 @@ class QLBeaconTracker final : public std::enable_shared_from_this<QLBeaconTracke
   // Spatial objects were enabled or disabled: the ranges are refreshed on the queue. A tracker
   // gone by then refreshes nothing.
   void enablementOfSpatialObjectsChanged();
+  // Whichever objects changed, the ranges are refreshed as by the call above.
+  void enablementOfSpatialObjects(const SpatialObjects& objects, bool enabled) override;
   bool isRefreshPending() const;
   // Forgets the refresh point: the next fix refreshes.
   void reset();

@@ -20,12 +20,16 @@
 #include <optional>
 #include <vector>
 
+#include "legacy/interfaces/QLPEnablementObserver.hpp"
+#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "platform/Executor.hpp"
 
 namespace zanthe {
 
-class QLNativeFenceTracker final : public std::enable_shared_from_this<QLNativeFenceTracker> {
+class QLNativeFenceTracker final : public QLPRuleSetConsumer,
+                                   public QLPEnablementObserver,
+                                   public std::enable_shared_from_this<QLNativeFenceTracker> {
  public:
   using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
 
@@ -45,12 +49,17 @@ class QLNativeFenceTracker final : public std::enable_shared_from_this<QLNativeF
 
   // Empty `fences` stands for no rule set: fixes are then ignored.
   void setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
+  // Takes the set's fences as `setFences` does (none for a null set).
+  std::shared_ptr<const QLRuleSet> ruleSet() const override;
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) override;
   void setEnabled(bool enabled);
 
   void locationUpdated(const Location& location);
   void refreshMonitoredFences();
   void refreshHittingFences(const Location& location);
   void enablementOfSpatialObjectsChanged();
+  // Whichever objects changed, the monitored fences are refreshed as by the call above.
+  void enablementOfSpatialObjects(const SpatialObjects& objects, bool enabled) override;
 
   std::optional<QLPoint> deviceGeometry() const;
   double locationAccuracy() const;
@@ -67,6 +76,7 @@ class QLNativeFenceTracker final : public std::enable_shared_from_this<QLNativeF
 
   mutable std::mutex mutex_;
   Fences fences_;
+  std::shared_ptr<const QLRuleSet> ruleSet_;
   bool hasRuleSet_ = false;
   bool enabled_ = false;
   bool isRefreshPending_ = false;

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "legacy/interfaces/QLFenceTracker.hpp"
+#include "legacy/interfaces/QLPEnablementObserver.hpp"
+#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 #include "platform/Executor.hpp"
@@ -30,6 +32,8 @@
 namespace zanthe {
 
 class QLRuleFenceTracker final : public QLFenceTracker,
+                                 public QLPRuleSetConsumer,
+                                 public QLPEnablementObserver,
                                  public std::enable_shared_from_this<QLRuleFenceTracker> {
  public:
   using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
@@ -61,6 +65,9 @@ class QLRuleFenceTracker final : public QLFenceTracker,
   QLObservableProperty<Fences>& hittingFences() { return hittingFences_; }
 
   void setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
+  // Takes the set's fences as `setFences` does (none for a null set).
+  std::shared_ptr<const QLRuleSet> ruleSet() const override;
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) override;
   void setEnabled(bool enabled);
   bool enabled() const;
 
@@ -70,6 +77,8 @@ class QLRuleFenceTracker final : public QLFenceTracker,
   // Spatial objects were enabled or disabled: hits and focus are refreshed on the queue, unless
   // `mayRefresh` says no by then. A tracker gone by then refreshes nothing.
   void enablementOfSpatialObjectsChanged();
+  // Whichever objects changed, hits and focus are refreshed as by the call above.
+  void enablementOfSpatialObjects(const SpatialObjects& objects, bool enabled) override;
   bool isRefreshPending() const;
 
   // Metres a fence's accuracy class adds to its distance when fences are ranked for focus.
@@ -86,6 +95,7 @@ class QLRuleFenceTracker final : public QLFenceTracker,
 
   mutable std::mutex mutex_;
   Fences fences_;
+  std::shared_ptr<const QLRuleSet> ruleSet_;
   bool enabled_ = false;
   bool isFirstHit_ = true;
   bool isRefreshPending_ = false;
