@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "legacy/engine/QLAbstractSensor.hpp"
 #include "legacy/interfaces/QLPBeaconSensor.hpp"
 #include "legacy/rules/QLBeacon.hpp"
 #include "legacy/rules/QLBeaconSensorSetting.hpp"
@@ -38,8 +39,9 @@ namespace zanthe {
 int QLProximityFromCLProximity(int proximity);
 int QLCLProximityFromQLProximity(int proximity);
 
-class QLCoreLocationBeaconSensor final : public QLPBeaconSensor {
+class QLCoreLocationBeaconSensor final : public QLAbstractSensor, public QLPBeaconSensor {
  public:
+  static constexpr const char* kSensorName = "QLCoreLocationBeaconSensor";
   static constexpr double kStateRequestDelay = 1.2;  // seconds
   static constexpr const char* kRegionIdentifierPrefix = "__QLBeacon:";
   static constexpr const char* kDiscoveryStartedTag = "SDK_Beacon_Discovery_Started";
@@ -50,9 +52,10 @@ class QLCoreLocationBeaconSensor final : public QLPBeaconSensor {
                              std::function<std::string()> installRef = nullptr);
   ~QLCoreLocationBeaconSensor() override;
 
-  void startSensor();
-  void stopSensor();
-  bool isRunning() const;
+  // Start: monitors the region of each beacon to watch; stop: stops them and drops every
+  // detection.
+  void startSensor() override;
+  void stopSensor() override;
 
   QLObservableProperty<BeaconRanges>& monitoredBeaconRanges() override { return monitored_; }
   QLObservableProperty<BeaconRanges>& detectedBeaconRanges() override { return detected_; }
@@ -97,8 +100,7 @@ class QLCoreLocationBeaconSensor final : public QLPBeaconSensor {
   TimerService& timers_;
   const std::shared_ptr<Executor> mainQueue_;
   const std::function<std::string()> installRef_;
-  mutable std::mutex mutex_;  // guards running_, regionCache_, ranging_, stateRequests_
-  bool running_ = false;
+  mutable std::mutex mutex_;  // guards regionCache_, ranging_, stateRequests_
   std::map<std::string, BeaconRegion> regionCache_;
   std::set<std::string> ranging_;  // region identifiers being ranged
   std::vector<std::unique_ptr<TimerHandle>> stateRequests_;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "legacy/engine/QLAbstractSensor.hpp"
 #include "legacy/engine/QLPBatterySensor.hpp"
 #include "platform/Battery.hpp"
 #include "platform/Executor.hpp"
@@ -24,8 +25,9 @@
 
 namespace zanthe {
 
-class QLUIKitBatterySensor final : public QLPBatterySensor {
+class QLUIKitBatterySensor final : public QLAbstractSensor, public QLPBatterySensor {
  public:
+  static constexpr const char* kSensorName = "QLUIKitBatterySensor";
   static constexpr const char* kBatteryLevelTag = "SDK_Battery_Level";
   static constexpr double kPollIntervalSeconds = 60;
 
@@ -41,11 +43,12 @@ class QLUIKitBatterySensor final : public QLPBatterySensor {
   QLUIKitBatterySensor(std::shared_ptr<Battery> battery, TimerService& timers,
                        std::shared_ptr<Executor> queue, std::function<std::string()> installRef,
                        TelemetryReport report = nullptr);
-  ~QLUIKitBatterySensor();
+  ~QLUIKitBatterySensor() override;
 
-  void startSensor();
-  void stopSensor();
-  bool enabled() const;
+  // Start: reads the level now and then at each interval; stop: no more readings, and the next
+  // start reports its first level even when it is the last one reported.
+  void startSensor() override;
+  void stopSensor() override;
 
   double charge() const override;
   void setCharge(double charge);
