@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "legacy/engine/QLPLogFilePlayback.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Date.hpp"
@@ -49,15 +50,16 @@ std::expected<void, Error> QLForEachSensorLogFileEntry(
                                                    const nlohmann::json& entry)>& read);
 
 class QLAbstractAndroidLogFileSensor
-    : public std::enable_shared_from_this<QLAbstractAndroidLogFileSensor> {
+    : public QLPLogFilePlayback,
+      public std::enable_shared_from_this<QLAbstractAndroidLogFileSensor> {
  public:
-  virtual ~QLAbstractAndroidLogFileSensor();
+  ~QLAbstractAndroidLogFileSensor() override;
   QLAbstractAndroidLogFileSensor(const QLAbstractAndroidLogFileSensor&) = delete;
   QLAbstractAndroidLogFileSensor& operator=(const QLAbstractAndroidLogFileSensor&) = delete;
 
-  std::size_t pendingEntryCount() const;
+  std::size_t pendingEntryCount() const override;
   // Cancels what has not played.
-  void stopPlayback();
+  void stopPlayback() override;
 
  protected:
   // `clock` must outlive the sensor; `taskName` names the scheduled tasks.

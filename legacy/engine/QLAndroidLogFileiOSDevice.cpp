@@ -12,7 +12,7 @@ QLAndroidLogFileiOSDevice::QLAndroidLogFileiOSDevice(
 QLAndroidLogFileiOSDevice::QLAndroidLogFileiOSDevice(
     std::shared_ptr<QLAndroidLogFileLocationSensor> location,
     std::shared_ptr<QLAndroidLogFileActivitySensor> activity)
-    : QLDevice(kKind, Sensors{.location = location, .activity = activity}),
+    : QLiOSDevice(kKind, Sensors{.location = location, .activity = activity}),
       location_(std::move(location)),
       activity_(std::move(activity)) {}
 

@@ -12,13 +12,13 @@
 
 #include "legacy/engine/QLAndroidLogFileActivitySensor.hpp"
 #include "legacy/engine/QLAndroidLogFileLocationSensor.hpp"
-#include "legacy/engine/QLDevice.hpp"
+#include "legacy/engine/QLiOSDevice.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
 #include "platform/Clock.hpp"
 
 namespace zanthe {
 
-class QLAndroidLogFileiOSDevice final : public QLDevice {
+class QLAndroidLogFileiOSDevice final : public QLiOSDevice {
  public:
   static constexpr const char* kKind = "logFile";
 

@@ -25,7 +25,8 @@ QLCMAccelerometerSensor& QLCMAccelerometerSensor::instance() {
 QLCMAccelerometerSensor::QLCMAccelerometerSensor(std::shared_ptr<Accelerometer> motionManager,
                                                  std::shared_ptr<Executor> sensorsQueue,
                                                  const Clock& clock)
-    : motionManager_(std::move(motionManager)),
+    : QLAbstractSensor(kSensorName),
+      motionManager_(std::move(motionManager)),
       sensorsQueue_(std::move(sensorsQueue)),
       clock_(clock),
       accelerationThreshold_(QLMotionSensor_DefaultAccelerationThreshold),
@@ -40,7 +41,7 @@ QLCMAccelerometerSensor::~QLCMAccelerometerSensor() {
 void QLCMAccelerometerSensor::setTargetInterval(double seconds) {
   std::lock_guard lock(mutex_);
   motionManager_->setAccelerometerUpdateInterval(seconds);
-  if (enabled_) {
+  if (enabled()) {
     // The interval takes effect at a start; the handler and queue stay the same.
     motionManager_->stopAccelerometerUpdates();
     startSensor();
@@ -48,23 +49,9 @@ void QLCMAccelerometerSensor::setTargetInterval(double seconds) {
   targetInterval_.set(seconds);
 }
 
-bool QLCMAccelerometerSensor::enabled() const {
-  std::lock_guard lock(mutex_);
-  return enabled_;
-}
-
-void QLCMAccelerometerSensor::setEnabled(bool enabled) {
-  if (enabled) {
-    startSensor();
-  } else {
-    stopSensor();
-  }
-}
-
 void QLCMAccelerometerSensor::startSensor() {
   std::lock_guard lock(mutex_);
-  if (!enabled_) resetMotionState();  // a restart for a new interval keeps what it saw
-  enabled_ = true;
+  if (switchEnabled(true)) resetMotionState();  // a restart for a new interval keeps what it saw
   logLine("startSensor", kStartingMessage);
   auto queue = sensorsQueue_;
   motionManager_->startAccelerometerUpdates(
@@ -84,8 +71,7 @@ void QLCMAccelerometerSensor::startSensor() {
 
 void QLCMAccelerometerSensor::stopSensor() {
   std::lock_guard lock(mutex_);
-  if (!enabled_) return;
-  enabled_ = false;
+  if (!switchEnabled(false)) return;
   motionManager_->stopAccelerometerUpdates();
   logLine("stopSensor", kStoppedMessage);
 }

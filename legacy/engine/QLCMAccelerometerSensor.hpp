@@ -15,14 +15,15 @@
 // false at once. Quiet samples start the quiet time (`noMotionDetectedDate`, the clock's time of
 // the first of them); once it has lasted `noMotionTimeThreshold` seconds, `isImmobile` turns true.
 // The defaults are the signal graph's motion sensor's (0.03 g, 5 s). Starting the sensor resets
-// the motion state. `mutex_` guards `enabled_`, `motionMutex_` the motion state; the observable
-// properties guard themselves and are assigned only when they change (`isImmobile`).
+// the motion state. `mutex_` serialises starts and stops, `motionMutex_` guards the motion state;
+// the observable properties guard themselves and are assigned only when they change (`isImmobile`).
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "legacy/engine/QLAbstractSensor.hpp"
 #include "legacy/engine/QLAcceleration.hpp"
 #include "legacy/engine/QLFrequencyRequirement.hpp"
 #include "legacy/engine/QLPAccelerometerSensor.hpp"
@@ -40,10 +41,11 @@ namespace zanthe {
 inline constexpr double QLCoreMotionAccelerometer_MinimumInterval = 0.01;
 inline constexpr double QLCoreMotionAccelerometer_MaximumInterval = 5.0;
 
-class QLCMAccelerometerSensor final : public QLPVariableFrequencySensor,
-                                      public QLPEnableable,
+class QLCMAccelerometerSensor final : public QLAbstractSensor,
+                                      public QLPVariableFrequencySensor,
                                       public QLPAccelerometerSensor {
  public:
+  static constexpr const char* kSensorName = "QLCMAccelerometerSensor";
   static constexpr const char* kStartingMessage = "Starting CoreMotion updates...";
   static constexpr const char* kStoppedMessage = "...CoreMotion updates stopped.";
 
@@ -56,6 +58,7 @@ class QLCMAccelerometerSensor final : public QLPVariableFrequencySensor,
                           const Clock& clock = Clock::system());
   ~QLCMAccelerometerSensor() override;
 
+  // The frequency requirement; its plain enablement tokens count as well as its interval ones.
   QLFrequencyRequirement& access() { return access_; }
   std::shared_ptr<QLRequirementToken> requireEnablement() override {
     return access_.requireEnablement();
@@ -84,10 +87,9 @@ class QLCMAccelerometerSensor final : public QLPVariableFrequencySensor,
   // Observable under "targetInterval".
   QLObservableProperty<double>& targetIntervalProperty() { return targetInterval_; }
 
-  bool enabled() const override;
-  void setEnabled(bool enabled) override;
-  void startSensor();
-  void stopSensor();
+  // A start while sampling starts the updates again (a new interval takes effect so).
+  void startSensor() override;
+  void stopSensor() override;
 
   // Observable under "acceleration"; empty until the first sample.
   QLObservableProperty<std::optional<QLAcceleration>>& acceleration() override {
@@ -114,8 +116,7 @@ class QLCMAccelerometerSensor final : public QLPVariableFrequencySensor,
   const std::shared_ptr<Executor> sensorsQueue_;
   const Clock& clock_;
   // Recursive: a new interval restarts the updates under it.
-  mutable std::recursive_mutex mutex_;  // guards enabled_; held while updates start and stop
-  bool enabled_ = false;
+  mutable std::recursive_mutex mutex_;  // held while updates start and stop
   QLObservableProperty<double> targetInterval_{"targetInterval",
                                                QLCoreMotionAccelerometer_MaximumInterval};
   QLObservableProperty<std::optional<QLAcceleration>> acceleration_{"acceleration"};

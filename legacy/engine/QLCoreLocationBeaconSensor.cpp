@@ -40,7 +40,8 @@ int QLCLProximityFromQLProximity(int proximity) {
 QLCoreLocationBeaconSensor::QLCoreLocationBeaconSensor(
     std::weak_ptr<LocationManager> locationManager, TimerService& timers,
     std::shared_ptr<Executor> mainQueue, std::function<std::string()> installRef)
-    : locationManager_(std::move(locationManager)),
+    : QLAbstractSensor(kSensorName),
+      locationManager_(std::move(locationManager)),
       timers_(timers),
       mainQueue_(std::move(mainQueue)),
       installRef_(installRef ? std::move(installRef)
@@ -84,19 +85,14 @@ std::vector<std::shared_ptr<const QLBeacon>> missingFrom(
 }  // namespace
 
 void QLCoreLocationBeaconSensor::startSensor() {
-  {
-    std::lock_guard lock(mutex_);
-    if (running_) return;
-    running_ = true;
-  }
+  if (!switchEnabled(true)) return;
   startMonitoringBeacons(beaconsOf(monitored_.get()));
 }
 
 void QLCoreLocationBeaconSensor::stopSensor() {
+  if (!switchEnabled(false)) return;
   {
     std::lock_guard lock(mutex_);
-    if (!running_) return;
-    running_ = false;
     stateRequests_.clear();
   }
   stopMonitoringBeacons(beaconsOf(monitored_.get()));
@@ -104,14 +100,9 @@ void QLCoreLocationBeaconSensor::stopSensor() {
   if (detected && !detected->empty()) removeBeaconDetection(*detected);
 }
 
-bool QLCoreLocationBeaconSensor::isRunning() const {
-  std::lock_guard lock(mutex_);
-  return running_;
-}
-
 void QLCoreLocationBeaconSensor::applyMonitored(const BeaconRanges& before,
                                                 const BeaconRanges& after) {
-  if (!isRunning()) return;
+  if (!enabled()) return;
   const auto old = beaconsOf(before);
   const auto now = beaconsOf(after);
   const auto gone = missingFrom(old, now);
@@ -212,7 +203,7 @@ void QLCoreLocationBeaconSensor::stopMonitoringBeacons(
 bool QLCoreLocationBeaconSensor::didEnterBeaconRegion(const BeaconRegion& region) {
   const auto settings = monitoredForRegion(region);
   if (settings.empty()) return false;
-  if (isRunning()) {
+  if (enabled()) {
     for (const auto& s : settings) didDetectRegionForBeacon(*s);
   }
   return true;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "legacy/engine/QLAbstractSensor.hpp"
 #include "legacy/interfaces/QLEnablementAccess.hpp"
 #include "legacy/interfaces/QLPBeaconSensor.hpp"
 #include "legacy/rules/QLBeacon.hpp"
@@ -43,8 +44,11 @@ namespace zanthe {
 int QLProximityFromCLProximity(int proximity);
 int QLCLProximityFromQLProximity(int proximity);
 
-class QLCoreLocationBeaconSensor final : public QLPBeaconSensor, public QLEnablementAccess {
+class QLCoreLocationBeaconSensor final : public QLAbstractSensor,
+                                         public QLEnablementAccess,
+                                         public QLPBeaconSensor {
  public:
+  static constexpr const char* kSensorName = "QLCoreLocationBeaconSensor";
   static constexpr double kStateRequestDelay = 1.2;  // seconds
   static constexpr const char* kRegionIdentifierPrefix = "__QLBeacon:";
   static constexpr const char* kDiscoveryStartedTag = "SDK_Beacon_Discovery_Started";
@@ -55,19 +59,10 @@ class QLCoreLocationBeaconSensor final : public QLPBeaconSensor, public QLEnable
                              std::function<std::string()> installRef = nullptr);
   ~QLCoreLocationBeaconSensor() override;
 
-  void startSensor();
-  void stopSensor();
-  bool isRunning() const;
-
-  // QLPEnableable: running is enabled.
-  bool enabled() const override { return isRunning(); }
-  void setEnabled(bool enabled) override {
-    if (enabled) {
-      startSensor();
-    } else {
-      stopSensor();
-    }
-  }
+  // Start: monitors the region of each beacon to watch; stop: stops them and drops every
+  // detection.
+  void startSensor() override;
+  void stopSensor() override;
 
   QLObservableProperty<BeaconRanges>& monitoredBeaconRanges() override { return monitored_; }
   QLObservableProperty<BeaconRanges>& detectedBeaconRanges() override { return detected_; }
@@ -112,8 +107,7 @@ class QLCoreLocationBeaconSensor final : public QLPBeaconSensor, public QLEnable
   TimerService& timers_;
   const std::shared_ptr<Executor> mainQueue_;
   const std::function<std::string()> installRef_;
-  mutable std::mutex mutex_;  // guards running_, regionCache_, ranging_, stateRequests_
-  bool running_ = false;
+  mutable std::mutex mutex_;  // guards regionCache_, ranging_, stateRequests_
   std::map<std::string, BeaconRegion> regionCache_;
   std::set<std::string> ranging_;  // region identifiers being ranged
   std::vector<std::unique_ptr<TimerHandle>> stateRequests_;

@@ -30,7 +30,9 @@ void logLine(const std::string& message) {
 
 QLCoreLocationRegionMonitoringSensor::QLCoreLocationRegionMonitoringSensor(
     std::weak_ptr<LocationManager> locationManager, std::shared_ptr<Executor> mainQueue)
-    : locationManager_(std::move(locationManager)), mainQueue_(std::move(mainQueue)) {}
+    : QLAbstractSensor(kSensorName),
+      locationManager_(std::move(locationManager)),
+      mainQueue_(std::move(mainQueue)) {}
 
 bool QLCoreLocationRegionMonitoringSensor::isInternalRegionMonitoringRegion(const Region& region) {
   const auto* circle = std::get_if<CircularRegion>(&region);
@@ -74,24 +76,17 @@ bool QLCoreLocationRegionMonitoringSensor::isRegionInCurrentFenceToMonitor(const
   });
 }
 
-bool QLCoreLocationRegionMonitoringSensor::enabled() const {
-  std::lock_guard lock(mutex_);
-  return enabled_;
+void QLCoreLocationRegionMonitoringSensor::startSensor() {
+  if (!switchEnabled(true)) return;
+  reconcile();
+  refreshDeviceRegion();
+  refreshFarthestExitRegion();
 }
 
-void QLCoreLocationRegionMonitoringSensor::setEnabled(bool enabled) {
-  {
-    std::lock_guard lock(mutex_);
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
-  }
+void QLCoreLocationRegionMonitoringSensor::stopSensor() {
+  if (!switchEnabled(false)) return;
   reconcile();
-  if (enabled) {
-    refreshDeviceRegion();
-    refreshFarthestExitRegion();
-  } else {
-    deviceExitDetected_.set(false);
-  }
+  deviceExitDetected_.set(false);
 }
 
 Fences QLCoreLocationRegionMonitoringSensor::monitoredFences() const {
@@ -137,7 +132,7 @@ void QLCoreLocationRegionMonitoringSensor::reconcile() {
   bool redrawFarthest = false;
   {
     std::lock_guard lock(mutex_);
-    const Fences wanted = enabled_ ? regionalLocked() : Fences{};
+    const Fences wanted = enabled() ? regionalLocked() : Fences{};
     for (const auto& f : started_) {
       if (!isFenceInSet(*f, wanted)) {
         stopped.push_back(f);
@@ -148,7 +143,7 @@ void QLCoreLocationRegionMonitoringSensor::reconcile() {
       if (!isFenceInSet(*f, started_)) started.push_back(f);
     }
     started_ = wanted;
-    if (!enabled_) {
+    if (!enabled()) {
       specialsStopped = std::exchange(drawn_, {});
     } else if (!started.empty() || !stopped.empty()) {
       // The farthest exit region reaches the farthest fence region, which may have changed.
@@ -240,7 +235,7 @@ void QLCoreLocationRegionMonitoringSensor::drawSpecial(Special which,
   bool cleared = false;
   {
     std::lock_guard lock(mutex_);
-    if (!enabled_) return;
+    if (!enabled()) return;
     if (!fix) fix = lastFix_;
     if (!fix || !fix->coordinate.isValid()) return;  // drawn once a fix comes
     lastFix_ = fix;
@@ -276,7 +271,7 @@ void QLCoreLocationRegionMonitoringSensor::locationUpdated(const Location& locat
   bool draw = false;
   {
     std::lock_guard lock(mutex_);
-    if (!enabled_) return;
+    if (!enabled()) return;
     lastFix_ = location;
     draw = !drawn_.contains(Special::device) || deviceExitDetected_.get();
   }
@@ -321,7 +316,7 @@ Fences QLCoreLocationRegionMonitoringSensor::monitoredFencesForRegion(
 void QLCoreLocationRegionMonitoringSensor::setInside(const Region& region, bool inside) {
   {
     std::lock_guard lock(mutex_);
-    if (!enabled_ || !isRegionInCurrentFenceToMonitor(region, started_)) return;
+    if (!enabled() || !isRegionInCurrentFenceToMonitor(region, started_)) return;
     if (inside) {
       inside_.insert(identifierOf(region));
     } else {

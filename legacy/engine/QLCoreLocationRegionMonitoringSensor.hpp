@@ -4,7 +4,7 @@
 //
 //   auto sensor = std::make_shared<QLCoreLocationRegionMonitoringSensor>(manager);
 //   sensor->setMonitoredFences({depot, shop});   // regions "__QLRegionMonitoring:<fence id>"
-//   sensor->setEnabled(true);                    // starts monitoring them
+//   sensor->startSensor();                       // starts monitoring them
 //
 // Fence regions: only fences with a circular shape get one; at most
 // `ZantheSDKConstants::defaultMaxMonitoringRegions()` of them, the fences awaiting check-out
@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "legacy/engine/QLAbstractSensor.hpp"
 #include "legacy/engine/QLPRegionMonitoringSensor.hpp"
 #include "legacy/interfaces/QLEnablementAccess.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
@@ -56,11 +57,13 @@
 
 namespace zanthe {
 
-class QLCoreLocationRegionMonitoringSensor final : public QLEnablementAccess,
+class QLCoreLocationRegionMonitoringSensor final : public QLAbstractSensor,
+                                                   public QLEnablementAccess,
                                                    public QLPRegionMonitoringSensor {
  public:
   using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
 
+  static constexpr const char* kSensorName = "QLCoreLocationRegionMonitoringSensor";
   static constexpr const char* kHittingFencesKeyPath = "hittingFences";
   static constexpr const char* kHittingFencesAwaitingCheckOutKeyPath =
       "hittingFencesAwaitingCheckOut";
@@ -78,12 +81,10 @@ class QLCoreLocationRegionMonitoringSensor final : public QLEnablementAccess,
   static std::optional<CircularRegion> regionForFence(const QLRuleFence& fence);
   static bool isFenceCircularRegion(const CircularRegion& a, const CircularRegion& b);
 
-  bool enabled() const override;
-  // On: monitors the fence regions and draws the device and farthest exit regions; off: stops
+  // Start: monitors the fence regions and draws the device and farthest exit regions; stop: stops
   // every region and forgets the hits.
-  void setEnabled(bool enabled) override;
-  void startSensor() { setEnabled(true); }
-  void stopSensor() { setEnabled(false); }
+  void startSensor() override;
+  void stopSensor() override;
 
   Fences monitoredFences() const override;
   // Replaces the fences to monitor; while enabled, regions of fences that left are stopped and
@@ -139,9 +140,8 @@ class QLCoreLocationRegionMonitoringSensor final : public QLEnablementAccess,
 
   const std::weak_ptr<LocationManager> locationManager_;
   const std::shared_ptr<Executor> mainQueue_;
-  // guards enabled_, monitoredFences_, awaitingFences_, started_, inside_, drawn_, lastFix_
+  // guards monitoredFences_, awaitingFences_, started_, inside_, drawn_, lastFix_
   mutable std::mutex mutex_;
-  bool enabled_ = false;
   Fences monitoredFences_;
   Fences awaitingFences_;
   Fences started_;                // fences whose regions are being monitored

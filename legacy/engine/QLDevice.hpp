@@ -5,13 +5,14 @@
 //                                     true}});
 //   auto device = QLDevice::currentDevice();   // made at the first call, then the same one
 //
-// The current device is made once, from the configuration in place at the first call to
-// currentDevice(): "QLZantheDeviceProfileNormal" gives QLHostiOSDevice::instance(), the remote
-// profiles a new QLRemoteiOSDevice or QLEnergyTestRemoteiOSDevice connected to the host
-// information's "QLZantheDeviceRemoteHostName" / "QLZantheDeviceRemotePort" (QLDeviceProfile
-// gives the defaults, and refuses a remote profile unless remote profiles are enabled). Any other
-// identifier raises QLDeviceUnknownProfileException ("QLZantheDeviceUnknownProfileException"),
-// and the next call tries again. A configuration given after the device was made has no effect.
+// The current device (QLiOSDevice::currentiOSDevice(), the same one) is made once, from the
+// configuration in place at the first call to currentDevice(): "QLZantheDeviceProfileNormal"
+// gives QLHostiOSDevice::instance(), the remote profiles a new QLRemoteiOSDevice or
+// QLEnergyTestRemoteiOSDevice connected to the host information's "QLZantheDeviceRemoteHostName" /
+// "QLZantheDeviceRemotePort" (QLDeviceProfile gives the defaults, and refuses a remote profile
+// unless remote profiles are enabled). Any other identifier raises QLDeviceUnknownProfileException
+// ("QLZantheDeviceUnknownProfileException"), and the next call tries again. A configuration given
+// after the device was made has no effect.
 //
 // Tests make their own devices from their own sensors and use deviceForProfile (and QLDeviceSlot)
 // with their own makers instead of the process-wide device.
@@ -25,11 +26,11 @@
 #include <nlohmann/json.hpp>
 
 #include "legacy/engine/QLDeviceProfile.hpp"
-#include "legacy/engine/QLPZantheDevice.hpp"
+#include "legacy/engine/QLPiOSDevice.hpp"
 
 namespace zanthe {
 
-class QLDevice : public QLPZantheDevice {
+class QLDevice : public QLPiOSDevice {
  public:
   static constexpr const char* kNormalProfile = "QLZantheDeviceProfileNormal";
 

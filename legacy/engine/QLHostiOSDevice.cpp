@@ -20,7 +20,7 @@ std::shared_ptr<T> unowned(T& object) {
 
 QLHostiOSDevice::QLHostiOSDevice(HostSensors sensors,
                                  std::shared_ptr<QLLocationManagerProxyDelegate> bridge)
-    : QLDevice(kKind, interfacesOf(sensors)),
+    : QLiOSDevice(kKind, interfacesOf(sensors)),
       host_(std::move(sensors)),
       bridge_(std::move(bridge)) {}
 

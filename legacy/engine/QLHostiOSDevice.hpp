@@ -20,16 +20,16 @@
 #include "legacy/engine/QLCoreLocationHeadingSensor.hpp"
 #include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
 #include "legacy/engine/QLCoreLocationSensor.hpp"
-#include "legacy/engine/QLDevice.hpp"
 #include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
 #include "legacy/engine/QLUIKitBatterySensor.hpp"
+#include "legacy/engine/QLiOSDevice.hpp"
 #include "platform/Executor.hpp"
 #include "platform/LocationManager.hpp"
 #include "platform/Timer.hpp"
 
 namespace zanthe {
 
-class QLHostiOSDevice final : public QLDevice {
+class QLHostiOSDevice final : public QLiOSDevice {
  public:
   static constexpr const char* kKind = "host";
 

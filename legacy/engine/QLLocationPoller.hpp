@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 
+#include "legacy/engine/QLPLocationPoller.hpp"
 #include "legacy/engine/QLPVariableAccuracyLocationSensor.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Location.hpp"
@@ -34,10 +35,9 @@
 
 namespace zanthe {
 
-class QLLocationPoller {
+class QLLocationPoller final : public QLPLocationPoller {
  public:
   static constexpr double kDefaultPollTimeoutSeconds = 60;
-  using PollToken = std::uint64_t;
 
   struct Settings {
     double pollTimeoutSeconds = kDefaultPollTimeoutSeconds;
@@ -47,13 +47,12 @@ class QLLocationPoller {
   QLLocationPoller(std::shared_ptr<QLPVariableAccuracyLocationSensor> locationSensor,
                    Settings settings, TimerService& timers, std::shared_ptr<Executor> timeoutQueue);
   explicit QLLocationPoller(std::shared_ptr<QLPVariableAccuracyLocationSensor> locationSensor);
-  ~QLLocationPoller();
+  ~QLLocationPoller() override;
 
-  PollToken beginPollCurrentLocationToAccuracy(double accuracy,
-                                               std::function<void(const Location&)> handler);
-  std::optional<Location> pollCurrentLocationToAccuracy(double accuracy);
-  // An unknown or finished token changes nothing.
-  void cancelPoll(PollToken token);
+  PollToken beginPollCurrentLocationToAccuracy(
+      double accuracy, std::function<void(const Location&)> handler) override;
+  std::optional<Location> pollCurrentLocationToAccuracy(double accuracy) override;
+  void cancelPoll(PollToken token) override;
 
   std::size_t openPollCount() const;
   const std::shared_ptr<QLPVariableAccuracyLocationSensor>& locationSensor() const {

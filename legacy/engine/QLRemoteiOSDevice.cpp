@@ -36,7 +36,7 @@ QLRemoteiOSDevice::QLRemoteiOSDevice(std::string_view kind, const std::string& h
 
 QLRemoteiOSDevice::QLRemoteiOSDevice(std::string_view kind, const std::string& hostName,
                                      int portNumber, const Pieces& pieces, RemoteSensors sensors)
-    : QLDevice(kind, interfacesOf(sensors)),
+    : QLiOSDevice(kind, interfacesOf(sensors)),
       hostName_(hostName),
       portNumber_(portNumber),
       remote_(std::move(sensors)),

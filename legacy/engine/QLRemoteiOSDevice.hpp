@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "legacy/engine/QLDevice.hpp"
 #include "legacy/engine/QLRemoteAccelerometerSensor.hpp"
 #include "legacy/engine/QLRemoteActivitySensor.hpp"
 #include "legacy/engine/QLRemoteBatterySensor.hpp"
@@ -22,13 +21,14 @@
 #include "legacy/engine/QLRemoteLocationSensor.hpp"
 #include "legacy/engine/QLRemoteRegionMonitoringSensor.hpp"
 #include "legacy/engine/QLRemoteSensorLink.hpp"
+#include "legacy/engine/QLiOSDevice.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Timer.hpp"
 
 namespace zanthe {
 
-class QLRemoteiOSDevice : public QLDevice {
+class QLRemoteiOSDevice : public QLiOSDevice {
  public:
   static constexpr const char* kKind = "remote";
 

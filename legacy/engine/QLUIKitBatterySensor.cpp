@@ -20,7 +20,8 @@ QLUIKitBatterySensor::QLUIKitBatterySensor(std::shared_ptr<Battery> battery, Tim
                                            std::shared_ptr<Executor> queue,
                                            std::function<std::string()> installRef,
                                            TelemetryReport report)
-    : battery_(std::move(battery)),
+    : QLAbstractSensor(kSensorName),
+      battery_(std::move(battery)),
       timers_(timers),
       queue_(std::move(queue)),
       installRef_(std::move(installRef)),
@@ -36,7 +37,7 @@ QLUIKitBatterySensor::~QLUIKitBatterySensor() {
 
 void QLUIKitBatterySensor::startSensor() {
   std::lock_guard lock(mutex_);
-  if (observationToken_) return;
+  if (!switchEnabled(true)) return;
   // The first reading comes at once, then one per interval. A tick queued before a stop finds
   // the sensor stopped and reads nothing.
   observationToken_ = timers_.schedule(0, kPollIntervalSeconds, queue_, [life = life_] {
@@ -49,23 +50,11 @@ void QLUIKitBatterySensor::stopSensor() {
   std::unique_ptr<TimerHandle> token;
   {
     std::lock_guard lock(mutex_);
+    switchEnabled(false);
     token = std::move(observationToken_);
     reported_.reset();
   }
   if (token) token->cancel();
-}
-
-bool QLUIKitBatterySensor::enabled() const {
-  std::lock_guard lock(mutex_);
-  return observationToken_ != nullptr;
-}
-
-void QLUIKitBatterySensor::setEnabled(bool enabled) {
-  if (enabled) {
-    startSensor();
-  } else {
-    stopSensor();
-  }
 }
 
 double QLUIKitBatterySensor::charge() const {

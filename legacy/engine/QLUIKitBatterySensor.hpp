@@ -20,9 +20,9 @@
 #include <optional>
 #include <string>
 
+#include "legacy/engine/QLAbstractSensor.hpp"
 #include "legacy/engine/QLPBatterySensor.hpp"
-#include "legacy/interfaces/QLPEnableable.hpp"
-#include "legacy/interfaces/QLRequirement.hpp"
+#include "legacy/interfaces/QLEnablementAccess.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
 #include "platform/Battery.hpp"
 #include "platform/Executor.hpp"
@@ -30,8 +30,11 @@
 
 namespace zanthe {
 
-class QLUIKitBatterySensor final : public QLPBatterySensor, public QLPEnableable {
+class QLUIKitBatterySensor final : public QLAbstractSensor,
+                                   public QLEnablementAccess,
+                                   public QLPBatterySensor {
  public:
+  static constexpr const char* kSensorName = "QLUIKitBatterySensor";
   static constexpr const char* kBatteryLevelTag = "SDK_Battery_Level";
   static constexpr double kPollIntervalSeconds = 60;
 
@@ -47,17 +50,12 @@ class QLUIKitBatterySensor final : public QLPBatterySensor, public QLPEnableable
   QLUIKitBatterySensor(std::shared_ptr<Battery> battery, TimerService& timers,
                        std::shared_ptr<Executor> queue, std::function<std::string()> installRef,
                        TelemetryReport report = nullptr);
-  ~QLUIKitBatterySensor();
+  ~QLUIKitBatterySensor() override;
 
-  void startSensor();
-  void stopSensor();
-  // Whether the sensor is started.
-  bool enabled() const override;
-  // Starts or stops the sensor.
-  void setEnabled(bool enabled) override;
-
-  // Hands out the tokens that keep the sensor started.
-  QLRequirement& access() { return access_; }
+  // Start: reads the level now and then at each interval; stop: no more readings, and the next
+  // start reports its first level even when it is the last one reported.
+  void startSensor() override;
+  void stopSensor() override;
 
   double charge() const override;
   void setCharge(double charge);
@@ -84,7 +82,6 @@ class QLUIKitBatterySensor final : public QLPBatterySensor, public QLPEnableable
   QLObservableProperty<double> charge_{"charge", kUnknownCharge};
   std::optional<double> reported_;
   std::unique_ptr<TimerHandle> observationToken_;
-  QLRequirement access_{*this};
 };
 
 }  // namespace zanthe

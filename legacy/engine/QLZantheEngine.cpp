@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <any>
+#include <array>
 #include <cstdlib>
 #include <future>
 #include <iostream>
@@ -32,8 +33,8 @@
 #include "legacy/engine/QLEnergyTestRemoteiOSDevice.hpp"
 #include "legacy/engine/QLHostiOSDevice.hpp"
 #include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
-#include "legacy/engine/QLRequisitionController.hpp"
 #include "legacy/engine/QLRemoteiOSDevice.hpp"
+#include "legacy/engine/QLRequisitionController.hpp"
 #include "legacy/engine/QLRuleDependencyProvider.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
 #include "legacy/infrastructure/logging/QLSessionLogFile.hpp"
@@ -99,6 +100,18 @@ void onEngineQueue(Task task) {
   } else {
     QLBeginDispatchZantheQueue(std::move(task));
   }
+}
+
+// The spatial objects the rules hold, each once.
+QLPEnablementObserver::SpatialObjects spatialObjectsOf(const QLRuleSet::Rules& rules) {
+  QLPEnablementObserver::SpatialObjects objects;
+  for (const auto& rule : rules) {
+    if (!rule || !rule->filter()) continue;
+    for (auto& object : rule->filter()->spatialObjects()) {
+      if (std::ranges::find(objects, object) == objects.end()) objects.push_back(std::move(object));
+    }
+  }
+  return objects;
 }
 
 std::int64_t asState(const QLKVValue& value) {
@@ -326,6 +339,13 @@ struct QLZantheEngine::State {
   std::shared_ptr<QLBeaconTracker> beaconTracker;
   std::shared_ptr<QLDateCriterionProvider> dateCriterionProvider;
   std::shared_ptr<QLRuleSetTemporalStateController> ruleSetTemporalStateController;
+  // The trackers that follow the device against the fences, and all three trackers.
+  std::array<QLPRuleSetConsumer*, 2> fenceTrackers() const {
+    return {fenceTracker.get(), nativeFenceTracker.get()};
+  }
+  std::array<QLPEnablementObserver*, 3> trackers() const {
+    return {fenceTracker.get(), nativeFenceTracker.get(), beaconTracker.get()};
+  }
   std::shared_ptr<QLRuleEvaluator> rulesEvaluator;
   std::shared_ptr<QLRequisitionController> requisitionController;
   std::shared_ptr<QLActionEnvironment> actionEnvironment;
@@ -1272,11 +1292,9 @@ void QLZantheEngine::ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ru
   // After the disabled zones, so their rules do not switch a sensor on for a moment.
   s.requisitionController->setRuleSet(ruleSet);
   s.fenceCheckOutManager->clearAllPendingCheckOuts();
-  const auto fences = ruleSet ? ruleSet->fences() : std::vector<std::shared_ptr<QLRuleFence>>{};
   // Without a rule set (the session ended) stored check-ins stay stored for the next one.
-  if (ruleSet) s.fenceCheckOutManager->restorePendingCheckOuts(fences);
-  s.fenceTracker->setFences(fences);
-  s.nativeFenceTracker->setFences(fences);
+  if (ruleSet) s.fenceCheckOutManager->restorePendingCheckOuts(ruleSet->fences());
+  for (QLPRuleSetConsumer* tracker : s.fenceTrackers()) tracker->setRuleSet(ruleSet);
   s.beaconCheckOutManager->clearAllPendingCheckOuts();
   if (ruleSet) s.beaconCheckOutManager->restorePendingCheckOuts(ruleSet->beaconFilters());
   s.beaconTracker->setRuleSet(ruleSet);
@@ -1457,12 +1475,12 @@ std::optional<Location> QLZantheEngine::pollCurrentLocationToAccuracy(double acc
   return state_->locationPoller->pollCurrentLocationToAccuracy(accuracy);
 }
 
-QLLocationPoller::PollToken QLZantheEngine::beginPollCurrentLocationToAccuracy(
+QLPLocationPoller::PollToken QLZantheEngine::beginPollCurrentLocationToAccuracy(
     double accuracy, std::function<void(const Location&)> handler) {
   return state_->locationPoller->beginPollCurrentLocationToAccuracy(accuracy, std::move(handler));
 }
 
-void QLZantheEngine::cancelPoll(QLLocationPoller::PollToken token) {
+void QLZantheEngine::cancelPoll(PollToken token) {
   state_->locationPoller->cancelPoll(token);
 }
 
@@ -1790,12 +1808,13 @@ void QLZantheEngine::refreshObservingRuleSetState(bool detach) {
         auto self = weak.lock();
         if (!self) return;
         self->enablementOfRules(rules, enabled);
-        QLBeginDispatchZantheQueue([weak] {
+        QLBeginDispatchZantheQueue([weak, objects = spatialObjectsOf(rules), enabled] {
           auto again = weak.lock();
           if (!again) return;
           again->state_->requisitionController->refreshRequirements();
-          again->state_->fenceTracker->enablementOfSpatialObjectsChanged();
-          again->state_->nativeFenceTracker->enablementOfSpatialObjectsChanged();
+          for (QLPEnablementObserver* tracker : again->state_->trackers()) {
+            tracker->enablementOfSpatialObjects(objects, enabled);
+          }
         });
       });
 }

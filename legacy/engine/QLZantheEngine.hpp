@@ -45,6 +45,7 @@
 #include "legacy/infrastructure/transport/QLSessionManager.hpp"
 #include "legacy/interfaces/QLDeviceConfiguration.hpp"
 #include "legacy/interfaces/QLObservableProperty.hpp"
+#include "legacy/interfaces/QLPEnablementObserver.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/actions/QLPLocationDelegate.hpp"
 #include "legacy/rules/actions/QLZoneInfo.hpp"
@@ -141,6 +142,8 @@ struct QLZantheEngineEnvironment {
 };
 
 class QLZantheEngine final : public QLZantheEngineLifecycle,
+                             public QLPEnablementObserver,
+                             public QLPLocationPoller,
                              public std::enable_shared_from_this<QLZantheEngine> {
  public:
   using Environment = QLZantheEngineEnvironment;
@@ -227,11 +230,11 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   std::optional<QLHTTPTransportServerAddressImpl> endpointAddress() const;
   std::optional<Url> endpointUrl() const;
 
-  // Location polls, forwarded to the location poller.
-  std::optional<Location> pollCurrentLocationToAccuracy(double accuracy);
-  QLLocationPoller::PollToken beginPollCurrentLocationToAccuracy(
-      double accuracy, std::function<void(const Location&)> handler);
-  void cancelPoll(QLLocationPoller::PollToken token);
+  // QLPLocationPoller: forwarded to the location poller.
+  std::optional<Location> pollCurrentLocationToAccuracy(double accuracy) override;
+  PollToken beginPollCurrentLocationToAccuracy(
+      double accuracy, std::function<void(const Location&)> handler) override;
+  void cancelPoll(PollToken token) override;
 
   // The host's delegates, held strongly.
   void setZantheDelegate(std::shared_ptr<QLPLocationDelegate> locationDelegate,
@@ -257,8 +260,8 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   bool isTriggerEngineHybrid() const;
   bool appHasImplementedAppRestart() const;
 
-  // Evaluates the rules at once, on the engine queue.
-  void enablementOfRules(const Rules& rules, bool enabled);
+  // QLPEnablementObserver: evaluates rules switched on at once, on the engine queue.
+  void enablementOfRules(const Rules& rules, bool enabled) override;
 
   // QLZantheEngineLifecycle
   void applicationEnterForeground() override;

@@ -9,7 +9,9 @@
 //   sensor->releaseRequirement(token);          // setEnabled(false)
 //
 // The tokens and their locking are QLRequirement's: setEnabled runs under its lock and must not
-// call back into this object's requirement.
+// call back into this object's requirement. QLPEnableable is a virtual base, so a class may take
+// its enabled state from another base that is also QLPEnableable (a sensor's shared base) and its
+// tokens from here.
 #pragma once
 
 #include <memory>
@@ -20,7 +22,7 @@
 
 namespace zanthe {
 
-class QLEnablementAccess : public QLPEnableable, public QLPRequisitionable {
+class QLEnablementAccess : public virtual QLPEnableable, public QLPRequisitionable {
  public:
   QLRequirement& access() { return access_; }
 

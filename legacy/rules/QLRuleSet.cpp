@@ -1,6 +1,7 @@
 #include "legacy/rules/QLRuleSet.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "legacy/rules/QLRemovableIteration.hpp"
 #include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
@@ -12,13 +13,16 @@ namespace zanthe {
 
 namespace {
 
+// In first-seen order. Several holders of a rule set ask for its fences at each new set, so the
+// repeats are found by hashing rather than by a scan per item.
 template <class T, class Query>
 std::vector<T> unionOver(const QLRuleSet::Rules& rules, Query query) {
   std::vector<T> all;
+  std::unordered_set<T> seen;
   for (const auto& rule : rules) {
     if (!rule || !rule->filter()) continue;
     for (auto& item : query(*rule->filter())) {
-      if (std::ranges::find(all, item) == all.end()) all.push_back(std::move(item));
+      if (seen.insert(item).second) all.push_back(std::move(item));
     }
   }
   return all;

@@ -18,6 +18,7 @@
 #include "legacy/engine/QLHostiOSDevice.hpp"
 #include "legacy/engine/QLRemoteiOSDevice.hpp"
 #include "legacy/engine/QLSensorRequirementManager.hpp"
+#include "legacy/engine/QLiOSDevice.hpp"
 #include "platform/LocationSimulator.hpp"
 #include "testing/FakeAccelerometer.hpp"
 #include "testing/FakeBattery.hpp"
@@ -157,6 +158,7 @@ TEST(QLDeviceTest, TheCurrentDeviceIsMadeOnceFromTheConfigurationInPlace) {
       QLDevice::configureCurrentDevice({.profileIdentifier = "QLZantheDeviceProfileNormal"}));
   const auto device = QLDevice::currentDevice();
   EXPECT_EQ(device, QLHostiOSDevice::instance());
+  EXPECT_EQ(QLiOSDevice::currentiOSDevice(), device);
   EXPECT_FALSE(QLDevice::configureCurrentDevice({.profileIdentifier = "QLZantheDeviceProfileRemote",
                                                  .settings = {.remoteProfilesEnabled = true}}));
   EXPECT_EQ(QLDevice::currentDevice(), device);

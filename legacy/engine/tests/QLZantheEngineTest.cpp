@@ -17,12 +17,12 @@
 #include "events/TriggerNotificationManager.hpp"
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
 #include "legacy/engine/QLCoreLocationHeadingSensor.hpp"
-#include "legacy/engine/QLRequisitionController.hpp"
-#include "legacy/engine/QLUIKitBatterySensor.hpp"
 #include "legacy/engine/QLDevice.hpp"
 #include "legacy/engine/QLEnergyTestRemoteiOSDevice.hpp"
 #include "legacy/engine/QLHostiOSDevice.hpp"
 #include "legacy/engine/QLRemoteiOSDevice.hpp"
+#include "legacy/engine/QLRequisitionController.hpp"
+#include "legacy/engine/QLUIKitBatterySensor.hpp"
 #include "legacy/engine/QLZantheEngineAdapter.hpp"
 #include "legacy/engine/QLZantheQueues.hpp"
 #include "legacy/engine/tests/EngineQueuePumping.hpp"
@@ -46,10 +46,10 @@
 #include "platform/RangedBeacon.hpp"
 #include "signal_processing/graph/SignalGraph.hpp"
 #include "telemetry/Telemetry.hpp"
-#include "testing/FakeBattery.hpp"
-#include "testing/CapturingLogMsg.hpp"
-#include "testing/FakeRemoteSensorHost.hpp"
 #include "testing/CapturingLogListener.hpp"
+#include "testing/CapturingLogMsg.hpp"
+#include "testing/FakeBattery.hpp"
+#include "testing/FakeRemoteSensorHost.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/FakeTelemetryUploader.hpp"
 #include "testing/FakeUrlOpener.hpp"
@@ -836,7 +836,7 @@ TEST_F(QLZantheEngineTest, TheTrackersHoldTheirSensorsWhileTheEngineRequiresThem
   EXPECT_TRUE(location->hasRequirement(beaconTracker->locationSensorRequirementToken()));
   EXPECT_TRUE(
       engine_->beaconSensor()->hasRequirement(beaconTracker->beaconSensorRequirementToken()));
-  EXPECT_TRUE(engine_->beaconSensor()->isRunning());
+  EXPECT_TRUE(engine_->beaconSensor()->enabled());
   EXPECT_FALSE(nativeTracker->enabled());
   EXPECT_FALSE(regions->enabled());
 
@@ -868,7 +868,7 @@ TEST_F(QLZantheEngineTest, TheTrackersHoldTheirSensorsWhileTheEngineRequiresThem
   EXPECT_EQ(fenceTracker->locationSensorRequirementToken(), nullptr);
   EXPECT_EQ(beaconTracker->locationSensorRequirementToken(), nullptr);
   EXPECT_EQ(beaconTracker->beaconSensorRequirementToken(), nullptr);
-  EXPECT_FALSE(engine_->beaconSensor()->isRunning());
+  EXPECT_FALSE(engine_->beaconSensor()->enabled());
 }
 
 TEST_F(QLZantheEngineTest, TheHostsMetadataTravelsWithEachNotificationAsSetAtItsPost) {
@@ -922,6 +922,36 @@ TEST_F(QLZantheEngineTest, ARangedBeaconChecksInAndOutAndPostsBoth) {
   ASSERT_EQ(bodies.size(), 2u);
   EXPECT_EQ(bodies[0]["triggerChainId"], bodies[1]["triggerChainId"]);
   EXPECT_THAT(telemetryTypes(), Contains("zoneCheckedOutFromBeacon"));
+}
+
+// Every tracker hears that a zone was switched off, the beacon tracker too: the zone's beacon
+// leaves the sensor's watch at once, not at the device's next long move, and comes back when the
+// zone is switched on again.
+TEST_F(QLZantheEngineTest, ADisabledBeaconZoneIsNotWatchedUntilEnabledAgain) {
+  legacy_->serveRuleSet(doorRuleSet());
+  auto env = environment();
+  auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
+  makeEngine(std::move(env));
+  authenticate();
+  waitForRuleSet();
+  fix_.coordinate = {kYardLat, kYardLon};
+  fix_.horizontalAccuracy = 10;
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  deliverFix();
+  const auto watched = [&] {
+    const auto ranges = engine_->beaconSensor()->monitoredBeaconRanges().get();
+    return ranges ? ranges->size() : 0u;
+  };
+  ASSERT_EQ(watched(), 1u);
+  for (const bool disabled : {true, false}) {
+    engine_->rulesEvaluator()->modifySuppressionOfZone("zone-2", disabled,
+                                                       QLSuppressionReason::host);
+    // The change hops onto the engine queue, and the tracker's refresh once more.
+    settle();
+    settle();
+    EXPECT_EQ(watched(), disabled ? 0u : 1u) << (disabled ? "disabled" : "enabled again");
+  }
 }
 
 TEST_F(QLZantheEngineTest, ACheckInTheBackendRefusedIsPostedAgainByTheNextProcess) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "legacy/interfaces/QLObservableProperty.hpp"
+#include "legacy/interfaces/QLPEnableable.hpp"
 #include "legacy/rules/checkout/QLPPendingCheckOutManager_Implementation.hpp"
 #include "legacy/rules/checkout/QLPendingCheckOuts.hpp"
 #include "platform/Clock.hpp"
@@ -40,7 +41,7 @@ class QLRuleSet;
 struct QLActionEnvironment;
 
 template <class Pending, class Exit>
-class QLAbstractCheckOutManager {
+class QLAbstractCheckOutManager : public QLPEnableable {
  public:
   using Implementation = QLPPendingCheckOutManager_Implementation<Pending, Exit>;
   using CurrentLocation = std::function<std::optional<Location>()>;
@@ -54,8 +55,8 @@ class QLAbstractCheckOutManager {
   QLObservableProperty<bool>& isCheckOutPending() { return pending_; }
 
   // Enabled, the manager watches its check criterion; disabled, it does not.
-  bool enabled() const;
-  void setEnabled(bool enabled);
+  bool enabled() const override;
+  void setEnabled(bool enabled) override;
   // Starts or stops the criterion's observation so that it runs exactly while enabled.
   void refreshCheckCriterionObservation();
 

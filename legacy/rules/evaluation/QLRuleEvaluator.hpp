@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "legacy/interfaces/QLPEnableable.hpp"
+#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
 #include "legacy/interfaces/QLZoneJustTriggered.hpp"
 #include "legacy/rules/evaluation/QLRuleEvaluatorServices.hpp"
 #include "legacy/rules/state/QLRuleSetState.hpp"
@@ -43,7 +45,7 @@ struct QLCrossedFilter {
 
 struct QLActionEnvironment;
 
-class QLRuleEvaluator {
+class QLRuleEvaluator : public QLPRuleSetConsumer, public QLPEnableable {
  public:
   static constexpr double kZoneExpiryCheckInterval = 3.0;
   static constexpr std::string_view kZoneCheckInOutActionClassName = "QLZoneCheckInOutAction";
@@ -67,10 +69,10 @@ class QLRuleEvaluator {
   // Observers are held weakly and told of bindings and dependency-provider changes.
   void addObserver(std::weak_ptr<QLPRuleEvaluatorObserver> observer);
 
-  std::shared_ptr<const QLRuleSet> ruleSet() const;
-  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
-  bool enabled() const;
-  void setEnabled(bool enabled);
+  std::shared_ptr<const QLRuleSet> ruleSet() const override;
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) override;
+  bool enabled() const override;
+  void setEnabled(bool enabled) override;
 
   // True unless the delegate says no, or the rule is suppressed for any reason.
   bool shouldEvaluateRule(const QLRule& rule) const;

@@ -20,6 +20,7 @@
 #include <set>
 #include <vector>
 
+#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/ranges/QLRangeSet.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
@@ -28,7 +29,8 @@
 namespace zanthe {
 
 class QLRuleSetTemporalStateController
-    : public std::enable_shared_from_this<QLRuleSetTemporalStateController> {
+    : public QLPRuleSetConsumer,
+      public std::enable_shared_from_this<QLRuleSetTemporalStateController> {
  public:
   static constexpr double kDefaultPeriodDuration = 86400;
   static constexpr const char* kInitialEnablementFormat = "Initial enablement of {} rules";
@@ -44,8 +46,8 @@ class QLRuleSetTemporalStateController
       std::shared_ptr<QLTaskSchedule> schedule, double periodDuration = kDefaultPeriodDuration);
   ~QLRuleSetTemporalStateController();
 
-  std::shared_ptr<const QLRuleSet> ruleSet() const;
-  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
+  std::shared_ptr<const QLRuleSet> ruleSet() const override;
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) override;
   void scheduleNextPeriod();
 
   static bool isDateStartOrEndOfRange(Date date, const QLDateRange& range);

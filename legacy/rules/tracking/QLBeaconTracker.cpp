@@ -22,6 +22,11 @@ void QLBeaconTracker::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
   refreshMonitoredBeacons();
 }
 
+std::shared_ptr<const QLRuleSet> QLBeaconTracker::ruleSet() const {
+  std::scoped_lock lock(mutex_);
+  return ruleSet_;
+}
+
 void QLBeaconTracker::setEnabled(bool enabled) {
   enablement_.setEnabled(enabled);
 }
@@ -81,6 +86,11 @@ void QLBeaconTracker::refreshMonitoredBeacons() {
     ranges = wantedRanges();
   }
   beaconSensor_->monitoredBeaconRanges().set(std::move(ranges));
+}
+
+void QLBeaconTracker::enablementOfSpatialObjects(const SpatialObjects& /*objects*/,
+                                                 bool /*enabled*/) {
+  enablementOfSpatialObjectsChanged();
 }
 
 void QLBeaconTracker::enablementOfSpatialObjectsChanged() {

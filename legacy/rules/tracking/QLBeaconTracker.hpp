@@ -33,6 +33,8 @@
 
 #include "legacy/interfaces/QLEnablementAccess.hpp"
 #include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "legacy/interfaces/QLPEnablementObserver.hpp"
+#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
 #include "legacy/rules/QLBeaconSensorSetting.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/tracking/QLTrackerEnablement.hpp"
@@ -42,6 +44,8 @@
 namespace zanthe {
 
 class QLBeaconTracker final : public QLEnablementAccess,
+                              public QLPRuleSetConsumer,
+                              public QLPEnablementObserver,
                               public std::enable_shared_from_this<QLBeaconTracker> {
  public:
   using Ranges = std::vector<std::shared_ptr<const QLBeaconSensorSetting>>;
@@ -61,7 +65,8 @@ class QLBeaconTracker final : public QLEnablementAccess,
   QLBeaconTracker(std::shared_ptr<QLPBeaconSensor> beaconSensor, Settings settings);
 
   // Takes the rule set's beacon filters (none for null) and refreshes the monitored ranges.
-  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet);
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) override;
+  std::shared_ptr<const QLRuleSet> ruleSet() const override;
   // QLPEnableable. Disabled, fixes are ignored, the sensors' tokens are given back and the beacon
   // sensor keeps the ranges it has.
   void setEnabled(bool enabled) override;
@@ -81,6 +86,8 @@ class QLBeaconTracker final : public QLEnablementAccess,
   // Spatial objects were enabled or disabled: the ranges are refreshed on the queue. A tracker
   // gone by then refreshes nothing.
   void enablementOfSpatialObjectsChanged();
+  // Whichever objects changed, the ranges are refreshed as by the call above.
+  void enablementOfSpatialObjects(const SpatialObjects& objects, bool enabled) override;
   bool isRefreshPending() const;
   // Forgets the refresh point: the next fix refreshes.
   void reset();

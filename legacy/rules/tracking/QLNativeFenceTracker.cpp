@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
 
@@ -26,6 +27,20 @@ void QLNativeFenceTracker::setFences(const std::vector<std::shared_ptr<QLRuleFen
 
 bool QLNativeFenceTracker::enabled() const {
   return enablement_.enabled();
+}
+
+std::shared_ptr<const QLRuleSet> QLNativeFenceTracker::ruleSet() const {
+  std::scoped_lock lock(mutex_);
+  return ruleSet_;
+}
+
+void QLNativeFenceTracker::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
+  const auto fences = ruleSet ? ruleSet->fences() : std::vector<std::shared_ptr<QLRuleFence>>{};
+  {
+    std::scoped_lock lock(mutex_);
+    ruleSet_ = std::move(ruleSet);
+  }
+  setFences(fences);
 }
 
 void QLNativeFenceTracker::setEnabled(bool enabled) {
@@ -91,6 +106,11 @@ void QLNativeFenceTracker::refreshHittingFences(const Location& location) {
         hits.push_back(fence);
   }
   hittingFences_.set(std::move(hits));
+}
+
+void QLNativeFenceTracker::enablementOfSpatialObjects(const SpatialObjects& /*objects*/,
+                                                      bool /*enabled*/) {
+  enablementOfSpatialObjectsChanged();
 }
 
 void QLNativeFenceTracker::enablementOfSpatialObjectsChanged() {

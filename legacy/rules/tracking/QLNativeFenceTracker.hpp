@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "legacy/interfaces/QLEnablementAccess.hpp"
+#include "legacy/interfaces/QLPEnablementObserver.hpp"
+#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "legacy/rules/tracking/QLTrackerEnablement.hpp"
 #include "platform/Executor.hpp"
@@ -37,6 +39,8 @@
 namespace zanthe {
 
 class QLNativeFenceTracker final : public QLEnablementAccess,
+                                   public QLPRuleSetConsumer,
+                                   public QLPEnablementObserver,
                                    public std::enable_shared_from_this<QLNativeFenceTracker> {
  public:
   using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
@@ -72,11 +76,16 @@ class QLNativeFenceTracker final : public QLEnablementAccess,
   std::shared_ptr<QLRequirementToken> locationSensorRequirementToken() const {
     return enablement_.token(kLocationSensor);
   }
+  // Takes the set's fences as `setFences` does (none for a null set).
+  std::shared_ptr<const QLRuleSet> ruleSet() const override;
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) override;
 
   void locationUpdated(const Location& location);
   void refreshMonitoredFences();
   void refreshHittingFences(const Location& location);
   void enablementOfSpatialObjectsChanged();
+  // Whichever objects changed, the monitored fences are refreshed as by the call above.
+  void enablementOfSpatialObjects(const SpatialObjects& objects, bool enabled) override;
 
   std::optional<QLPoint> deviceGeometry() const;
   double locationAccuracy() const;
@@ -97,6 +106,7 @@ class QLNativeFenceTracker final : public QLEnablementAccess,
 
   mutable std::mutex mutex_;
   Fences fences_;
+  std::shared_ptr<const QLRuleSet> ruleSet_;
   bool hasRuleSet_ = false;
   bool isRefreshPending_ = false;
   std::optional<QLPoint> deviceGeometry_;

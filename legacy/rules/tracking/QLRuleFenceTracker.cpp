@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/geometry/QLGeometryFunctions.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
 
@@ -44,6 +45,20 @@ void QLRuleFenceTracker::setFences(const std::vector<std::shared_ptr<QLRuleFence
   fences_.assign(fences.begin(), fences.end());
   isFirstHit_ = true;
   lastClosestFenceEvaluationLocation_.reset();
+}
+
+std::shared_ptr<const QLRuleSet> QLRuleFenceTracker::ruleSet() const {
+  std::scoped_lock lock(mutex_);
+  return ruleSet_;
+}
+
+void QLRuleFenceTracker::setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) {
+  const auto fences = ruleSet ? ruleSet->fences() : std::vector<std::shared_ptr<QLRuleFence>>{};
+  {
+    std::scoped_lock lock(mutex_);
+    ruleSet_ = std::move(ruleSet);
+  }
+  setFences(fences);
 }
 
 void QLRuleFenceTracker::setEnabled(bool enabled) {
@@ -132,6 +147,11 @@ void QLRuleFenceTracker::refreshFocusedFence() {
     focalDistance_ = bestDistance;
   }
   focusedFence_.set(std::move(focused));
+}
+
+void QLRuleFenceTracker::enablementOfSpatialObjects(const SpatialObjects& /*objects*/,
+                                                    bool /*enabled*/) {
+  enablementOfSpatialObjectsChanged();
 }
 
 void QLRuleFenceTracker::enablementOfSpatialObjectsChanged() {

@@ -32,6 +32,8 @@
 
 #include "legacy/interfaces/QLEnablementAccess.hpp"
 #include "legacy/interfaces/QLFenceTracker.hpp"
+#include "legacy/interfaces/QLPEnablementObserver.hpp"
+#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 #include "legacy/rules/tracking/QLTrackerEnablement.hpp"
@@ -41,6 +43,8 @@ namespace zanthe {
 
 class QLRuleFenceTracker final : public QLFenceTracker,
                                  public QLEnablementAccess,
+                                 public QLPRuleSetConsumer,
+                                 public QLPEnablementObserver,
                                  public std::enable_shared_from_this<QLRuleFenceTracker> {
  public:
   using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
@@ -83,6 +87,9 @@ class QLRuleFenceTracker final : public QLFenceTracker,
   std::shared_ptr<QLRequirementToken> locationSensorRequirementToken() const {
     return enablement_.token(0);
   }
+  // Takes the set's fences as `setFences` does (none for a null set).
+  std::shared_ptr<const QLRuleSet> ruleSet() const override;
+  void setRuleSet(std::shared_ptr<const QLRuleSet> ruleSet) override;
 
   void locationUpdated(const Location& location);
   void refreshHittingFences(const Location& location);
@@ -90,6 +97,8 @@ class QLRuleFenceTracker final : public QLFenceTracker,
   // Spatial objects were enabled or disabled: hits and focus are refreshed on the queue, unless
   // `mayRefresh` says no by then. A tracker gone by then refreshes nothing.
   void enablementOfSpatialObjectsChanged();
+  // Whichever objects changed, hits and focus are refreshed as by the call above.
+  void enablementOfSpatialObjects(const SpatialObjects& objects, bool enabled) override;
   bool isRefreshPending() const;
 
   // Metres a fence's accuracy class adds to its distance when fences are ranked for focus.
@@ -108,6 +117,7 @@ class QLRuleFenceTracker final : public QLFenceTracker,
 
   mutable std::mutex mutex_;
   Fences fences_;
+  std::shared_ptr<const QLRuleSet> ruleSet_;
   bool isFirstHit_ = true;
   bool isRefreshPending_ = false;
   double focalDistance_;
