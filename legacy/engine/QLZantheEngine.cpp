@@ -759,8 +759,8 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   // Transport and session.
   s.keychain = std::make_shared<Keychain>(env.secretStore);
   s.httpSession = HttpSession::create({.caFile = env.trustAnchorsFile});
-  s.serializer =
-      std::make_shared<QLKorvaneStringConfiguration>(QLTransportRulesDownloader::typeRegistry());
+  s.serializer = std::make_shared<QLZantheJSONKorvaneConfiguration>(
+      QLTransportRulesDownloader::typeRegistry());
   // The product API's address is known only once the global configuration has been read.
   s.unauthenticatedRequestClient = std::make_shared<QLHTTPServerRequestClient>(
       s.serializer, QLHTTPTransportServerAddressImpl(Url::parse("https://localhost/").value()),

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -16,10 +17,13 @@
 #include "legacy/engine/tests/EngineQueuePumping.hpp"
 #include "legacy/infrastructure/logging/QLAppendLogToFile.hpp"
 #include "legacy/infrastructure/logging/QLSessionLogFile.hpp"
+#include "legacy/infrastructure/notation/QLClassMaps.hpp"
+#include "legacy/infrastructure/notation/QLPlatformClassMapper.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "persistence/DataController.hpp"
+#include "platform/Json.hpp"
 #include "platform/LocationSimulator.hpp"
 #include "platform/MainQueue.hpp"
 #include "telemetry/ProductApiTelemetryUploader.hpp"
@@ -54,6 +58,40 @@ std::string yardRuleSetNotation() {
   const auto set = QLRuleSet::ruleSetWithRules(
       {QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence), QLArray::Items{})});
   return QLNotationRuleSetSerializer().encode(*set).value();
+}
+
+// The same reply as a peer writes it: every class under the peer's name from the built-in class
+// maps, and the document marked as the peer's.
+std::string inPeerClassNames(const std::string& notation) {
+  QLPlatformClassMapper mapper;
+  EXPECT_TRUE(mapper.registerPlatformClassMappingsFromJSON(QLFoundationClassMapText()).has_value());
+  EXPECT_TRUE(
+      mapper.registerPlatformClassMappingsFromJSON(QLApplicationModelClassMapText()).has_value());
+  std::map<std::string, std::string> peerName;
+  const auto maps = mapper.platformClassNameMaps();
+  for (const auto& [peer, native] : maps.at("Java")) {
+    peerName.emplace(native, peer);
+  }
+  auto document = nlohmann::json::parse(notation);
+  const auto rename = [&](auto& self, nlohmann::json& node) -> void {
+    if (node.is_object()) {
+      if (auto found = node.find("@class"); found != node.end() && found->is_string()) {
+        // A peer class stands for a native class and its mutable form ("NSArray" and
+        // "NSMutableArray" are both "java.util.ArrayList"); the map reads back one of them.
+        auto native = found->get<std::string>();
+        if (!peerName.contains(native) && native.starts_with("NSMutable")) native.erase(2, 7);
+        const auto peer = peerName.find(native);
+        EXPECT_NE(peer, peerName.end()) << *found;
+        if (peer != peerName.end()) *found = peer->second;
+      }
+      for (auto& [key, value] : node.items()) self(self, value);
+    } else if (node.is_array()) {
+      for (auto& value : node) self(self, value);
+    }
+  };
+  rename(rename, document);
+  document["@platform"] = "Java";
+  return document.dump();
 }
 
 struct ServedCase {
@@ -165,6 +203,22 @@ TEST_P(QLZantheEngineServedConfigurationTest, TheServedConfigurationIsApplied) {
   } else {
     EXPECT_FALSE(std::filesystem::exists(file)) << file;
   }
+}
+
+// A peer backend names the classes in its own terms; the engine reads its reply through the
+// class maps and applies it the same.
+TEST_P(QLZantheEngineServedConfigurationTest, AReplyInThePeersClassNamesIsAppliedTheSame) {
+  const QLNotationRuleSetSerializer serializer;
+  const QLRulesResponse response(
+      serializer.decode(yardRuleSetNotation()).value(),
+      std::make_shared<const QLDeviceConfiguration>(rig_->deviceConfiguration()));
+  rig_->serveRuleSetNotation(inPeerClassNames(serializer.encodeResponse(response).value()));
+  startAuthenticated();
+  EXPECT_EQ(engine_->deviceConfiguration(), rig_->deviceConfiguration());
+  const auto ruleSet = engine_->ruleSetProvider()->currentRuleSet();
+  ASSERT_NE(ruleSet, nullptr);
+  ASSERT_EQ(ruleSet->fences().size(), 1u);
+  EXPECT_EQ(ruleSet->fences().front()->ID(), std::optional<std::string>("fence-1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionLog, QLZantheEngineServedConfigurationTest,
