@@ -1088,8 +1088,8 @@ TEST_F(QLZantheEngineTest, HeadingAndBatteryRulesHoldTheirSensorsWhileAuthentica
 
   authenticate();
   waitForRuleSet();
-  EXPECT_TRUE(engine_->headingSensor()->enabled());
-  EXPECT_TRUE(engine_->batterySensor()->enabled());
+  EXPECT_TRUE(pumpUntil([&] { return engine_->headingSensor()->enabled(); }));
+  EXPECT_TRUE(pumpUntil([&] { return engine_->batterySensor()->enabled(); }));
 
   // A rule set without them gives both back.
   legacy_->serveRuleSet(yardRuleSet());
@@ -1116,7 +1116,7 @@ TEST_P(QLZantheEngineReleaseTest, TheRulesSensorsAreGivenBack) {
   makeEngine(environment());
   authenticate();
   waitForRuleSet();
-  ASSERT_TRUE(engine_->headingSensor()->enabled());
+  ASSERT_TRUE(pumpUntil([&] { return engine_->headingSensor()->enabled(); }));
 
   GetParam().release(*engine_);
   ASSERT_TRUE(pumpUntil([&] { return !engine_->headingSensor()->enabled(); }));
@@ -1184,7 +1184,9 @@ TEST_F(QLZantheEngineTest, ABatteryRuleChecksInOnceTheLevelFallsIntoItsRange) {
   makeEngine(std::move(env));
   authenticate();
   waitForRuleSet();
-  ASSERT_TRUE(engine_->batterySensor()->enabled());
+  // The rule set reaches the requisition controller in the engine's hand-over, a hop after the
+  // provider holds it.
+  ASSERT_TRUE(pumpUntil([&] { return engine_->batterySensor()->enabled(); }));
   // Each poll of the battery lands on the sensors queue.
   const auto poll = [&] {
     timers_.advance(QLUIKitBatterySensor::kPollIntervalSeconds);
