@@ -67,14 +67,7 @@ bool localNotificationsOf(const QLLocationManager::Settings& settings, const nlo
 bool backgroundLocationUpdatesOf(const QLLocationManager::Settings& settings,
                                  const nlohmann::json& info) {
   if (settings.backgroundLocationUpdates) return *settings.backgroundLocationUpdates;
-  const auto modes = info.find(QLLocationManager::kBackgroundModesKey);
-  if (modes == info.end() || !modes->is_array()) return false;
-  for (const auto& mode : *modes) {
-    if (mode.is_string() && mode.get<std::string>() == QLLocationManager::kBackgroundModeLocation) {
-      return true;
-    }
-  }
-  return false;
+  return QLZantheEngine::hasBackgroundLocationModeIn(info);
 }
 
 // Linux gives the process's first thread the process's id.

@@ -74,8 +74,8 @@ class QLLocationManager final : public LocationManager,
       "QLInvalidCustomEventMetaDataException";
 
   // Host information dictionary keys.
-  static constexpr const char* kBackgroundModesKey = "UIBackgroundModes";
-  static constexpr const char* kBackgroundModeLocation = "location";
+  static constexpr const char* kBackgroundModesKey = QLZantheEngine::kBackgroundModesKey;
+  static constexpr const char* kBackgroundModeLocation = QLZantheEngine::kBackgroundModeLocation;
   static constexpr const char* kLocalNotificationEnabledKey =
       QLZantheEngine::kLocalNotificationEnabledKey;
 

@@ -653,6 +653,15 @@ bool QLZantheEngine::localNotificationsEnabledIn(const nlohmann::json& hostInfo)
   return found == hostInfo.end() || !found->is_boolean() || found->get<bool>();
 }
 
+bool QLZantheEngine::hasBackgroundLocationModeIn(const nlohmann::json& hostInfo) {
+  if (!hostInfo.is_object()) return false;
+  const auto modes = hostInfo.find(kBackgroundModesKey);
+  if (modes == hostInfo.end() || !modes->is_array()) return false;
+  return std::ranges::any_of(*modes, [](const nlohmann::json& mode) {
+    return mode.is_string() && mode.get<std::string>() == kBackgroundModeLocation;
+  });
+}
+
 QLZantheEngine::Environment QLZantheEngine::defaultEnvironment() {
   Environment environment;
   environment.dataDirectory = defaultDataDirectory();
@@ -1315,19 +1324,7 @@ void QLZantheEngine::ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ru
 
 void QLZantheEngine::authorizationStatusDidChange() {
   auto& s = *state_;
-  bool hasLocationMode = false;
-  const auto modes = s.environment.hostInfo.is_object()
-                         ? s.environment.hostInfo.find(kBackgroundModesKey)
-                         : s.environment.hostInfo.end();
-  if (s.environment.hostInfo.is_object() && modes != s.environment.hostInfo.end() &&
-      modes->is_array()) {
-    for (const auto& mode : *modes) {
-      if (mode.is_string() && mode.get<std::string>() == kBackgroundModeLocation) {
-        hasLocationMode = true;
-      }
-    }
-  }
-  if (hasLocationMode) {
+  if (hasBackgroundLocationModeIn(s.environment.hostInfo)) {
     const auto& enabled = s.environment.isBackgroundLocationUpdateEnabled;
     const bool allowed = enabled && enabled();
     s.environment.mainQueue->async([manager = s.environment.locationManager, allowed] {

@@ -184,6 +184,8 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   // Whether the host's information leaves local notifications on: unless its
   // kLocalNotificationEnabledKey is false.
   static bool localNotificationsEnabledIn(const nlohmann::json& hostInfo);
+  // Whether the host's information lists kBackgroundModeLocation under kBackgroundModesKey.
+  static bool hasBackgroundLocationModeIn(const nlohmann::json& hostInfo);
 
   // Builds and configures an engine (on the engine queue, waiting for it). Fails when the data
   // folder or the store cannot be opened, or the device profile is unknown. Unset members of
