@@ -112,13 +112,7 @@ void QLRequisitionController::refreshLocked() {
   const auto required = requiredCriterionKeysLocked();
   for (std::size_t i = 0; i < requisitionables_.size(); ++i) {
     const auto& [key, requisitionable] = requisitionables_[i];
-    auto& token = tokens_[i];
-    const bool needed = required.contains(key);
-    if (needed && !token) {
-      token = requisitionable->requireEnablement();
-    } else if (!needed && token) {
-      requisitionable->releaseRequirement(std::exchange(token, nullptr));
-    }
+    QLRefreshRequirement(*requisitionable, tokens_[i], required.contains(key));
   }
 }
 

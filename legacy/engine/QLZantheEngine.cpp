@@ -279,16 +279,6 @@ std::string zoneKey(const std::string& zoneId) {
   return uuid ? uuid->toString() : zoneId;
 }
 
-// Takes a token on `requisitionable` when `required` and none is held; gives it back when not.
-void refreshRequirement(QLPRequisitionable& requisitionable,
-                        std::shared_ptr<QLRequirementToken>& token, bool required) {
-  if (required && !token) {
-    token = requisitionable.requireEnablement();
-  } else if (!required && token) {
-    requisitionable.releaseRequirement(std::exchange(token, nullptr));
-  }
-}
-
 }  // namespace
 
 struct QLZantheEngine::State {
@@ -1130,11 +1120,11 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
     s.signalGraph->setIsEnabled(isAuthenticated);
     s.rulesEvaluator->setEnabled(isAuthenticated);
     s.requisitionController->setEnabled(isAuthenticated && enabled());
-    refreshRequirement(*s.fenceTracker, s.fenceTrackerRequirement, isAuthenticated);
+    QLRefreshRequirement(*s.fenceTracker, s.fenceTrackerRequirement, isAuthenticated);
     s.beaconCheckOutManager->setEnabled(isAuthenticated);
     // The beacon tracker holds the beacon sensor while it is required. It lets go after its
     // check-out manager is off, so the detections the stopping sensor drops check nothing out.
-    refreshRequirement(*s.beaconTracker, s.beaconTrackerRequirement, isAuthenticated);
+    QLRefreshRequirement(*s.beaconTracker, s.beaconTrackerRequirement, isAuthenticated);
     refreshRequiresUserInterventionForLocationServices();
     refreshRequiresUserInterventionForPowerMode();
     refreshNativeFenceTrackerRequirement();
@@ -1765,7 +1755,7 @@ void QLZantheEngine::startNativeFenceTrackerRequirement() {
     if (s.keepNativeFenceTrackerRequirement) return;
     // The sensor starts over the fences chosen so far; the tracker requires it.
     s.regionMonitoringSensor->setMonitoredFences(s.nativeFenceTracker->monitoredFences().get());
-    refreshRequirement(*s.nativeFenceTracker, s.keepNativeFenceTrackerRequirement, true);
+    QLRefreshRequirement(*s.nativeFenceTracker, s.keepNativeFenceTrackerRequirement, true);
   });
 }
 
@@ -1774,7 +1764,7 @@ void QLZantheEngine::stopNativeFenceTrackerRequirement() {
     auto self = weak.lock();
     if (!self) return;
     auto& s = *self->state_;
-    refreshRequirement(*s.nativeFenceTracker, s.keepNativeFenceTrackerRequirement, false);
+    QLRefreshRequirement(*s.nativeFenceTracker, s.keepNativeFenceTrackerRequirement, false);
   });
 }
 

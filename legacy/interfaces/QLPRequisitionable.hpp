@@ -3,11 +3,13 @@
 //
 //   auto token = requirement.requireEnablement();
 //   requirement.releaseRequirement(token);
+//   QLRefreshRequirement(requirement, heldToken, isNeeded);   // hold one exactly while needed
 //
 // Tokens are compared by identity. Releasing a token that is not held does nothing.
 #pragma once
 
 #include <memory>
+#include <utility>
 
 namespace zanthe {
 
@@ -26,5 +28,16 @@ class QLPRequisitionable {
   virtual void releaseRequirement(const std::shared_ptr<QLRequirementToken>& token) = 0;
   virtual bool hasRequirement(const std::shared_ptr<QLRequirementToken>& token) const = 0;
 };
+
+// Keeps `token` in line with `required`: takes one on `requisitionable` when required and none is
+// held, gives it back (leaving `token` null) when no longer required; otherwise does nothing.
+inline void QLRefreshRequirement(QLPRequisitionable& requisitionable,
+                                 std::shared_ptr<QLRequirementToken>& token, bool required) {
+  if (required && !token) {
+    token = requisitionable.requireEnablement();
+  } else if (!required && token) {
+    requisitionable.releaseRequirement(std::exchange(token, nullptr));
+  }
+}
 
 }  // namespace zanthe

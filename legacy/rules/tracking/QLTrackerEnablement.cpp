@@ -26,7 +26,7 @@ void QLTrackerEnablement::setEnabled(bool enabled) {
     return;
   }
   for (std::size_t i = 0; i < sensors_.size(); ++i) {
-    if (sensors_[i]) tokens_[i] = sensors_[i]->requireEnablement();
+    if (sensors_[i]) QLRefreshRequirement(*sensors_[i], tokens_[i], true);
   }
 }
 
@@ -44,8 +44,7 @@ std::shared_ptr<QLRequirementToken> QLTrackerEnablement::token(std::size_t index
 
 void QLTrackerEnablement::releaseLocked() {
   for (std::size_t i = 0; i < sensors_.size(); ++i) {
-    if (sensors_[i] && tokens_[i])
-      sensors_[i]->releaseRequirement(std::exchange(tokens_[i], nullptr));
+    if (sensors_[i]) QLRefreshRequirement(*sensors_[i], tokens_[i], false);
   }
 }
 
