@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/context/ZantheSDKContext.hpp"
-#include "legacy/interfaces/QLPLocationManagerSource.hpp"
+#include "interfaces/QLPLocationManagerSource.hpp"
 #include "platform/Battery.hpp"
 
 namespace zanthe {

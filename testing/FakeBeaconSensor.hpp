@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "interfaces/QLPBeaconSensor.hpp"
 
 namespace zanthe {
 

@@ -4,7 +4,7 @@
 //   manager->isCheckOutPending().set(true);  // notifies its observers
 #pragma once
 
-#include "legacy/interfaces/QLFenceCheckOutManager.hpp"
+#include "interfaces/QLFenceCheckOutManager.hpp"
 
 namespace zanthe {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/interfaces/QLFenceTracker.hpp"
+#include "interfaces/QLFenceTracker.hpp"
 
 namespace zanthe {
 

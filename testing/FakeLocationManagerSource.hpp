@@ -9,7 +9,7 @@
 
 #include <atomic>
 
-#include "legacy/interfaces/QLPLocationManagerSource.hpp"
+#include "interfaces/QLPLocationManagerSource.hpp"
 
 namespace zanthe {
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "legacy/interfaces/QLPRuleSetProvider.hpp"
+#include "interfaces/QLPRuleSetProvider.hpp"
 
 namespace zanthe {
 

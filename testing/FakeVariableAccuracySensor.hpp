@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/interfaces/QLPVariableAccuracySensor.hpp"
+#include "interfaces/QLPVariableAccuracySensor.hpp"
 
 namespace zanthe {
 

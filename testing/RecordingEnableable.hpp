@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "legacy/interfaces/QLEnablementAccess.hpp"
+#include "interfaces/QLEnablementAccess.hpp"
 
 namespace zanthe {
 

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/interfaces/QLDeviceConfiguration.hpp"
+#include "interfaces/QLDeviceConfiguration.hpp"
 #include "testing/LocalBackend.hpp"
 
 namespace zanthe {

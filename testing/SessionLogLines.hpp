@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/interfaces/QLSessionLogWriter.hpp"
+#include "interfaces/QLSessionLogWriter.hpp"
 
 namespace zanthe {
 

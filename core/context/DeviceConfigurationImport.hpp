@@ -14,7 +14,7 @@
 
 #include "core/context/Configuration.hpp"
 #include "core/logging/Logger.hpp"
-#include "legacy/interfaces/QLDeviceConfiguration.hpp"
+#include "interfaces/QLDeviceConfiguration.hpp"
 
 namespace zanthe {
 

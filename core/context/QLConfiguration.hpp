@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "legacy/interfaces/QLPConfiguration.hpp"
+#include "interfaces/QLPConfiguration.hpp"
 #include "platform/UserDefaults.hpp"
 
 namespace zanthe {

@@ -23,7 +23,7 @@
 #include "core/context/SDKApplicationState.hpp"
 #include "core/context/TriggerEngine.hpp"
 #include "core/keychain/Keychain.hpp"
-#include "legacy/interfaces/QLDeviceConfiguration.hpp"
+#include "interfaces/QLDeviceConfiguration.hpp"
 #include "platform/BundleInfo.hpp"
 #include "platform/Url.hpp"
 #include "platform/Uuid.hpp"

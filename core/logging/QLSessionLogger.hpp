@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "legacy/interfaces/QLSessionLogWriter.hpp"
+#include "interfaces/QLSessionLogWriter.hpp"
 
 namespace zanthe {
 

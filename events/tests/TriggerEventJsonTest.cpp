@@ -19,7 +19,7 @@
 #include "events/TriggerEventCodingKeys.hpp"
 #include "events/ZoneInfo.hpp"
 #include "events/tests/EventsFixtures.hpp"
-#include "legacy/interfaces/QLPRuleSetProvider.hpp"
+#include "interfaces/QLPRuleSetProvider.hpp"
 #include "testing/FakeRuleSetProvider.hpp"
 
 namespace zanthe {

@@ -27,7 +27,7 @@
 #include <utility>
 
 #include "legacy/engine/QLPAbstractSensor_Implementation.hpp"
-#include "legacy/interfaces/QLPEnableable.hpp"
+#include "interfaces/QLPEnableable.hpp"
 
 namespace zanthe {
 

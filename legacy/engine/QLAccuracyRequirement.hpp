@@ -21,8 +21,8 @@
 #include <memory>
 
 #include "legacy/engine/QLWishRequirement.hpp"
-#include "legacy/interfaces/QLPEnableable.hpp"
-#include "legacy/interfaces/QLPVariableAccuracySensor.hpp"
+#include "interfaces/QLPEnableable.hpp"
+#include "interfaces/QLPVariableAccuracySensor.hpp"
 
 namespace zanthe {
 

@@ -22,7 +22,7 @@
 
 #include "legacy/engine/QLAbstractAndroidLogFileSensor.hpp"
 #include "legacy/engine/QLPLocationSensor.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Error.hpp"

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "legacy/engine/QLAbstractSensor.hpp"
-#include "legacy/interfaces/QLEnablementAccess.hpp"
-#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "interfaces/QLEnablementAccess.hpp"
+#include "interfaces/QLPBeaconSensor.hpp"
 #include "legacy/rules/QLBeacon.hpp"
 #include "legacy/rules/QLBeaconSensorSetting.hpp"
 #include "platform/Executor.hpp"

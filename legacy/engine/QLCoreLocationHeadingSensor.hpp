@@ -17,8 +17,8 @@
 #include <optional>
 
 #include "legacy/engine/QLPHeadingSensor.hpp"
-#include "legacy/interfaces/QLEnablementAccess.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLEnablementAccess.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Location.hpp"
 #include "platform/LocationManager.hpp"

@@ -45,8 +45,8 @@
 
 #include "legacy/engine/QLAbstractSensor.hpp"
 #include "legacy/engine/QLPRegionMonitoringSensor.hpp"
-#include "legacy/interfaces/QLEnablementAccess.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLEnablementAccess.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "legacy/rules/QLRuleFence.hpp"
 #include "platform/Error.hpp"
 #include "platform/Executor.hpp"

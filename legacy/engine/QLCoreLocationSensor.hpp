@@ -20,7 +20,7 @@
 
 #include "legacy/engine/QLAccuracyRequirement.hpp"
 #include "legacy/engine/QLPVariableAccuracyLocationSensor.hpp"
-#include "legacy/interfaces/QLPEnableable.hpp"
+#include "interfaces/QLPEnableable.hpp"
 #include "platform/Executor.hpp"
 #include "platform/LocationManager.hpp"
 #include "platform/MainQueue.hpp"

@@ -11,7 +11,7 @@
 
 #include "legacy/engine/QLPVariableFrequencySensor.hpp"
 #include "legacy/engine/QLWishRequirement.hpp"
-#include "legacy/interfaces/QLPEnableable.hpp"
+#include "interfaces/QLPEnableable.hpp"
 
 namespace zanthe {
 

@@ -23,7 +23,7 @@
 #include "legacy/engine/QLLocationManagerProxyDelegate.hpp"
 #include "legacy/infrastructure/transport/QLCredentials.hpp"
 #include "legacy/infrastructure/transport/QLSessionManager.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/actions/QLPLocationDelegate.hpp"
 #include "legacy/rules/actions/QLZoneInfo.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "legacy/engine/QLAcceleration.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 
 namespace zanthe {
 

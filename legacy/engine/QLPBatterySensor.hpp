@@ -4,7 +4,7 @@
 //   auto token = device->batterySensor()->chargeProperty().addObserver(false, onCharge);
 #pragma once
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 
 namespace zanthe {
 

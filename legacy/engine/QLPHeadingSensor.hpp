@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "platform/Location.hpp"
 
 namespace zanthe {

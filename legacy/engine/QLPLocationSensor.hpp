@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "platform/Location.hpp"
 
 namespace zanthe {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "legacy/rules/QLRuleFence.hpp"
 
 namespace zanthe {

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "legacy/engine/QLPLocationSensor.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
-#include "legacy/interfaces/QLPVariableAccuracySensor.hpp"
+#include "interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLPVariableAccuracySensor.hpp"
 #include "platform/Location.hpp"
 
 namespace zanthe {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "legacy/interfaces/QLPRequisitionable.hpp"
+#include "interfaces/QLPRequisitionable.hpp"
 
 namespace zanthe {
 

@@ -17,7 +17,7 @@
 #include "legacy/engine/QLPHeadingSensor.hpp"
 #include "legacy/engine/QLPLocationSensor.hpp"
 #include "legacy/engine/QLPRegionMonitoringSensor.hpp"
-#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "interfaces/QLPBeaconSensor.hpp"
 
 namespace zanthe {
 

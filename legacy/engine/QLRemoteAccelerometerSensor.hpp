@@ -14,7 +14,7 @@
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
 #include "legacy/engine/QLAcceleration.hpp"
 #include "legacy/engine/QLPAccelerometerSensor.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 
 namespace zanthe {
 

@@ -11,7 +11,7 @@
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
 #include "legacy/engine/QLPBatterySensor.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 
 namespace zanthe {
 

@@ -22,7 +22,7 @@
 #include <memory>
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
-#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "interfaces/QLPBeaconSensor.hpp"
 
 namespace zanthe {
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 
 namespace zanthe {
 

@@ -16,7 +16,7 @@
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
 #include "legacy/engine/QLPLocationSensor.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Location.hpp"
 

@@ -24,7 +24,7 @@
 
 #include "legacy/engine/QLAbstractRemoteSensor.hpp"
 #include "legacy/engine/QLPRegionMonitoringSensor.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "legacy/rules/QLRuleFence.hpp"
 
 namespace zanthe {

@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/interfaces/QLPEnableable.hpp"
-#include "legacy/interfaces/QLPRequisitionable.hpp"
+#include "interfaces/QLPEnableable.hpp"
+#include "interfaces/QLPRequisitionable.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/filters/QLCriteria.hpp"
 #include "legacy/rules/state/QLRuleSetState.hpp"

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "interfaces/QLPBeaconSensor.hpp"
 #include "legacy/rules/evaluation/QLRuleEvaluatorServices.hpp"
 #include "legacy/rules/filters/QLCriteria.hpp"
 #include "platform/Date.hpp"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-#include "legacy/interfaces/QLPRequisitionable.hpp"
+#include "interfaces/QLPRequisitionable.hpp"
 
 namespace zanthe {
 

@@ -22,8 +22,8 @@
 
 #include "legacy/engine/QLAbstractSensor.hpp"
 #include "legacy/engine/QLPBatterySensor.hpp"
-#include "legacy/interfaces/QLEnablementAccess.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLEnablementAccess.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "platform/Battery.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Timer.hpp"

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/interfaces/QLPEnableable.hpp"
-#include "legacy/interfaces/QLRequirement.hpp"
+#include "interfaces/QLPEnableable.hpp"
+#include "interfaces/QLRequirement.hpp"
 
 namespace zanthe {
 

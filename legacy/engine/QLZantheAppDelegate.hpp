@@ -38,7 +38,7 @@
 #include "legacy/engine/QLCMAccelerometerSensor.hpp"
 #include "legacy/engine/QLPVariableAccuracyLocationSensor.hpp"
 #include "legacy/engine/QLZantheEngineLifecycle.hpp"
-#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "interfaces/QLPBeaconSensor.hpp"
 #include "platform/Battery.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Error.hpp"

@@ -17,7 +17,7 @@
 #include <string>
 #include <utility>
 
-#include "legacy/interfaces/QLFence.hpp"
+#include "interfaces/QLFence.hpp"
 #include "legacy/rules/QLPSpatialObject.hpp"
 #include "legacy/rules/geometry/QLGeometry.hpp"
 #include "legacy/rules/objects/QLObject.hpp"

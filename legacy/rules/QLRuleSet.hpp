@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/interfaces/QLPRuleSet.hpp"
+#include "interfaces/QLPRuleSet.hpp"
 #include "legacy/rules/QLRule.hpp"
 #include "legacy/rules/actions/QLZoneInfo.hpp"
 #include "legacy/rules/geometry/QLGeometry.hpp"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "legacy/interfaces/QLZoneJustTriggered.hpp"
+#include "interfaces/QLZoneJustTriggered.hpp"
 #include "persistence/store/StoredObject.hpp"
 #include "platform/Date.hpp"
 #include "platform/Uuid.hpp"

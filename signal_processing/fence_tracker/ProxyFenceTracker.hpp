@@ -23,8 +23,8 @@
 #include <string>
 
 #include "core/logging/Logger.hpp"
-#include "legacy/interfaces/QLFenceCheckOutManager.hpp"
-#include "legacy/interfaces/QLFenceTracker.hpp"
+#include "interfaces/QLFenceCheckOutManager.hpp"
+#include "interfaces/QLFenceTracker.hpp"
 #include "platform/Date.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Location.hpp"

@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "core/logging/Logger.hpp"
-#include "legacy/interfaces/QLFenceCheckOutManager.hpp"
-#include "legacy/interfaces/QLFenceTracker.hpp"
-#include "legacy/interfaces/QLPBeaconSensor.hpp"
-#include "legacy/interfaces/QLPRuleSetProvider.hpp"
-#include "legacy/interfaces/QLPVariableAccuracySensor.hpp"
+#include "interfaces/QLFenceCheckOutManager.hpp"
+#include "interfaces/QLFenceTracker.hpp"
+#include "interfaces/QLPBeaconSensor.hpp"
+#include "interfaces/QLPRuleSetProvider.hpp"
+#include "interfaces/QLPVariableAccuracySensor.hpp"
 #include "platform/Accelerometer.hpp"
 #include "platform/Signal.hpp"
 #include "signal_processing/ReduceNode.hpp"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/logging/Logger.hpp"
-#include "legacy/interfaces/QLPRuleSetProvider.hpp"
+#include "interfaces/QLPRuleSetProvider.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Signal.hpp"
 #include "signal_processing/GraphNode.hpp"

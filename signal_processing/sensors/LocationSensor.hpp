@@ -36,7 +36,7 @@
 #include "core/background/BackgroundTaskManager.hpp"
 #include "core/logging/Logger.hpp"
 #include "core/scheduling/Scheduled.hpp"
-#include "legacy/interfaces/QLPVariableAccuracySensor.hpp"
+#include "interfaces/QLPVariableAccuracySensor.hpp"
 #include "platform/Date.hpp"
 #include "platform/Location.hpp"
 #include "platform/LocationAuthorization.hpp"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "interfaces/QLPBeaconSensor.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Signal.hpp"
 #include "signal_processing/Sensor.hpp"

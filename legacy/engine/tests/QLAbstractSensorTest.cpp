@@ -10,7 +10,7 @@
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
 #include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
 #include "legacy/engine/QLUIKitBatterySensor.hpp"
-#include "legacy/interfaces/QLEnablementAccess.hpp"
+#include "interfaces/QLEnablementAccess.hpp"
 #include "platform/LocationSimulator.hpp"
 #include "testing/FakeBattery.hpp"
 #include "testing/ManualExecutor.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/interfaces/QLRequirement.hpp"
+#include "interfaces/QLRequirement.hpp"
 #include "legacy/rules/tests/RuleModelFixtures.hpp"
 
 namespace zanthe {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "core/context/QLConfiguration.hpp"
-#include "legacy/interfaces/QLPConfiguration.hpp"
+#include "interfaces/QLPConfiguration.hpp"
 #include "platform/Url.hpp"
 #include "platform/UserDefaults.hpp"
 

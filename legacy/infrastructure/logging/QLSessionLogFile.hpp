@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "legacy/interfaces/QLSessionLogWriter.hpp"
+#include "interfaces/QLSessionLogWriter.hpp"
 
 namespace zanthe {
 

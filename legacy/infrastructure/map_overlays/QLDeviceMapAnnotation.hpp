@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "platform/Executor.hpp"
 #include "platform/Location.hpp"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "legacy/infrastructure/map_overlays/QLDeviceMapAnnotation.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "testing/ManualExecutor.hpp"
 
 namespace zanthe {

@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
-#include "legacy/interfaces/QLPEnableable.hpp"
+#include "interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLPEnableable.hpp"
 #include "legacy/rules/checkout/QLPPendingCheckOutManager_Implementation.hpp"
 #include "legacy/rules/checkout/QLPendingCheckOuts.hpp"
 #include "platform/Clock.hpp"

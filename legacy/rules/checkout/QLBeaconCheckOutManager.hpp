@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/interfaces/QLPBeaconSensor.hpp"
+#include "interfaces/QLPBeaconSensor.hpp"
 #include "legacy/rules/QLBeaconSensorSetting.hpp"
 #include "legacy/rules/checkout/QLAbstractCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckInRecorder.hpp"

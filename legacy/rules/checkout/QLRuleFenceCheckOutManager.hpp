@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/interfaces/QLFenceCheckOutManager.hpp"
+#include "interfaces/QLFenceCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLAbstractCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLCheckInRecorder.hpp"
 #include "legacy/rules/checkout/QLCheckOutReporter.hpp"

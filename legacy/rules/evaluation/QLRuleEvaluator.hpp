@@ -29,9 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "legacy/interfaces/QLPEnableable.hpp"
-#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
-#include "legacy/interfaces/QLZoneJustTriggered.hpp"
+#include "interfaces/QLPEnableable.hpp"
+#include "interfaces/QLPRuleSetConsumer.hpp"
+#include "interfaces/QLZoneJustTriggered.hpp"
 #include "legacy/rules/evaluation/QLRuleEvaluatorServices.hpp"
 #include "legacy/rules/state/QLRuleSetState.hpp"
 #include "platform/Clock.hpp"

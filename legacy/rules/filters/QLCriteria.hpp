@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "platform/Date.hpp"
 #include "platform/Location.hpp"
 

@@ -1,5 +1,5 @@
 // QLConfigurationObject: a device configuration record (QLDeviceConfiguration and its three
-// sub-objects, plain records of legacy/interfaces) held as an object of the notation, so that the
+// sub-objects, plain records of interfaces) held as an object of the notation, so that the
 // rules response the product API sends carries the application's device configuration with its
 // rule set.
 //
@@ -26,7 +26,7 @@
 #include <utility>
 
 #include "legacy/infrastructure/notation/QLTypeRegistry.hpp"
-#include "legacy/interfaces/QLDeviceConfiguration.hpp"
+#include "interfaces/QLDeviceConfiguration.hpp"
 
 namespace zanthe {
 

@@ -26,9 +26,9 @@
 #include <utility>
 
 #include "legacy/infrastructure/notation/QLObject.hpp"
-#include "legacy/interfaces/QLDeviceConfiguration.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
-#include "legacy/interfaces/QLPRuleSetProvider.hpp"
+#include "interfaces/QLDeviceConfiguration.hpp"
+#include "interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLPRuleSetProvider.hpp"
 #include "legacy/rules/provider/QLRulesPersister.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
 #include "platform/Error.hpp"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/schedule/QLPeriodicScheduler.hpp"
 #include "legacy/rules/schedule/QLRuleSetCalendar.hpp"

@@ -20,7 +20,7 @@
 #include <set>
 #include <vector>
 
-#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
+#include "interfaces/QLPRuleSetConsumer.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/ranges/QLRangeSet.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"

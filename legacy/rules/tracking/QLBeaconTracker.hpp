@@ -31,10 +31,10 @@
 #include <optional>
 #include <vector>
 
-#include "legacy/interfaces/QLEnablementAccess.hpp"
-#include "legacy/interfaces/QLPBeaconSensor.hpp"
-#include "legacy/interfaces/QLPEnablementObserver.hpp"
-#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
+#include "interfaces/QLEnablementAccess.hpp"
+#include "interfaces/QLPBeaconSensor.hpp"
+#include "interfaces/QLPEnablementObserver.hpp"
+#include "interfaces/QLPRuleSetConsumer.hpp"
 #include "legacy/rules/QLBeaconSensorSetting.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/tracking/QLTrackerEnablement.hpp"

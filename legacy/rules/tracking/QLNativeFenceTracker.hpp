@@ -29,9 +29,9 @@
 #include <optional>
 #include <vector>
 
-#include "legacy/interfaces/QLEnablementAccess.hpp"
-#include "legacy/interfaces/QLPEnablementObserver.hpp"
-#include "legacy/interfaces/QLPRuleSetConsumer.hpp"
+#include "interfaces/QLEnablementAccess.hpp"
+#include "interfaces/QLPEnablementObserver.hpp"
+#include "interfaces/QLPRuleSetConsumer.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "legacy/rules/tracking/QLTrackerEnablement.hpp"
 #include "platform/Executor.hpp"

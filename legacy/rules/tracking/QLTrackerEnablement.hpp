@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-#include "legacy/interfaces/QLPRequisitionable.hpp"
+#include "interfaces/QLPRequisitionable.hpp"
 
 namespace zanthe {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
-#include "legacy/interfaces/QLPRuleSet.hpp"
+#include "interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLPRuleSet.hpp"
 #include "platform/Date.hpp"
 
 namespace zanthe {

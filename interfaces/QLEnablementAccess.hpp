@@ -16,9 +16,9 @@
 
 #include <memory>
 
-#include "legacy/interfaces/QLPEnableable.hpp"
-#include "legacy/interfaces/QLPRequisitionable.hpp"
-#include "legacy/interfaces/QLRequirement.hpp"
+#include "interfaces/QLPEnableable.hpp"
+#include "interfaces/QLPRequisitionable.hpp"
+#include "interfaces/QLRequirement.hpp"
 
 namespace zanthe {
 

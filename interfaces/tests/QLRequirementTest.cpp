@@ -1,4 +1,4 @@
-#include "legacy/interfaces/QLRequirement.hpp"
+#include "interfaces/QLRequirement.hpp"
 
 #include <memory>
 #include <vector>

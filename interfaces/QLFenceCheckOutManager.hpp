@@ -8,7 +8,7 @@
 // Written by the manager only, on its own queue; observers run there.
 #pragma once
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 
 namespace zanthe {
 

@@ -1,4 +1,4 @@
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 
 #include <optional>
 #include <string>

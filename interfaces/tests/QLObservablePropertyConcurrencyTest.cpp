@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 
 namespace zanthe {
 namespace {

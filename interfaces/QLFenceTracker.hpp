@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "legacy/interfaces/QLFence.hpp"
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLFence.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 
 namespace zanthe {
 

@@ -10,7 +10,7 @@
 // newer layer calls from the signal graph's queue and posts accuracy changes to the sensors queue.
 #pragma once
 
-#include "legacy/interfaces/QLPRequisitionableToAccuracy.hpp"
+#include "interfaces/QLPRequisitionableToAccuracy.hpp"
 
 namespace zanthe {
 

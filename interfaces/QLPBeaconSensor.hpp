@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "legacy/interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLObservableProperty.hpp"
 
 namespace zanthe {
 

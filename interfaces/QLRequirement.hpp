@@ -18,8 +18,8 @@
 #include <mutex>
 #include <vector>
 
-#include "legacy/interfaces/QLPEnableable.hpp"
-#include "legacy/interfaces/QLPRequisitionable.hpp"
+#include "interfaces/QLPEnableable.hpp"
+#include "interfaces/QLPRequisitionable.hpp"
 
 namespace zanthe {
 
