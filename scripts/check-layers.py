@@ -132,7 +132,8 @@ def program_rules(layers, folder):
         allowed = set()
         for target in links.get(program, []):
             allowed |= layers.closure.get(target, {target})
-        with_testing = any("/testing/" in s for s in sources)
+        with_testing = any("/testing/" in s for s in sources) or "zanthe_testing" in links.get(
+            program, [])
         for source in sources:
             source = source.replace("${PROJECT_SOURCE_DIR}/", "")
             path = source if "/" in source else f"{folder}/{source}"
