@@ -469,7 +469,8 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
                                                 .beaconSensorAccess = s.beaconSensor});
 
   // Rule evaluation.
-  s.dateCriterionProvider = QLDateCriterionProvider::create(s.schedule, QLCalendar::utc());
+  // Its moments fall on the device's wall clock, where the filters read times of day.
+  s.dateCriterionProvider = QLDateCriterionProvider::create(s.schedule, QLCalendar::current());
   s.ruleSetTemporalStateController = QLRuleSetTemporalStateController::create(s.schedule);
   adapters.evaluatorEngine.rulesForZone = [weak](const std::string& zoneId) {
     auto self = weak.lock();

@@ -37,6 +37,7 @@
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/geometry/QLPolygonal.hpp"
 #include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
+#include "legacy/rules/schedule/QLRuleSetCalendar.hpp"
 #include "legacy/rules/tracking/QLBeaconTracker.hpp"
 #include "legacy/rules/tracking/QLNativeFenceTracker.hpp"
 #include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
@@ -59,6 +60,7 @@
 #include "testing/LocalBackend.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualTimerService.hpp"
+#include "testing/ScopedTimeZone.hpp"
 #include "testing/SessionLogLines.hpp"
 #include "testing/TemporaryDirectory.hpp"
 #include "testing/TestSdkContext.hpp"
@@ -1171,6 +1173,35 @@ TEST_F(QLZantheEngineTest, AHeadingRuleChecksInOnceTheHeadingMatches) {
   ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
   EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-3/Yard"}));
   EXPECT_TRUE(pumpUntil([&] { return eventBodies().size() == 1; }));
+}
+
+// A rule's daily window is the device's clock: in Kolkata (UTC+05:30) 08:00 to 19:00 opens at
+// 02:30 UTC, and the engine's date criterion checks in a device that waits in the fence then.
+TEST_F(QLZantheEngineTest, ADailyWindowOpensOnTheDevicesClock) {
+  const ScopedTimeZone kolkata("Asia/Kolkata");
+  clock_.setNow(Date::fromUtcText("2026-06-01T02:20:00Z").value());  // 07:50
+  auto simulator = startInTheYard(yardRuleSetWhen(std::make_shared<QLTimeOfDayRangeFilter>(
+      QLRangeSet(QLTimeOfDayRange::timeOfDayRangeWithStartTime(
+          QLTimeOfDay::timeOfDayWithHours(8), QLTimeOfDay::timeOfDayWithHours(19))))));
+  fix_.coordinate = {kYardLat, kYardLon};
+  fix_.horizontalAccuracy = 10;
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  deliverFix();
+  EXPECT_TRUE(hostDelegate_->checkIns().empty());
+  // The date criterion's moments of the day are the window's ends on that clock.
+  std::vector<std::string> moments;
+  engine_->schedule()->enumerateScheduleWithBlock(
+      [&](const std::string& name, Date date, const auto&, std::size_t, bool&) {
+        if (name == QLRuleSetCalendar::kDefaultName) moments.push_back(date.utcText());
+      });
+  EXPECT_EQ(moments,
+            (std::vector<std::string>{"2026-06-01T02:30:00.000Z", "2026-06-01T13:30:00.000Z"}));
+
+  timers_.advance(11 * 60);  // 08:01
+  deliverFix();
+  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+  EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-3/Yard"}));
 }
 
 TEST_F(QLZantheEngineTest, ABatteryRuleChecksInOnceTheLevelFallsIntoItsRange) {
