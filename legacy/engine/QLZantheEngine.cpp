@@ -879,10 +879,15 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
     auto locked = sensor.lock();
     return locked ? locked->heading().get() : std::nullopt;
   };
+  // The distances and accuracies of the running configuration, read at each use.
+  const auto configured = [](double Configuration::*field) {
+    return [field] { return (*ZantheSDKContext::shared()->configurationSnapshot()).*field; };
+  };
   s.fenceCheckOutManager = std::make_shared<QLRuleFenceCheckOutManager>(
       s.checkInRecorder, sharedClock,
       QLRuleFenceCheckOutManager::Settings{
           .triggerEngine = [] { return rawValue(ZantheSDKContext::shared()->triggerEngine()); },
+          .checkoutDistanceAccuracy = configured(&Configuration::fenceTrackerCheckoutDistance),
           .currentLocation = currentFix,
           .currentHeading = currentHeading,
           .installRef = installRef,
@@ -919,6 +924,12 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
                        (background && background());
               },
           .queue = QLZantheQueue(),
+          // What the signal graph's proxy takes the tracker to start with; it sends changes only.
+          .fenceTriggerAccuracy = ZantheSDKContext::shared()
+                                      ->configurationSnapshot()
+                                      ->fenceTrackerGpsAccuracyTriggerThreshold,
+          .relaxedAccuracy =
+              configured(&Configuration::fenceTrackerWifiAccuracyTriggerThreshold),
           .locationSensorAccess = s.locationSensor,
       });
   s.nativeFenceTracker = std::make_shared<QLNativeFenceTracker>(
@@ -930,6 +941,8 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   s.beaconTracker = std::make_shared<QLBeaconTracker>(
       s.beaconSensor, QLBeaconTracker::Settings{.isExcluded = isExcluded,
                                                 .queue = QLZantheQueue(),
+                                                .beaconReevaluationDistance = configured(
+                                                    &Configuration::beaconTrackerReevaluationDistance),
                                                 .locationSensorAccess = s.locationSensor,
                                                 .beaconSensorAccess = s.beaconSensor});
 
@@ -1780,6 +1793,10 @@ void QLZantheEngine::refreshDependencyProviderForRulesEvaluator() {
           .beacons = &s.beaconSensor->detectedBeaconRanges(),
           .heading = heading ? &heading->heading() : nullptr,
           .batteryCharge = battery ? &battery->chargeProperty() : nullptr,
+          .fenceTrackerHits = &s.fenceTracker->hittingFences(),
+          .nativeFenceTrackerHits = &s.nativeFenceTracker->hittingFences(),
+          .nativeEngine =
+              [] { return ZantheSDKContext::shared()->triggerEngine() == TriggerEngine::native; },
       }));
 }
 
