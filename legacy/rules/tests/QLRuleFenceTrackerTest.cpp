@@ -144,6 +144,12 @@ TEST_F(TrackerFixture, AFixTooCoarseForAFenceLeavesTheNextFixJudged) {
   const int refreshes = hitRefreshes;
   tracker->locationUpdated(fixAt(2, 8));  // judged: 1 m no longer refreshes
   EXPECT_EQ(hitRefreshes, refreshes);
+  // Judged fixes away, then a coarse one back in the fence: the next fine one, 1 m on, judges.
+  tracker->locationUpdated(fixAt(300, 8));
+  tracker->locationUpdated(fixAt(0, 50));
+  EXPECT_TRUE(lastHits.empty());
+  tracker->locationUpdated(fixAt(1, 8));
+  EXPECT_EQ(lastHits, std::set<std::string>{"near"});
 }
 
 TEST_F(TrackerFixture, RankingMovesDistancesAwayFromZeroByTheFenceAccuracy) {

@@ -139,8 +139,8 @@ void QLRuleFenceTracker::refreshHittingFences(const Location& location) {
     std::scoped_lock lock(mutex_);
     const double accuracy = location.horizontalAccuracy;
     const QLPoint device(location.coordinate);
-    // A fix too coarse for some fence leaves the first-hit mark set: a device at rest is judged
-    // again by the next fix that may be fine enough, however little it moved.
+    // A fix too coarse for some fence sets the first-hit mark (or leaves it set): a device at
+    // rest is judged again by the next fix that may be fine enough, however little it moved.
     bool judgedForAll = accuracy >= 0;
     for (const auto& fence : fences_) {
       const bool sufficient = accuracy >= 0 && accuracy <= requiredAccuracy(fence->accuracy(), relaxed);
@@ -149,7 +149,7 @@ void QLRuleFenceTracker::refreshHittingFences(const Location& location) {
       if (checkOutManager_ && checkOutManager_->isFenceCheckedIn(*fence)) continue;
       if (fence->geometry()->intersects(device)) hits.push_back(fence);
     }
-    if (judgedForAll) isFirstHit_ = false;
+    isFirstHit_ = !judgedForAll;
   }
   hittingFences_.set(std::move(hits));
 }

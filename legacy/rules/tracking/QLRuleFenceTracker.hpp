@@ -13,8 +13,9 @@
 // fence, and the fence is neither excluded nor checked in. Accurate enough is at least as accurate
 // as the trigger accuracy for a high-accuracy fence; a low-accuracy fence also takes fixes up to
 // the relaxed bound (`relaxedAccuracy`) while the trigger accuracy is stricter. Hits are
-// evaluated again after the device has moved 2.0 m, and on every fix until one has been accurate
-// enough for every fence; the focus after 20.0 m. Each evaluation assigns `hittingFences` and
+// evaluated again after the device has moved 2.0 m, and on every fix after one that was too coarse
+// for some fence (the first-hit mark: set until a fix is accurate enough for every fence); the
+// focus after 20.0 m. Each evaluation assigns `hittingFences` and
 // `focusedFence` (observers hear every evaluation). The focus ranks fences by signed distance:
 // negative inside a circle or inside a closed outline.
 //
