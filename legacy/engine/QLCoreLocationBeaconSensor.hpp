@@ -115,7 +115,8 @@ class QLCoreLocationBeaconSensor final : public QLAbstractSensor,
   // Held across each read-modify-write of detected_; recursive, as a change may end in another
   // (an observer's, or a removal's own drop).
   std::recursive_mutex detectedMutex_;
-  std::map<std::string, BeaconRegion> regionCache_;  // by id, UUID, major and minor
+  // By the beacon's id, UUID, major and minor.
+  std::map<std::string, BeaconRegion> regionCache_;
   std::set<std::string> ranging_;  // region identifiers being ranged
   std::vector<std::unique_ptr<TimerHandle>> stateRequests_;
   QLObservableProperty<BeaconRanges> monitored_{kMonitoredBeaconRangesKeyPath};

@@ -89,8 +89,8 @@ class LocationCriterionProvider final : public QLPCriterionProvider {
     for (const auto& fence : (native ? nativeFenceTrackerHits_ : fenceTrackerHits_).get()) {
       if (fence && fence->ID()) ids->push_back(*fence->ID());
     }
-    return QLCriterionValue{QLCriterionLocation{fix->coordinate, fix->speed, fix->course,
-                                                std::move(ids)}};
+    return QLCriterionValue{
+        QLCriterionLocation{fix->coordinate, fix->speed, fix->course, std::move(ids)}};
   }
 
  private:

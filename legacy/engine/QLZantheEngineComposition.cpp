@@ -469,8 +469,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
           .fenceTriggerAccuracy = ZantheSDKContext::shared()
                                       ->configurationSnapshot()
                                       ->fenceTrackerGpsAccuracyTriggerThreshold,
-          .relaxedAccuracy =
-              configured(&Configuration::fenceTrackerWifiAccuracyTriggerThreshold),
+          .relaxedAccuracy = configured(&Configuration::fenceTrackerWifiAccuracyTriggerThreshold),
           .locationSensorAccess = s.locationSensor,
       });
   s.nativeFenceTracker = std::make_shared<QLNativeFenceTracker>(
@@ -480,12 +479,13 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
                                      .regionMonitoringSensorAccess = s.regionMonitoringSensor,
                                      .locationSensorAccess = s.locationSensor});
   s.beaconTracker = std::make_shared<QLBeaconTracker>(
-      s.beaconSensor, QLBeaconTracker::Settings{.isExcluded = isExcluded,
-                                                .queue = QLZantheQueue(),
-                                                .beaconReevaluationDistance = configured(
-                                                    &Configuration::beaconTrackerReevaluationDistance),
-                                                .locationSensorAccess = s.locationSensor,
-                                                .beaconSensorAccess = s.beaconSensor});
+      s.beaconSensor,
+      QLBeaconTracker::Settings{.isExcluded = isExcluded,
+                                .queue = QLZantheQueue(),
+                                .beaconReevaluationDistance =
+                                    configured(&Configuration::beaconTrackerReevaluationDistance),
+                                .locationSensorAccess = s.locationSensor,
+                                .beaconSensorAccess = s.beaconSensor});
 
   // Rule evaluation.
   s.dateCriterionProvider = QLDateCriterionProvider::create(s.schedule, QLCalendar::utc());

@@ -24,7 +24,8 @@ TEST(QLCoreLocationBeaconSensorConcurrencyTest, DetectionsAndRemovalsFromTwoQueu
   constexpr int kRounds = 2000;
   ManualTimerService timers;
   auto mainQueue = std::make_shared<ManualExecutor>("main");
-  auto sim = LocationSimulator::create(timers, mainQueue, std::make_shared<LocationAuthorization>());
+  auto sim =
+      LocationSimulator::create(timers, mainQueue, std::make_shared<LocationAuthorization>());
   auto sensor =
       std::make_shared<QLCoreLocationBeaconSensor>(sim, timers, mainQueue, [] { return "ref"; });
 
@@ -35,16 +36,15 @@ TEST(QLCoreLocationBeaconSensorConcurrencyTest, DetectionsAndRemovalsFromTwoQueu
     for (int i = 0; i < kRounds; ++i) {
       const auto gone = beacon(fmt::format("r{}", i), kRounds + i);
       sensor->setDetectedRange(3, gone);
-      sensor->removeBeaconDetection(
-          {std::make_shared<const QLBeaconSensorSetting>(gone, 3)});
+      sensor->removeBeaconDetection({std::make_shared<const QLBeaconSensorSetting>(gone, 3)});
     }
   });
   sensors.join();
   engine.join();
 
   std::set<std::string> detected;
-  for (const auto& range : sensor->detectedBeaconRanges().get().value_or(
-           QLPBeaconSensor::BeaconRanges::value_type{}))
+  for (const auto& range :
+       sensor->detectedBeaconRanges().get().value_or(QLPBeaconSensor::BeaconRanges::value_type{}))
     detected.insert(*range->beacon()->ID());
   int lost = 0;
   int back = 0;

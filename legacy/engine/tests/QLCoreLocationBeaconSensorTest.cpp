@@ -199,8 +199,8 @@ TEST_F(QLCoreLocationBeaconSensorTest, ABeaconThatKeepsItsIdButNotItsRegionIsMon
     fresh->startSensor();
     fresh->monitoredBeaconRanges().set(QLPBeaconSensor::BeaconRanges{{setting(1, 2)}});
     fresh->setDetectedRange(2, door(1));
-    fresh->monitoredBeaconRanges().set(QLPBeaconSensor::BeaconRanges{
-        {std::make_shared<const QLBeaconSensorSetting>(c.now, 2)}});
+    fresh->monitoredBeaconRanges().set(
+        QLPBeaconSensor::BeaconRanges{{std::make_shared<const QLBeaconSensorSetting>(c.now, 2)}});
     mainQueue->runAll();
     const auto regions = sim->monitoredRegions();
     ASSERT_EQ(regions.size(), 1u);

@@ -61,8 +61,7 @@ Date QLRuleFenceCheckOutManager::judgedFrom(const QLPendingCheckIn& pending) {
 }
 
 QLFenceExit QLRuleFenceCheckOutManager::exitFor(const QLPendingCheckIn& pending,
-                                                const Location& location,
-                                                double distanceAtExit,
+                                                const Location& location, double distanceAtExit,
                                                 double distanceRequired) const {
   return QLFenceExit{.spatialObjectId = pending.fenceId(),
                      .name = pending.fenceName(),
@@ -133,8 +132,7 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
       if (native) {
         settings_.reporter->nativeFenceCheckedOut(pending, heading, location);
       } else {
-        settings_.reporter->fenceCheckedOut(pending, required, distance,
-                                            heading, location);
+        settings_.reporter->fenceCheckedOut(pending, required, distance, heading, location);
       }
     }
     checkOut(exit, pending);

@@ -108,8 +108,7 @@ TEST(QLGeometryFunctionsTest, DestinationIsNotWrapped) {
 
 // A point `metres` along the great circle that leaves Berlin north-east (bearing 40 degrees).
 QLPoint alongSlant(double metres) {
-  const LocationCoordinate2D c =
-      QLCoordinateForBearingDegreesDistance({52.5, 13.4}, 40, metres);
+  const LocationCoordinate2D c = QLCoordinateForBearingDegreesDistance({52.5, 13.4}, 40, metres);
   return QLPoint(c);
 }
 

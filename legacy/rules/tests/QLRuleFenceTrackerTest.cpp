@@ -126,8 +126,10 @@ TEST_F(TrackerFixture, CheckedInExcludedAndInaccurateNeverHit) {
                          {"low accuracy, coarser than relaxed", "wide", false, false, 71, false},
                          {"low accuracy, checked in", "wide", true, false, 10, false}}) {
     manager->clearAllPendingCheckOuts();
-    const auto fence = *std::ranges::find_if(fences, [&](const auto& f) { return f->ID() == c.fence; });
-    if (c.checkedIn) manager->addPendingCheckOut(QLPendingCheckIn{.checkInId = "c", .fence = fence});
+    const auto fence =
+        *std::ranges::find_if(fences, [&](const auto& f) { return f->ID() == c.fence; });
+    if (c.checkedIn)
+      manager->addPendingCheckOut(QLPendingCheckIn{.checkInId = "c", .fence = fence});
     excluded.clear();
     if (c.isExcluded) excluded.insert(c.fence);
     tracker->refreshHittingFences(fixAt(0, c.accuracy));
@@ -173,8 +175,8 @@ TEST_F(TrackerFixture, RankingMovesDistancesAwayFromZeroByTheFenceAccuracy) {
   };
   fences = {std::make_shared<QLRuleFence>(
                 "square", "square", 0,
-                std::make_shared<QLPolygon>(std::vector<QLPoint>{
-                    corner(-200, -1), corner(200, -1), corner(200, 1), corner(-200, 1)})),
+                std::make_shared<QLPolygon>(std::vector<QLPoint>{corner(-200, -1), corner(200, -1),
+                                                                 corner(200, 1), corner(-200, 1)})),
             fenceAt("circle", 150, 50)};
   make();
   tracker->locationUpdated(fixAt(0));

@@ -167,10 +167,10 @@ TEST(QLShapesTest, Intersections) {
   const QLLineString throughNorthEdge(QLPoint(0.5, 0.9), QLPoint(0.5, 1.5));
   const QLCircle nearBox(QLPoint(0.5, 1.0005), 100);
   // 20 m squares, one 30 m north of the other: the edges that face are nearly parallel.
-  const QLPolygon south({QLPoint(0, 0), QLPoint(0.00018, 0), QLPoint(0.00018, 0.00018),
-                         QLPoint(0, 0.00018)});
-  const QLPolygon north({QLPoint(0, 0.00045), QLPoint(0.00018, 0.00045),
-                         QLPoint(0.00018, 0.00063), QLPoint(0, 0.00063)});
+  const QLPolygon south(
+      {QLPoint(0, 0), QLPoint(0.00018, 0), QLPoint(0.00018, 0.00018), QLPoint(0, 0.00018)});
+  const QLPolygon north({QLPoint(0, 0.00045), QLPoint(0.00018, 0.00045), QLPoint(0.00018, 0.00063),
+                         QLPoint(0, 0.00063)});
   const Case cases[] = {
       {"point in polygon", inside, kSquare, true},
       {"point outside polygon", outside, kSquare, false},

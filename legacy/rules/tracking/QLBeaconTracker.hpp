@@ -2,7 +2,8 @@
 // beacon filters and the device's movement.
 //
 //   auto tracker = std::make_shared<QLBeaconTracker>(beaconSensor, QLBeaconTracker::Settings{
-//       .beaconReevaluationDistance = [] { return configuration().beaconTrackerReevaluationDistance; }});
+//       .beaconReevaluationDistance = [] { return
+//       configuration().beaconTrackerReevaluationDistance; }});
 //   tracker->setRuleSet(ruleSet);
 //   auto required = tracker->requireEnablement();   // enabled while held
 //   tracker->locationUpdated(fix);  // each fix of the location sensor

@@ -99,7 +99,8 @@ double QLRuleFenceTracker::lowestRequiredAccuracy() const {
   const double relaxed = settings_.relaxedAccuracy();
   std::scoped_lock lock(mutex_);
   double lowest = settings_.fenceTriggerAccuracy;
-  for (const auto& fence : fences_) lowest = std::min(lowest, requiredAccuracy(fence->accuracy(), relaxed));
+  for (const auto& fence : fences_)
+    lowest = std::min(lowest, requiredAccuracy(fence->accuracy(), relaxed));
   return lowest;
 }
 
@@ -143,7 +144,8 @@ void QLRuleFenceTracker::refreshHittingFences(const Location& location) {
     // rest is judged again by the next fix that may be fine enough, however little it moved.
     bool judgedForAll = accuracy >= 0;
     for (const auto& fence : fences_) {
-      const bool sufficient = accuracy >= 0 && accuracy <= requiredAccuracy(fence->accuracy(), relaxed);
+      const bool sufficient =
+          accuracy >= 0 && accuracy <= requiredAccuracy(fence->accuracy(), relaxed);
       if (!sufficient) judgedForAll = false;
       if (!sufficient || !fence->geometry() || excluded(*fence)) continue;
       if (checkOutManager_ && checkOutManager_->isFenceCheckedIn(*fence)) continue;
