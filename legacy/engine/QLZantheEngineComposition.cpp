@@ -167,6 +167,10 @@ class SessionCheckInRecorder final : public QLCheckInRecorder, public QLBeaconCh
   void postCheckIn(const QLPendingCheckIn& pending) override {
     if (auto r = current_()) r->postCheckIn(pending);
   }
+  std::expected<void, Error> recordCheckIn(const QLPendingCheckIn& pending) override {
+    if (auto r = current_()) return r->recordCheckIn(pending);
+    return notAuthenticated();
+  }
   void checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) override {
     if (auto r = current_()) r->checkOut(exit, pending);
   }
@@ -181,6 +185,10 @@ class SessionCheckInRecorder final : public QLCheckInRecorder, public QLBeaconCh
   }
   void postBeaconCheckIn(const QLPendingBeaconCheckIn& pending) override {
     if (auto r = current_()) r->postBeaconCheckIn(pending);
+  }
+  std::expected<void, Error> recordBeaconCheckIn(const QLPendingBeaconCheckIn& pending) override {
+    if (auto r = current_()) return r->recordBeaconCheckIn(pending);
+    return notAuthenticated();
   }
   void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending) override {
     if (auto r = current_()) r->checkOut(lost, pending);
