@@ -82,7 +82,8 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
                                                 auto self = weak.lock();
                                                 return self ? self->customEventMetaData()
                                                             : std::map<std::string, std::string>{};
-                                              }})
+                                              },
+                                          .commitPoint = s.environment.checkInCommitPoint})
                                 : nullptr;
       }
       // Notifications stored before (a delivery cut short, another process) go out again.

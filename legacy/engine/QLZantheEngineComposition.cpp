@@ -25,6 +25,17 @@ Error insecureEndpointError(const std::string& what) {
                what + " must use https (plain http only to this machine)"};
 }
 
+// The error of an address the key may not travel to, logged with the address (redacted) and why.
+Error refusedEndpoint(ScopedLogger& logger, const std::string& what, const std::string& text,
+                      const std::string& apiKey) {
+  const auto url = Url::parse(text);
+  const auto checked = url ? validatedEndpointUrl(*url) : validatedEndpointUrl(text);
+  const std::string address = url ? redactedAddress(*url, apiKey) : "(not a URL)";
+  logger.warn(what + " " + address + " was refused: " +
+              (checked ? std::string("it is not a usable address") : checked.error().message));
+  return insecureEndpointError(what);
+}
+
 // A store lives for the process, as the shared one does, with the clock it stamps rows by and the
 // timers the event deliveries wait on: its queue and those deliveries may still finish work after
 // the engine that opened it has gone.
@@ -156,6 +167,10 @@ class SessionCheckInRecorder final : public QLCheckInRecorder, public QLBeaconCh
   void postCheckIn(const QLPendingCheckIn& pending) override {
     if (auto r = current_()) r->postCheckIn(pending);
   }
+  std::expected<void, Error> recordCheckIn(const QLPendingCheckIn& pending) override {
+    if (auto r = current_()) return r->recordCheckIn(pending);
+    return notAuthenticated();
+  }
   void checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) override {
     if (auto r = current_()) r->checkOut(exit, pending);
   }
@@ -170,6 +185,10 @@ class SessionCheckInRecorder final : public QLCheckInRecorder, public QLBeaconCh
   }
   void postBeaconCheckIn(const QLPendingBeaconCheckIn& pending) override {
     if (auto r = current_()) r->postBeaconCheckIn(pending);
+  }
+  std::expected<void, Error> recordBeaconCheckIn(const QLPendingBeaconCheckIn& pending) override {
+    if (auto r = current_()) return r->recordBeaconCheckIn(pending);
+    return notAuthenticated();
   }
   void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending) override {
     if (auto r = current_()) r->checkOut(lost, pending);
@@ -321,7 +340,9 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
                                            : self->globalUrl();
             const auto globalUrl = Url::parse(global);
             if (!globalUrl || !validatedEndpointUrl(*globalUrl)) {
-              return done(std::unexpected(insecureEndpointError("The global configuration URL")));
+              return done(std::unexpected(refusedEndpoint(*self->state_->logger,
+                                                          "The global configuration URL", global,
+                                                          credentials.apiKey)));
             }
             ZantheSDKContext::shared()->setGlobalUrl(global);
             ZantheAPIs::getZantheAPIUrl(

@@ -523,6 +523,8 @@ struct EndpointCase {
   // The error domain of the refusal: the engine's own, or the global configuration record's
   // check of its URLs.
   const char* refusedBy = QLZantheEngine::kErrorDomain;
+  // The engine's log line of a refusal it makes itself.
+  std::string refusalLine;
 };
 
 class QLZantheEngineEndpointTest : public QLZantheEngineTest,
@@ -538,8 +540,15 @@ TEST_P(QLZantheEngineEndpointTest, OnlyHttpsOrLoopbackEndpointsReceiveTheKey) {
   auto token = engine_->authenticationStateProperty().addObserver(
       false, [&](std::int64_t, std::int64_t now) { states.push_back(now); });
 
+  LogCapture capture;
   engine_->authenticateWithCredentials(QLCredentials::credentialsWithApiKey(kApiKey));
   ASSERT_TRUE(pumpUntil([&] { return !sessionDelegate_->messages().empty(); }));
+  const auto lines = capture.messages("QLZantheEngine");
+  if (c.refusalLine.empty()) {
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("was refused"))));
+  } else {
+    EXPECT_THAT(lines, Contains(c.refusalLine));
+  }
   ASSERT_TRUE(pumpUntil([&] { return !states.empty() && states.back() != 1; }));
   engine_->authenticationStateProperty().removeBlockKVObservation(token);
 
@@ -559,10 +568,17 @@ INSTANTIATE_TEST_SUITE_P(
     Urls, QLZantheEngineEndpointTest,
     ::testing::Values(EndpointCase{"LoopbackHttp", "", "", true},
                       EndpointCase{"PlainHttpGlobalConfiguration",
-                                   "http://config.example.com/config/", "", false},
+                                   "http://config.example.com/config/?key=k", "", false,
+                                   QLZantheEngine::kErrorDomain,
+                                   "The global configuration URL http://config.example.com/config/"
+                                   " was refused: The endpoint URL must use https (plain http only"
+                                   " for a loopback host), not \"http\"."},
                       EndpointCase{"PlainHttpProductApi", "", "http://api.example.com/zantheapi-v1",
                                    false, "GlobalConfigUrl"},
-                      EndpointCase{"NotAUrl", "config here", "", false}),
+                      EndpointCase{"NotAUrl", "config here", "", false,
+                                   QLZantheEngine::kErrorDomain,
+                                   "The global configuration URL (not a URL) was refused: The "
+                                   "endpoint is not a valid URL."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QLZantheEngineTest, TheApiKeyStaysInTheSecretStoreAndOutOfTheSessionLog) {
