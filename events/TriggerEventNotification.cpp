@@ -156,32 +156,41 @@ namespace {
 // "<Entity: {attribute = value; ...}>", the attributes in the model's order; texts quoted, null as
 // nil.
 std::string rowDescription(const StoredObject& row) {
-  std::string text = "<" + std::string(row.entityName()) + ": {";
+  // Appended piece by piece: GCC 12 at -O3 misreads `"..." + text` as an overlapping copy.
+  std::string text = "<";
+  text += row.entityName();
+  text += ": {";
   bool first = true;
   for (const auto& attribute : row.entity().attributes) {
     if (!first) text += "; ";
     first = false;
-    text += std::string(attribute.name) + " = ";
+    text += attribute.name;
+    text += " = ";
     const AttributeValue value = row.attributeValue(attribute.name);
     if (const auto* s = std::get_if<std::string>(&value)) {
-      text += "\"" + *s + "\"";
+      text += '"';
+      text += *s;
+      text += '"';
     } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
       text += std::to_string(*i);
     } else if (const auto* d = std::get_if<double>(&value)) {
       text += json::encodeText(json::Value(*d));
     } else if (const auto* b = std::get_if<bool>(&value)) {
-      text += *b ? "1" : "0";
+      text += *b ? '1' : '0';
     } else if (const auto* date = std::get_if<Date>(&value)) {
       text += date->utcText();
     } else if (const auto* uuid = std::get_if<Uuid>(&value)) {
       text += uuid->toString();
     } else if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) {
-      text += "<" + std::to_string(bytes->size()) + " bytes>";
+      text += '<';
+      text += std::to_string(bytes->size());
+      text += " bytes>";
     } else {
       text += "nil";
     }
   }
-  return text + "}>";
+  text += "}>";
+  return text;
 }
 
 }  // namespace
@@ -193,7 +202,9 @@ std::shared_ptr<ManagedObject> TriggerEventNotification::getManagedObject(
     const auto& row = found.front();
     if (row->retryCount() != retryCount_) row->setRetryCount(retryCount_);
     // A plain print of the row found again, not a log line.
-    std::fputs((rowDescription(*row) + "\n").c_str(), stdout);
+    std::string line = rowDescription(*row);
+    line += '\n';
+    std::fputs(line.c_str(), stdout);
     return row;
   }
   auto made = context.insertNewObject(kEntityName);
