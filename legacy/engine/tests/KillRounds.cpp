@@ -1,8 +1,10 @@
 // KillRounds: rounds of a fence walk whose host process is SIGKILLed at a uniformly random moment,
 // then restarted on the same data folder to finish the walk; run by hand, not by ctest.
 //
-//   KillRounds [--rounds N] [--seed S]
+//   KillRounds [--rounds N] [--seed S] [--window FROM TO] [--at-once]
 //
+// --window draws the kill moments from that part of the walk only (fractions of its length, e.g.
+// 0.2 0.4); --at-once makes every restart feed its fixes at once.
 // The backend runs in this process on a loopback port; the hosts are FenceWalker processes. The
 // first round walks uninterrupted and its length (from the start of the process to "done") is the
 // span the kill moments are drawn from. The restarted host feeds its fixes at once in every other
@@ -70,6 +72,39 @@ std::pair<std::string, bool> drive(Walker& walker, Clock::time_point until, std:
   }
 }
 
+// The number `query` (one integer) gives in the store of `data`; -1 when it cannot be read.
+long countInStore(const fs::path& data, const char* query) {
+  long count = -1;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename() != "QLSQLiteCoreData.sqlite") continue;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(it->path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      count = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  return count;
+}
+
+// How far the killed host got, by what it left: a stored pending check-in is a visit still open
+// ("in"); an exit stored or received without one, a visit ended ("out"); else none begun
+// ("start"). An entry without either is no state a host may leave: the restart then walks in
+// again, and a second chain shows it.
+std::string visitStateOf(const fs::path& data,
+                         const std::vector<std::pair<std::string, std::string>>& received) {
+  if (countInStore(data, "SELECT count(*) FROM PendingEvent") > 0) return "in";
+  bool exit = countInStore(data,
+                           "SELECT count(*) FROM TriggerEventNotification"
+                           " WHERE notificationTypeString = 'exit'") > 0;
+  for (const auto& one : received) exit |= one.second == "exit";
+  return exit ? "out" : "start";
+}
+
 bool storeIsSound(const fs::path& data, int& checked) {
   bool sound = true;
   std::error_code ec;
@@ -94,11 +129,14 @@ bool storeIsSound(const fs::path& data, int& checked) {
   return sound;
 }
 
+// Temporary files left in the data folder, each named on stderr.
 int strayFiles(const fs::path& data) {
   int stray = 0;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename().string().find(".tmp") != std::string::npos) ++stray;
+    if (it->path().filename().string().find(".tmp") == std::string::npos) continue;
+    ++stray;
+    std::fprintf(stderr, "stray file %s\n", fs::relative(it->path(), data).c_str());
   }
   return stray;
 }
@@ -108,13 +146,24 @@ struct Totals {
       checkedStores = 0, unfinished = 0, failed = 0;
 };
 
-int run(int rounds, unsigned seed) {
+struct Options {
+  int rounds = 100;
+  unsigned seed = std::random_device{}();
+  // Part of the walk the kill moments are drawn from, as fractions of its length.
+  double from = 0.0;
+  double to = 1.0;
+  // Every restart feeds its fixes at once (else every other one does).
+  bool alwaysAtOnce = false;
+};
+
+int run(const Options& options) {
+  const int rounds = options.rounds;
   Backend backend;
   if (!backend.local) {
     std::fprintf(stderr, "no backend\n");
     return 1;
   }
-  std::mt19937_64 random(seed);
+  std::mt19937_64 random(options.seed);
   double walkMs = 0;
   {
     TemporaryDirectory folder;
@@ -134,13 +183,16 @@ int run(int rounds, unsigned seed) {
     TemporaryDirectory folder;
     const fs::path data = folder.path() / "data";
     const std::size_t before = backend.count();
-    const double killAtMs = std::uniform_real_distribution<double>(0, walkMs)(random);
-    const bool atOnce = round % 2 == 0;
+    const double killAtMs = std::uniform_real_distribution<double>(options.from * walkMs,
+                                                                   options.to * walkMs)(random);
+    const bool atOnce = options.alwaysAtOnce || round % 2 == 0;
     const auto began = Clock::now();
     auto first = spawnWalker(backend, data, "start", kStart, false);
     const auto killAt = began + std::chrono::microseconds(static_cast<long>(killAtMs * 1000));
-    auto [from, firstDone] = drive(first, killAt, "start");
+    drive(first, killAt, "start");
     first.kill();
+    const std::size_t firstCount = backend.count() - before;
+    const std::string from = visitStateOf(data, backend.notifications(before));
     auto second = spawnWalker(backend, data, from, kStart + 3600, atOnce);
     const auto [ignored, secondDone] = drive(second, began + kRoundBound, from);
     // The deliveries the second host started (and the replays of the first one's) come in now.
@@ -153,7 +205,8 @@ int run(int rounds, unsigned seed) {
          !complete() && Clock::now() < waitUntil;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    second.kill();
+    // The restarted host ends as a host does, so what it leaves is what a later start finds.
+    const bool quit = second.quit(10000);
 
     const auto received = backend.notifications(before);
     std::set<std::string> chains;
@@ -171,7 +224,14 @@ int run(int rounds, unsigned seed) {
     int checked = 0;
     const bool sound = storeIsSound(data, checked);
     const int stray = strayFiles(data);
-    const bool good = secondDone && entry && exit && chains.size() == 1 && sound && stray == 0;
+    const bool good =
+        secondDone && quit && entry && exit && chains.size() == 1 && sound && stray == 0;
+    if (!good) {
+      std::string sequence;
+      for (const auto& [chain, type] : received) sequence += " " + type + ":" + chain.substr(0, 8);
+      std::fprintf(stderr, "round %d received%s (%zu before the restart)\n", round,
+                   sequence.c_str(), firstCount);
+    }
     std::printf(
         "round %d: kill at %.0f ms (%s), restart%s: entry %s, exit %s, chains %zu, "
         "duplicates %d, integrity %s, stray files %d%s\n",
@@ -204,19 +264,25 @@ int run(int rounds, unsigned seed) {
 }  // namespace zanthe
 
 int main(int argc, char** argv) {
-  int rounds = 100;
-  unsigned seed = std::random_device{}();
-  for (int i = 1; i + 1 < argc; i += 2) {
+  zanthe::Options options;
+  for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
-    if (flag == "--rounds") {
-      rounds = std::atoi(argv[i + 1]);
-    } else if (flag == "--seed") {
-      seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+    const bool hasValue = i + 1 < argc;
+    if (flag == "--rounds" && hasValue) {
+      options.rounds = std::atoi(argv[++i]);
+    } else if (flag == "--seed" && hasValue) {
+      options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (flag == "--window" && i + 2 < argc) {
+      options.from = std::atof(argv[++i]);
+      options.to = std::atof(argv[++i]);
+    } else if (flag == "--at-once") {
+      options.alwaysAtOnce = true;
     } else {
-      std::fprintf(stderr, "usage: KillRounds [--rounds N] [--seed S]\n");
+      std::fprintf(stderr,
+                   "usage: KillRounds [--rounds N] [--seed S] [--window FROM TO] [--at-once]\n");
       return 64;
     }
   }
-  std::printf("seed %u\n", seed);
-  return zanthe::run(rounds, seed);
+  std::printf("seed %u\n", options.seed);
+  return zanthe::run(options);
 }

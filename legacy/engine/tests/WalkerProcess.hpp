@@ -81,6 +81,24 @@ class Walker {
   }
   void go() { (void)!::write(commands_, "go\n", 3); }
 
+  // Asks the walker to end ("quit") and reaps it; SIGKILL when it has not ended within
+  // `waitMs`. Whether it ended by itself.
+  bool quit(int waitMs = kReplyWaitMs) {
+    if (pid_ <= 0) return false;
+    (void)!::write(commands_, "quit\n", 5);
+    for (int waited = 0; waited < waitMs; waited += 10) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        kill();
+        return true;
+      }
+      ::usleep(10 * 1000);
+    }
+    kill();
+    return false;
+  }
+
   // SIGKILL and reap; safe to call again.
   void kill() {
     if (pid_ > 0) {
