@@ -148,6 +148,27 @@ TEST_F(DataControllerTest, DeleteRemovesTheRowFoundByKeyAndNeverMakesOne) {
                                  gone->chainId().toString() + ", events: 3)]")));
 }
 
+// Removing by key needs only the key: a pending event one of whose events no longer reads (its
+// kind is unknown to this release) is still removed with everything it owns, so its check-out
+// can finish.
+TEST_F(DataControllerTest, DeleteByKeyRemovesARowThatNoLongerReads) {
+  auto damaged = std::make_shared<TestPendingEventRecord>(Uuid::random(), 2);
+  ASSERT_TRUE(insertAll(*controller_, {damaged}));
+  const auto file = controller_->persistentContainer()->storeFile().value();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE \"TriggerEventAbstract\" SET \"entity\" = 'FenceHovered'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  ASSERT_TRUE(removeAll(*controller_, {damaged}));
+  EXPECT_EQ(countOf(*controller_, "PendingEvent"), 0u);
+  withContext(*controller_->persistentContainer(), [&](ObjectContext& context) {
+    EXPECT_EQ(context.execute(FetchRequest{.entityName = "AppState"}).value().size(), 0u);
+  });
+}
+
 TEST_F(DataControllerTest, ReplaceStoresOneGraphAndDeletesAnotherTogetherOrNotAtAll) {
   auto first = std::make_shared<TestPendingEventRecord>(Uuid::random(), 1);
   ASSERT_TRUE(insertAll(*controller_, {first}));
