@@ -86,6 +86,13 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
                                           .commitPoint = s.environment.checkInCommitPoint})
                                 : nullptr;
       }
+      s.sessionReady = true;
+      // A rule set handed over before the session had its recorder: its managers restore the
+      // stored check-ins now, in the hand-over's order, before any fix is judged.
+      if (const auto current = s.rulesEvaluator->ruleSet(); current && !s.checkInsRestored) {
+        restoreCheckInsOfFenceAndBeaconManagers(current);
+        checkInsRestoredFor(current);
+      }
       // Notifications stored before (a delivery cut short, another process) go out again.
       if (manager) s.rulesEvaluator->removeStalePersistenceDataAndPostOutstandingNotifications();
       startPagination();
@@ -97,6 +104,8 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
         s.triggerNotificationManager.reset();
         s.triggerRecorder.reset();
       }
+      s.sessionReady = false;
+      s.checkInsRestored = false;
       if (auto paginator = pagination()) paginator->setEnabled(false);
       s.schedule->cancelAllTasks();
     }

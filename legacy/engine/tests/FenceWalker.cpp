@@ -10,6 +10,7 @@
 // keeps the host's main queue running until a line arrives on stdin; "quit" ends the process.
 // <stop at> "before-commit" or "after-commit": at that moment of the check-in's store
 // transaction the walker writes the moment's name and stops there for good (to be killed).
+// Coming back checked out it feeds a few fixes away from the fence before "done".
 // "at-once": right after "ready" it feeds fixes without waiting for the stored check-in to be
 // restored, first a few in the yard when it comes back checked in. Time moves through the timer
 // service, so the retries the engine schedules fire as they come due.
@@ -47,6 +48,7 @@ constexpr double kYardLon = 13.405;
 constexpr double kWait = 20.0;
 constexpr int kFixesAway = 40;  // and at most as many in the yard
 constexpr int kFixesInYardAtOnce = 5;
+constexpr int kFixesAfterCheckOut = 8;  // more than the check-out's window of five
 
 class WalkDelegate final : public QLPLocationDelegate {
  public:
@@ -179,14 +181,18 @@ int walk(int argc, char** argv) {
   fix.horizontalAccuracy = 10;
   if (from == "start") {
     // Fix after fix in the yard: those before the trackers hold the rule set hit nothing.
-    for (int i = 0; i < kFixesAway && delegate->checkIns == 0; ++i) {
+    // An earlier process ended just after storing its check-in: the restored one counts.
+    const auto checkedIn = [&] {
+      return delegate->checkIns > 0 || engine->fenceCheckOutManager()->isCheckOutPending().get();
+    };
+    for (int i = 0; i < kFixesAway && !checkedIn(); ++i) {
       timers->advance(10);
       fix.coordinate = {kYardLat, kYardLon};
       fix.timestamp = clock->now();
       simulator->feedLocation(fix);
       deliverFix();
     }
-    if (!main.runUntil([&] { return delegate->checkIns > 0; }, kWait)) {
+    if (!main.runUntil(checkedIn, kWait)) {
       std::cerr << "no check-in\n";
       return 1;
     }
@@ -203,11 +209,12 @@ int walk(int argc, char** argv) {
       deliverFix();
     }
   }
+  // An earlier process may have checked out already, its last step unreported: then nothing is
+  // restored, and walking away checks nothing out.
   if (from == "in" && !atOnce &&
       !main.runUntil([&] { return engine->fenceCheckOutManager()->isCheckOutPending().get(); },
                      kWait)) {
-    std::cerr << "the stored check-in was not restored\n";
-    return 1;
+    std::cerr << "no stored check-in was restored\n";
   }
   if (from != "out") {
     // A kilometre east, fix after fix, until the check-out manager lets go of the fence. Fixes
@@ -222,12 +229,22 @@ int walk(int argc, char** argv) {
       report("out" + std::to_string(i));
       if (!commands.awaitNext()) return 0;
     }
-    if (delegate->checkOuts == 0) {
+    if (delegate->checkOuts == 0 && engine->fenceCheckOutManager()->isCheckOutPending().get()) {
       std::cerr << "no check-out\n";
       return 1;
     }
     report("checkedout");
     if (!commands.awaitNext()) return 0;
+  } else {
+    // Still away. The host heard the check-out before its exit was stored: an earlier process
+    // ended in between leaves the check-in stored, and these fixes check it out again.
+    for (int i = 0; i < kFixesAfterCheckOut; ++i) {
+      timers->advance(60);
+      fix.coordinate = {kYardLat, kYardLon + 0.015};
+      fix.timestamp = clock->now();
+      simulator->feedLocation(fix);
+      deliverFix();
+    }
   }
   report("done");
   while (commands.awaitNext()) {

@@ -29,7 +29,6 @@
 namespace zanthe {
 namespace {
 
-constexpr const char* kApiKey = "key-1";
 constexpr int kReplyWaitMs = Walker::kReplyWaitMs;
 
 
@@ -59,14 +58,7 @@ class QLZantheEngineKillRestartTest : public ::testing::TestWithParam<KillCase> 
   void SetUp() override {
     backend_ = LocalBackend::start();
     ASSERT_NE(backend_, nullptr);
-    legacy_ = std::make_unique<LegacyTransportBackend>(
-        *backend_, QLTransportRulesDownloader::typeRegistry(), "/zantheapi-v1");
-    legacy_->acceptApiKey(kApiKey, "app-1");
-    legacy_->serveRuleSet(yardRuleSet());
-    backend_->serveGlobalConfig(kApiKey, std::string(R"({"apiKey":")") + kApiKey +
-                                             R"(","zantheApiUrl":")" + legacy_->endpointUrl() +
-                                             R"(","notificationUrl":")" + backend_->baseUrl() +
-                                             LocalBackend::kEventPath + R"("})");
+    legacy_ = serveYardWalk(*backend_);
     backend_->setHandler(LocalBackend::kEventPath, [this](const BackendRequest& request) {
       const auto body = nlohmann::json::parse(request.body, nullptr, false);
       std::unique_lock lock(mutex_);
@@ -111,12 +103,7 @@ class QLZantheEngineKillRestartTest : public ::testing::TestWithParam<KillCase> 
 
   // (chain id, type) of every notification the event API received.
   std::vector<std::pair<std::string, std::string>> notifications() const {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& request : backend_->received(LocalBackend::kEventPath)) {
-      const auto body = nlohmann::json::parse(request.body, nullptr, false);
-      out.emplace_back(body.value("triggerChainId", ""), body.value("notificationType", ""));
-    }
-    return out;
+    return receivedNotifications(*backend_);
   }
 
   TemporaryDirectory folder_;
@@ -199,7 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"AfterTheExitArrived", "checkedout", "", 0, 2},
                       KillCase{"AfterTheExitArrivedUnanswered", "checkedout", "exit", 0, 2},
                       KillCase{"JustBeforeTheCheckInCommits",
-                               QLTriggerCheckInRecorder::kBeforeCommit}),
+                               QLTriggerCheckInRecorder::kBeforeCommit},
+                      KillCase{"JustAfterTheCheckInCommittedFixesAtOnce",
+                               QLTriggerCheckInRecorder::kAfterCommit, "", 0, 0, true},
+                      KillCase{"AfterTheEntryArrivedFixesAtOnceInside", "in", "", 0, 1, true},
+                      KillCase{"AfterTheFirstFixAwayFixesAtOnce", "out0", "", 0, 1, true},
+                      KillCase{"AfterTheThirdFixAwayFixesAtOnce", "out2", "", 0, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

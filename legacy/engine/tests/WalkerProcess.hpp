@@ -1,6 +1,8 @@
 // Walker: one FenceWalker process of the kill tests, its steps read from a pipe (fd 3 of the
 // child), "go" lines written to its stdin; `kill` SIGKILLs and reaps it. yardRuleSet: the rule set
-// the walk goes through (one fence of 100 m with a zone check-in/out action).
+// the walk goes through (one fence of 100 m with a zone check-in/out action); serveYardWalk makes
+// a local backend serve it to the walkers' key; receivedNotifications reads back the event API's
+// (chain id, type) pairs.
 //
 //   Walker walker({ZANTHE_FENCE_WALKER, folder, globalUrl, "1767225600", "start"});
 //   for (auto step = walker.nextStep(); step && *step != "done"; step = walker.nextStep())
@@ -15,8 +17,10 @@
 #include <unistd.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "legacy/rules/QLRule.hpp"
@@ -24,6 +28,9 @@
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
+#include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
+#include "testing/LegacyTransportBackend.hpp"
+#include "testing/LocalBackend.hpp"
 
 extern char** environ;
 
@@ -74,6 +81,24 @@ class Walker {
   }
   void go() { (void)!::write(commands_, "go\n", 3); }
 
+  // Asks the walker to end ("quit") and reaps it; SIGKILL when it has not ended within
+  // `waitMs`. Whether it ended by itself.
+  bool quit(int waitMs = kReplyWaitMs) {
+    if (pid_ <= 0) return false;
+    (void)!::write(commands_, "quit\n", 5);
+    for (int waited = 0; waited < waitMs; waited += 10) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        kill();
+        return true;
+      }
+      ::usleep(10 * 1000);
+    }
+    kill();
+    return false;
+  }
+
   // SIGKILL and reap; safe to call again.
   void kill() {
     if (pid_ > 0) {
@@ -104,6 +129,36 @@ inline std::shared_ptr<QLRuleSet> yardRuleSet() {
   action->setZoneName("Yard zone");
   return QLRuleSet::ruleSetWithRules(
       {QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence), action)});
+}
+
+// The API key the walkers authenticate with.
+inline constexpr const char* kWalkerApiKey = "key-1";
+
+// The product API over `local` for the walkers: their key accepted, the yard's rule set, and a
+// global configuration record naming `local`'s event API.
+inline std::unique_ptr<LegacyTransportBackend> serveYardWalk(LocalBackend& local) {
+  auto legacy = std::make_unique<LegacyTransportBackend>(
+      local, QLTransportRulesDownloader::typeRegistry(), "/zantheapi-v1");
+  legacy->acceptApiKey(kWalkerApiKey, "app-1");
+  legacy->serveRuleSet(yardRuleSet());
+  local.serveGlobalConfig(kWalkerApiKey, std::string(R"({"apiKey":")") + kWalkerApiKey +
+                                             R"(","zantheApiUrl":")" + legacy->endpointUrl() +
+                                             R"(","notificationUrl":")" + local.baseUrl() +
+                                             LocalBackend::kEventPath + R"("})");
+  return legacy;
+}
+
+// (chain id, type) of each notification the event API received, from the `from`th on.
+inline std::vector<std::pair<std::string, std::string>> receivedNotifications(
+    const LocalBackend& local, std::size_t from = 0) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const auto all = local.received(LocalBackend::kEventPath);
+  for (std::size_t i = from; i < all.size(); ++i) {
+    const auto body = nlohmann::json::parse(all[i].body, nullptr, false);
+    if (!body.is_object()) continue;
+    out.emplace_back(body.value("triggerChainId", ""), body.value("notificationType", ""));
+  }
+  return out;
 }
 
 }  // namespace zanthe
