@@ -36,7 +36,7 @@ std::string sqlIdentifier(std::string_view identifier);
 class SqliteStore {
  public:
   // The schema version this release writes; a store of a higher version is refused.
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
   // A prepared statement, reset (bindings cleared) when the handle goes.
   class Statement {

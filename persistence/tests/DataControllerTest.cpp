@@ -169,6 +169,44 @@ TEST_F(DataControllerTest, DeleteByKeyRemovesARowThatNoLongerReads) {
   });
 }
 
+// A store written by the release before (schema version 1, with its indexes) opens with its rows
+// and is brought to the current schema.
+TEST_F(DataControllerTest, AVersionOneStoreIsBroughtToTheCurrentSchemaWithItsRows) {
+  auto kept = std::make_shared<TestPendingEventRecord>(Uuid::random(), 2);
+  ASSERT_TRUE(insertAll(*controller_, {kept}));
+  const auto file = controller_->persistentContainer()->storeFile().value();
+  controller_.reset();
+  const auto query = [&](const char* sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    std::vector<std::string> rows;
+    sqlite3_exec(
+        db, sql,
+        [](void* out, int, char** values, char**) {
+          static_cast<std::vector<std::string>*>(out)->push_back(values[0] ? values[0] : "NULL");
+          return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(db);
+    return rows;
+  };
+  query(R"(DROP INDEX "TriggerEvent_pendingEvent"; DROP INDEX "TriggerEvent_notification";
+    CREATE INDEX "TriggerEvent_key" ON "TriggerEventAbstract"("spatialObjectIdString", "uniqueIdString");
+    CREATE INDEX "TriggerEvent_pendingEvent" ON "TriggerEventAbstract"("pendingEvent", "pendingEventPosition");
+    CREATE INDEX "TriggerEvent_notification" ON "TriggerEventAbstract"("triggerEventNotification", "triggerEventNotificationPosition");
+    PRAGMA user_version = 1;)");
+
+  controller_ = reopen();
+  EXPECT_EQ(countOf(*controller_, "TriggerEventAbstract"), 2u);
+  EXPECT_EQ(query("PRAGMA user_version"), std::vector<std::string>{"2"});
+  EXPECT_THAT(query(R"(SELECT "sql" FROM "sqlite_master" WHERE "type" = 'index'
+                                      AND "tbl_name" = 'TriggerEventAbstract')"),
+              testing::AllOf(testing::Not(Contains(HasSubstr("spatialObjectIdString"))),
+                             Contains(HasSubstr("WHERE \"pendingEvent\" IS NOT NULL"))));
+  ASSERT_TRUE(removeAll(*controller_, {kept}));
+  EXPECT_EQ(countOf(*controller_, "TriggerEventAbstract"), 0u);
+}
+
 TEST_F(DataControllerTest, ReplaceStoresOneGraphAndDeletesAnotherTogetherOrNotAtAll) {
   auto first = std::make_shared<TestPendingEventRecord>(Uuid::random(), 1);
   ASSERT_TRUE(insertAll(*controller_, {first}));
