@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +19,7 @@
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "platform/Json.hpp"
 #include "platform/Uuid.hpp"
+#include "testing/ScopedTimeZone.hpp"
 #include "zones/conditions/CompositeConditions.hpp"
 #include "zones/conditions/MotionConditions.hpp"
 #include "zones/conditions/TimeConditions.hpp"
@@ -39,29 +37,6 @@ std::expected<Page, json::DecodingError> bundledPage() {
 Date utc(const char* text) {
   return Date::fromUtcText(text).value();
 }
-
-// The process's time zone for one case (this program links no test helpers of the library).
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ScopedTimeZone() {
-    if (previous_) {
-      ::setenv("TZ", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  std::optional<std::string> previous_;
-};
 
 ZoneConditionPtr active(const char* start, const char* end) {
   return std::make_shared<TimeActiveCondition>(start, end);
