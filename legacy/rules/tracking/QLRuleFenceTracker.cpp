@@ -131,6 +131,7 @@ void QLRuleFenceTracker::locationUpdated(const Location& location) {
   }
   if (refreshHits) refreshHittingFences(location);
   if (refreshFocus) refreshFocusedFence();
+  location_.set(location);
 }
 
 void QLRuleFenceTracker::refreshHittingFences(const Location& location) {
