@@ -89,7 +89,13 @@ void DataController::runRecordTask(RecordList insertObjects, RecordList removeOb
         };
         for (const auto& record : insertObjects) {
           if (!record) continue;
-          if (auto object = record->getManagedObject(*context)) context->insert(std::move(object));
+          auto object = record->getManagedObject(*context);
+          if (!object) {
+            // Nothing of the operation is saved: the records were meant to be stored together.
+            return fail(makeError(DataControllerError::noRow,
+                                  record->entityName() + " record gave no row to store"));
+          }
+          context->insert(std::move(object));
         }
         for (const auto& record : removeObjects) {
           if (!record) continue;

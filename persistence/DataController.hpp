@@ -151,9 +151,12 @@ class DataController final : public DataControllerCRUD {
   template <class T>
   void fetchAll(std::shared_ptr<ObjectContext> context, FetchRequest request,
                 Completion<std::vector<std::shared_ptr<T>>> completion);
+  // The stale-rows template's request for now; a template the model lacks is logged.
+  std::expected<FetchRequest, Error> staleRowsRequest(std::string_view templateName,
+                                                      const char* failureMessage) const;
   template <class T>
-  void removeAllOf(std::expected<std::vector<std::shared_ptr<T>>, Error> rows,
-                   std::shared_ptr<ObjectContext> context, Completion<void> completion);
+  void removeStaleRows(std::string_view templateName, const char* failureMessage,
+                       Completion<void> completion);
 
   Options options_;
   std::shared_ptr<Logger> logger_;

@@ -63,10 +63,11 @@ def windows_of(condition):
 
 
 def allowed(windows, seconds):
+    """Strictly inside a window's minutes, as the zone page means (the run is in UTC)."""
     if not windows:
         return True
     now = seconds // 3600 * 100 + seconds % 3600 // 60
-    return any((s <= now < e) if s <= e else (now >= s or now < e) for s, e in windows)
+    return any((s < now < e) if s < e else (s > e and (now > s or now < e)) for s, e in windows)
 
 
 def run(args):

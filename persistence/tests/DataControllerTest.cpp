@@ -70,6 +70,14 @@ class TestNotificationRecord final : public Persistable {
   std::string type_;
 };
 
+// A record the store cannot hold: it gives no row, as a pending event does whose spatial object
+// the store refuses.
+class RowlessRecord final : public Persistable {
+ public:
+  std::string entityName() const override { return "PendingEvent"; }
+  std::shared_ptr<ManagedObject> getManagedObject(ObjectContext&) const override { return nullptr; }
+};
+
 class SessionLines final : public QLSessionLogWriter {
  public:
   void write(const std::string& line, std::optional<std::int64_t>, const std::string& suffix,
@@ -107,6 +115,17 @@ TEST_F(DataControllerTest, InsertFindsTheStoredRowAndLogsSummaries) {
       ElementsAre("==> " + line, "==> " + line, "==> SDK_DataController_insertSucceed, []"));
   std::lock_guard lock(session->mutex);
   EXPECT_THAT(session->lines, Contains(line + "|SDKLog|" + installRef.toString() + "|file"));
+}
+
+TEST_F(DataControllerTest, ARecordThatGivesNoRowFailsTheWholeInsert) {
+  LogCapture capture;
+  auto stored = std::make_shared<TestZoneRecord>(Uuid::random(), "Hall");
+  const auto inserted = insertAll(*controller_, {stored, std::make_shared<RowlessRecord>()});
+  ASSERT_FALSE(inserted);
+  EXPECT_EQ(dataControllerErrorKind(inserted.error()), DataControllerError::noRow);
+  EXPECT_EQ(countOf(*controller_, "ZoneInfo"), 0u);
+  EXPECT_THAT(capture.messages(DataController::kLogScope),
+              ElementsAre(HasSubstr("==> SDK_DataController_insertFailed, ")));
 }
 
 TEST_F(DataControllerTest, DeleteRemovesTheRowFoundByKeyAndNeverMakesOne) {
