@@ -247,6 +247,7 @@ void QLRuleEvaluator::criterionDidChange(QLCriterionKey key) {
   const auto it = criterionKeyRuleMappings_.find(key);
   if (it == criterionKeyRuleMappings_.end()) return;
   Rules selected;
+  selected.reserve(it->second.size());
   for (const auto& rule : it->second) {
     if (shouldEvaluateRule(*rule)) selected.push_back(rule);
   }
@@ -256,6 +257,7 @@ void QLRuleEvaluator::criterionDidChange(QLCriterionKey key) {
 bool QLRuleEvaluator::shouldEvaluateRule(const QLRule& rule) const {
   std::lock_guard lock(mutex_);
   if (state_ && state_->isRuleSuppressed(rule)) return false;
+  if (delegate_.expired()) return true;  // asked of every rule at every fix: no lock when none
   const auto delegate = delegate_.lock();
   return !delegate || delegate->shouldEvaluateRule(rule);
 }
