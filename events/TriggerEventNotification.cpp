@@ -156,15 +156,18 @@ namespace {
 // "<Entity: {attribute = value; ...}>", the attributes in the model's order; texts quoted, null as
 // nil.
 std::string rowDescription(const StoredObject& row) {
-  std::string text = "<" + std::string(row.entityName()) + ": {";
+  // Appended piece by piece: GCC 12 at -O3 misreads `"literal" + std::string&&` as an
+  // overlapping copy (-Wrestrict).
+  std::string text = "<";
+  text.append(row.entityName()).append(": {");
   bool first = true;
   for (const auto& attribute : row.entity().attributes) {
     if (!first) text += "; ";
     first = false;
-    text += std::string(attribute.name) + " = ";
+    text.append(attribute.name).append(" = ");
     const AttributeValue value = row.attributeValue(attribute.name);
     if (const auto* s = std::get_if<std::string>(&value)) {
-      text += "\"" + *s + "\"";
+      text.append("\"").append(*s).append("\"");
     } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
       text += std::to_string(*i);
     } else if (const auto* d = std::get_if<double>(&value)) {
@@ -176,12 +179,13 @@ std::string rowDescription(const StoredObject& row) {
     } else if (const auto* uuid = std::get_if<Uuid>(&value)) {
       text += uuid->toString();
     } else if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) {
-      text += "<" + std::to_string(bytes->size()) + " bytes>";
+      text.append("<").append(std::to_string(bytes->size())).append(" bytes>");
     } else {
       text += "nil";
     }
   }
-  return text + "}>";
+  text.append("}>");
+  return text;
 }
 
 }  // namespace

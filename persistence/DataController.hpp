@@ -89,7 +89,8 @@ class DataController final : public DataControllerCRUD {
   void setPersistentContainer(std::shared_ptr<PersistentContainer> container);
 
   // Record operations. Inserting stores each record's row (found by key, else made); deleting
-  // removes the rows found by each record's key (none found is success with nothing saved).
+  // removes the rows found by each record's key (none found is success with nothing saved). Each
+  // operation is one write transaction: its look-ups, inserts and deletes commit together.
   void insert(std::shared_ptr<const Persistable> object, RecordCompletion completion) override;
   void insert(RecordList objects, RecordCompletion completion) override;
   void fetchItems(std::string entityName, std::optional<Predicate> predicate,

@@ -157,6 +157,12 @@ void QLZantheEngine::locationDidUpdate(const Location& fix) {
       s.adapters->session.state.get() != QLAuthenticationStateAuthenticated) {
     return;
   }
+  if (auto paginator = pagination()) paginator->setLocation(fix);
+  judgeWhenRestored([this, fix] { judgeLocation(fix); });
+}
+
+void QLZantheEngine::judgeLocation(const Location& fix) {
+  auto& s = *state_;
   s.fenceCheckOutManager->locationUpdated(fix);
   s.beaconCheckOutManager->locationUpdated(fix);
   s.fenceTracker->locationUpdated(fix);
@@ -164,7 +170,6 @@ void QLZantheEngine::locationDidUpdate(const Location& fix) {
     s.nativeFenceTracker->locationUpdated(fix);
   }
   s.beaconTracker->locationUpdated(fix);
-  if (auto paginator = pagination()) paginator->setLocation(fix);
   s.regionMonitoringSensor->locationUpdated(fix);
   s.rulesEvaluator->locationDidChange();
 }

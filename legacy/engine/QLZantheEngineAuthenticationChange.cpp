@@ -82,8 +82,16 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
                                                 auto self = weak.lock();
                                                 return self ? self->customEventMetaData()
                                                             : std::map<std::string, std::string>{};
-                                              }})
+                                              },
+                                          .commitPoint = s.environment.checkInCommitPoint})
                                 : nullptr;
+      }
+      s.sessionReady = true;
+      // A rule set handed over before the session had its recorder: its managers restore the
+      // stored check-ins now, in the hand-over's order, before any fix is judged.
+      if (const auto current = s.rulesEvaluator->ruleSet(); current && !s.checkInsRestored) {
+        restoreCheckInsOfFenceAndBeaconManagers(current);
+        checkInsRestoredFor(current);
       }
       // Notifications stored before (a delivery cut short, another process) go out again.
       if (manager) s.rulesEvaluator->removeStalePersistenceDataAndPostOutstandingNotifications();
@@ -96,6 +104,8 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
         s.triggerNotificationManager.reset();
         s.triggerRecorder.reset();
       }
+      s.sessionReady = false;
+      s.checkInsRestored = false;
       if (auto paginator = pagination()) paginator->setEnabled(false);
       s.schedule->cancelAllTasks();
     }

@@ -102,6 +102,9 @@ void QLZantheEngine::ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ru
   s.beaconTracker->setRuleSet(ruleSet);
   s.dateCriterionProvider->setRuleSet(ruleSet);
   s.ruleSetTemporalStateController->setRuleSet(ruleSet);
+  // The stored rules come before the session has its recorder: the managers then found nothing
+  // stored, and the fixes wait for the restore that the session's start runs.
+  checkInsRestoredFor(ruleSet);
   // While the remote host is away the next connection tells it.
   if (s.remoteDevice) {
     s.remoteDevice->link()->sendJsonObject(QLRemoteSensorMakeMessage_SetGeofences(
@@ -180,8 +183,41 @@ std::set<QLZoneInfo> QLZantheEngine::zoneInfosOf(const std::shared_ptr<const QLR
 void QLZantheEngine::enablementOfRules(const Rules& rules, bool enabled) {
   if (!enabled) return;
   QLBeginDispatchZantheQueue([weak = weak_from_this(), rules] {
-    if (auto self = weak.lock()) self->state_->rulesEvaluator->evaluateRules(rules);
+    auto self = weak.lock();
+    if (!self) return;
+    self->judgeWhenRestored([engine = self.get(), rules] {
+      engine->state_->rulesEvaluator->evaluateRules(rules);
+    });
   });
+}
+
+void QLZantheEngine::judgeWhenRestored(std::function<void()> judge) {
+  auto& s = *state_;
+  if (s.checkInsRestored) {
+    judge();
+    return;
+  }
+  if (s.heldJudgements.size() >= kMaxHeldJudgements) s.heldJudgements.pop_front();
+  s.heldJudgements.push_back(std::move(judge));
+}
+
+void QLZantheEngine::restoreCheckInsOfFenceAndBeaconManagers(
+    const std::shared_ptr<const QLRuleSet>& ruleSet) {
+  auto& s = *state_;
+  s.fenceCheckOutManager->clearAllPendingCheckOuts();
+  s.fenceCheckOutManager->restorePendingCheckOuts(ruleSet->fences());
+  s.beaconCheckOutManager->clearAllPendingCheckOuts();
+  s.beaconCheckOutManager->restorePendingCheckOuts(ruleSet->beaconFilters());
+}
+
+void QLZantheEngine::checkInsRestoredFor(const std::shared_ptr<const QLRuleSet>& ruleSet) {
+  auto& s = *state_;
+  if (!ruleSet) s.heldJudgements.clear();
+  s.checkInsRestored = ruleSet && s.sessionReady;
+  if (!s.checkInsRestored) return;
+  // In the order they came; each runs as it would have, with the restore behind it.
+  auto held = std::exchange(s.heldJudgements, {});
+  for (auto& judge : held) judge();
 }
 
 void QLZantheEngine::refreshObservingRuleSetState(bool detach) {

@@ -14,7 +14,9 @@ QLFenceIndex::QLFenceIndex(Fences fences, Narrowing narrowing)
     : fences_(std::move(fences)), narrowing_(narrowing) {
   std::vector<QLGeometryPtr> shapes;
   for (std::size_t i = 0; i < fences_.size(); ++i) {
-    if (!fences_[i] || !fences_[i]->geometry()) continue;
+    if (!fences_[i]) continue;
+    (fences_[i]->accuracy() == QLFence::kHighAccuracy ? holdsHigh_ : holdsOther_) = true;
+    if (!fences_[i]->geometry()) continue;
     shapes.push_back(fences_[i]->geometry());
     positions_.push_back(i);
   }

@@ -47,6 +47,8 @@ class QLFenceIndex {
   explicit QLFenceIndex(Fences fences, Narrowing narrowing = Narrowing::on);
 
   const Fences& fences() const { return fences_; }
+  // Whether some fence is of the high accuracy class (QLFence::kHighAccuracy), or of another.
+  bool holdsAccuracy(bool high) const { return high ? holdsHigh_ : holdsOther_; }
   // Ascending positions in `fences()` of the fences that could touch `reference`.
   std::vector<std::size_t> fencesNear(const QLGeometry& reference) const;
 
@@ -55,6 +57,8 @@ class QLFenceIndex {
   QLArrayGeometryCollection shapes_;
   std::vector<std::size_t> positions_;  // of each shape in `shapes_`, in `fences_`
   Narrowing narrowing_;
+  bool holdsHigh_ = false;
+  bool holdsOther_ = false;
 };
 
 class QLRuleSetIndex {

@@ -12,6 +12,8 @@
 #include <any>
 #include <array>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <map>
@@ -200,6 +202,16 @@ struct QLZantheEngine::State {
   std::shared_ptr<QLRequirementToken> fenceTrackerRequirement;
   std::shared_ptr<QLRequirementToken> beaconTrackerRequirement;
   bool hasAuthenticatedBefore = false;
+  // Whether the check-out managers have restored the stored check-ins of the current rule set
+  // through the session's recorder. Until they have, the fixes and rule evaluations that could
+  // check in or out wait here (at most kMaxHeldJudgements, the oldest dropped first) and are
+  // judged in order once the restore has run: judged before, a fix finds no awaited check-out
+  // and opens a second chain for the visit.
+  bool checkInsRestored = false;
+  std::deque<std::function<void()>> heldJudgements;
+  // Set once the session's recorder (none without an event API) is in place, cleared when the
+  // session ends.
+  bool sessionReady = false;
   std::shared_ptr<QLRuleSetState> ruleSetState;
   std::shared_ptr<const void> lastDeviceConfiguration;
   std::optional<bool> requiresLocationServicesIntervention;

@@ -8,6 +8,7 @@
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/geometry/QLGeometryFunctions.hpp"
+#include "legacy/rules/geometry/QLPolygonal.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
 
 namespace zanthe {
@@ -46,10 +47,15 @@ void QLRuleFenceTracker::setFences(const std::vector<std::shared_ptr<QLRuleFence
 }
 
 void QLRuleFenceTracker::setFenceIndex(std::shared_ptr<const QLFenceIndex> fences) {
-  std::scoped_lock lock(mutex_);
-  fences_ = std::move(fences);
-  isFirstHit_ = true;
-  lastClosestFenceEvaluationLocation_.reset();
+  {
+    std::scoped_lock lock(mutex_);
+    fences_ = std::move(fences);
+    isFirstHit_ = true;
+    lastClosestFenceEvaluationLocation_.reset();
+  }
+  // Hits of the fences before are no hits of these: the next fix judges them (the check-ins
+  // restored meanwhile are left out then).
+  hittingFences_.set({});
 }
 
 std::shared_ptr<const QLRuleSet> QLRuleFenceTracker::ruleSet() const {
@@ -84,8 +90,31 @@ bool QLRuleFenceTracker::excluded(const QLRuleFence& fence) const {
   return settings_.isExcluded && settings_.isExcluded(fence);
 }
 
-bool QLRuleFenceTracker::isAccuracySufficientForHit(double accuracy) const {
-  return accuracy >= 0 && accuracy <= settings_.fenceTriggerAccuracy;
+double QLRuleFenceTracker::requiredAccuracy(int fenceAccuracy, double relaxedAccuracy) const {
+  if (fenceAccuracy == QLFence::kHighAccuracy) return settings_.fenceTriggerAccuracy;
+  return std::max(settings_.fenceTriggerAccuracy, relaxedAccuracy);
+}
+
+double QLRuleFenceTracker::requiredAccuracyFromFenceAccuracy(int fenceAccuracy) const {
+  const double relaxed = settings_.relaxedAccuracy();
+  std::scoped_lock lock(mutex_);
+  return requiredAccuracy(fenceAccuracy, relaxed);
+}
+
+double QLRuleFenceTracker::lowestRequiredAccuracy() const {
+  const double relaxed = settings_.relaxedAccuracy();
+  std::scoped_lock lock(mutex_);
+  double lowest = settings_.fenceTriggerAccuracy;
+  if (!fences_) return lowest;
+  for (const bool high : {true, false}) {
+    if (!fences_->holdsAccuracy(high)) continue;
+    lowest = std::min(lowest, requiredAccuracy(high ? QLFence::kHighAccuracy : 0, relaxed));
+  }
+  return lowest;
+}
+
+bool QLRuleFenceTracker::isAccuracySufficientForHit(double accuracy, const QLFence& fence) const {
+  return accuracy >= 0 && accuracy <= requiredAccuracyFromFenceAccuracy(fence.accuracy());
 }
 
 double QLRuleFenceTracker::desiredAccuracyFromFenceAccuracy(int fenceAccuracy) {
@@ -115,20 +144,30 @@ void QLRuleFenceTracker::locationUpdated(const Location& location) {
 
 void QLRuleFenceTracker::refreshHittingFences(const Location& location) {
   Fences hits;
+  const double relaxed = settings_.relaxedAccuracy();
   {
     std::scoped_lock lock(mutex_);
-    isFirstHit_ = false;
+    const double accuracy = location.horizontalAccuracy;
     const QLPoint device(location.coordinate);
-    if (fences_ && isAccuracySufficientForHit(location.horizontalAccuracy)) {
-      // The index narrows to the fences that could hold the point, in list order.
-      const Fences& fences = fences_->fences();
-      for (const std::size_t i : fences_->fencesNear(device)) {
-        const auto& fence = fences[i];
-        if (!fence->geometry() || excluded(*fence)) continue;
-        if (checkOutManager_ && checkOutManager_->isFenceCheckedIn(*fence)) continue;
-        if (fence->geometry()->intersects(device)) hits.push_back(fence);
-      }
+    // A fix too coarse for some fence sets the first-hit mark (or leaves it set): a device at
+    // rest is judged again by the next fix that may be fine enough, however little it moved.
+    // Whether it is fine enough depends only on the fences' accuracy classes.
+    const auto sufficientFor = [&](int fenceAccuracy) {
+      return accuracy >= 0 && accuracy <= requiredAccuracy(fenceAccuracy, relaxed);
+    };
+    const bool judgedForAll =
+        accuracy >= 0 &&
+        (!fences_->holdsAccuracy(true) || sufficientFor(QLFence::kHighAccuracy)) &&
+        (!fences_->holdsAccuracy(false) || sufficientFor(0));
+    // The index narrows to the fences that could hold the point, in list order.
+    const Fences& fences = fences_->fences();
+    for (const std::size_t i : fences_->fencesNear(device)) {
+      const auto& fence = fences[i];
+      if (!sufficientFor(fence->accuracy()) || !fence->geometry() || excluded(*fence)) continue;
+      if (checkOutManager_ && checkOutManager_->isFenceCheckedIn(*fence)) continue;
+      if (fence->geometry()->intersects(device)) hits.push_back(fence);
     }
+    isFirstHit_ = !judgedForAll;
   }
   hittingFences_.set(std::move(hits));
 }
@@ -143,6 +182,17 @@ double lowestRankingMargin() {
 // circumference: beyond it every fence is a candidate).
 constexpr double kFirstFocusReach = 500;         // metres
 constexpr double kWidestFocusReach = 2.0016e7;  // metres
+
+// Distances to a circle are signed, those to an outline are not: inside a closed outline the
+// distance to its edge counts as negative, so an area around the device ranks before a nearby
+// circle it is not in.
+double signedDistance(const QLGeometry& geometry, const QLPoint& device) {
+  const double distance = geometry.distanceTo(device);
+  const bool area = geometry.kind() == QLGeometryKind::box ||
+                    (geometry.kind() == QLGeometryKind::polygonal &&
+                     static_cast<const QLPolygonal&>(geometry).isClosed());
+  return area && distance > 0 && geometry.intersects(device) ? -distance : distance;
+}
 }  // namespace
 
 void QLRuleFenceTracker::refreshFocusedFence() {
@@ -154,8 +204,9 @@ void QLRuleFenceTracker::refreshFocusedFence() {
     const Fences& fences = fences_->fences();
     double bestDistance = std::numeric_limits<double>::quiet_NaN();
     // The fences within a reach, widened until the best of them ranks within the reach plus the
-    // least margin: a fence farther than the reach ranks above that, so it cannot win. Candidates
-    // come in list order, so ties go to the same fence as a walk of the whole list.
+    // least margin: a fence farther than the reach (never one around the device) ranks above
+    // that, so it cannot win. Candidates come in list order, so ties go to the same fence as a
+    // walk of the whole list.
     for (double reach = kFirstFocusReach;; reach *= 4) {
       const bool widest = reach >= kWidestFocusReach;
       const auto candidates =
@@ -163,7 +214,7 @@ void QLRuleFenceTracker::refreshFocusedFence() {
       const auto consider = [&](std::size_t i, double& best) {
         const auto& fence = fences[i];
         if (!fence->geometry() || excluded(*fence)) return;
-        const double distance = fence->geometry()->distanceTo(device);
+        const double distance = signedDistance(*fence->geometry(), device);
         if (std::isnan(distance)) return;
         const double margin = desiredAccuracyFromFenceAccuracy(fence->accuracy());
         const double ranked = distance >= 0 ? distance + margin : distance - margin;
