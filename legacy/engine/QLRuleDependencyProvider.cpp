@@ -58,35 +58,34 @@ std::shared_ptr<QLPCriterionProvider> makeProvider(QLObservableProperty<V>* prop
   return std::make_shared<PropertyCriterionProvider<V, Convert>>(*property, std::move(convert));
 }
 
-// The fix with the hits of the trigger engine's tracker; a change of any of the three is a change.
+// The fix the trigger engine's tracker judged last with the fences it hit; a change of any of
+// the trackers' outputs is a change.
 class LocationCriterionProvider final : public QLPCriterionProvider {
  public:
-  using Fences = QLRuleDependencyProvider::Fences;
+  using Output = QLRuleDependencyProvider::Sources::TrackerOutput;
 
-  LocationCriterionProvider(QLObservableProperty<std::optional<Location>>& location,
-                            QLObservableProperty<Fences>& fenceTrackerHits,
-                            QLObservableProperty<Fences>& nativeFenceTrackerHits,
+  LocationCriterionProvider(Output fenceTracker, Output nativeFenceTracker,
                             std::function<bool()> nativeEngine)
-      : location_(location),
-        fenceTrackerHits_(fenceTrackerHits),
-        nativeFenceTrackerHits_(nativeFenceTrackerHits),
+      : fenceTracker_(fenceTracker),
+        nativeFenceTracker_(nativeFenceTracker),
         nativeEngine_(std::move(nativeEngine)) {}
 
   std::shared_ptr<QLKVObservation> observeValue(const std::string&,
                                                 std::function<void()> onChange) override {
     auto observations = std::make_shared<Observations>();
-    observations->observe(location_, onChange);
-    observations->observe(fenceTrackerHits_, onChange);
-    observations->observe(nativeFenceTrackerHits_, std::move(onChange));
+    for (const Output& output : {fenceTracker_, nativeFenceTracker_}) {
+      observations->observe(*output.location, onChange);
+      observations->observe(*output.hits, onChange);
+    }
     return observations;
   }
 
   QLCriterionValue valueForKey(const std::string&) const override {
-    const auto fix = location_.get();
+    const Output& running = nativeEngine_ && nativeEngine_() ? nativeFenceTracker_ : fenceTracker_;
+    const auto fix = running.location->get();
     if (!fix) return {};
-    const bool native = nativeEngine_ && nativeEngine_();
     auto ids = std::make_shared<std::vector<std::string>>();
-    for (const auto& fence : (native ? nativeFenceTrackerHits_ : fenceTrackerHits_).get()) {
+    for (const auto& fence : running.hits->get()) {
       if (fence && fence->ID()) ids->push_back(*fence->ID());
     }
     return QLCriterionValue{
@@ -94,11 +93,14 @@ class LocationCriterionProvider final : public QLPCriterionProvider {
   }
 
  private:
-  QLObservableProperty<std::optional<Location>>& location_;
-  QLObservableProperty<Fences>& fenceTrackerHits_;
-  QLObservableProperty<Fences>& nativeFenceTrackerHits_;
+  const Output fenceTracker_;
+  const Output nativeFenceTracker_;
   const std::function<bool()> nativeEngine_;
 };
+
+bool complete(const QLRuleDependencyProvider::Sources::TrackerOutput& output) {
+  return output.location && output.hits;
+}
 
 bool sameKey(QLCriterionKey a, const char* b) {
   return a == b || (a && std::strcmp(a, b) == 0);
@@ -125,10 +127,9 @@ QLCriterionValue QLRuleDependencyProvider::batteryLevelValue(double charge) {
 std::shared_ptr<QLPCriterionProvider> QLRuleDependencyProvider::criterionProviderForCriterionKey(
     QLCriterionKey key) {
   if (sameKey(key, QLCriterionKeyLocation)) {
-    if (sources_.location && sources_.fenceTrackerHits && sources_.nativeFenceTrackerHits) {
+    if (complete(sources_.fenceTracker) && complete(sources_.nativeFenceTracker)) {
       return std::make_shared<LocationCriterionProvider>(
-          *sources_.location, *sources_.fenceTrackerHits, *sources_.nativeFenceTrackerHits,
-          sources_.nativeEngine);
+          sources_.fenceTracker, sources_.nativeFenceTracker, sources_.nativeEngine);
     }
     return makeProvider(sources_.location, [](const std::optional<Location>& fix) {
       if (!fix) return QLCriterionValue{};

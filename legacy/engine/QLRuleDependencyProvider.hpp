@@ -5,11 +5,11 @@
 // platform marks invalid) and the battery's charge ("batteryLevel": whole percent; nothing while
 // the level is unknown). A key it has no source for stays unbound.
 //
-// With the trackers' hit sets given, the location carries the hits of the trigger engine in force
-// (the fence tracker's, or the native fence tracker's while `nativeEngine` says so), and fence
-// filters are judged by them: a fix must be accurate enough for a fence, and a fence checked in
-// is not hit again until its check-out. A new hit set is a change of the location too, so rules
-// are evaluated again once the tracker has judged a fix.
+// With the trackers given, the location is the fix the tracker of the trigger engine in force (the
+// fence tracker, or the native fence tracker while `nativeEngine` says so) judged last, with the
+// fences it hit, and fence filters are judged by those: a fix must be accurate enough for a
+// fence, and a fence checked in is not hit again until its check-out. Rules are evaluated once
+// the tracker has judged a fix, so each filter of a rule sees the same fix.
 //
 //   auto provider = std::make_shared<QLRuleDependencyProvider>(
 //       QLRuleDependencyProvider::Sources{.location = &sensor->location(), ...});
@@ -47,9 +47,14 @@ class QLRuleDependencyProvider final : public QLPRuleDependencyProvider {
     QLObservableProperty<std::optional<Heading>>* heading = nullptr;
     // Fraction 0...1, negative when unknown.
     QLObservableProperty<double>* batteryCharge = nullptr;
-    // The trackers' hit sets; both or neither. `nativeEngine` null: the fence tracker's.
-    QLObservableProperty<Fences>* fenceTrackerHits = nullptr;
-    QLObservableProperty<Fences>* nativeFenceTrackerHits = nullptr;
+    // The fix a tracker judged last and the fences it hit; both trackers or neither (then the
+    // location is `location`). `nativeEngine` null: the fence tracker's.
+    struct TrackerOutput {
+      QLObservableProperty<std::optional<Location>>* location = nullptr;
+      QLObservableProperty<Fences>* hits = nullptr;
+    };
+    TrackerOutput fenceTracker;
+    TrackerOutput nativeFenceTracker;
     std::function<bool()> nativeEngine;
   };
 

@@ -252,7 +252,7 @@ class LifeBoundDownloader final : public QLPRulesDownloader {
 //   temporal state control   the schedule
 //   rule evaluator           rules by zone, the store's zone records, the stored-notification
 //                            dispatcher, clock, the action environment, a dependency provider
-//                            (position with the hits of the trigger engine's tracker, dates,
+//                            (the fix the trigger engine's tracker judged with its hits, dates,
 //                            beacons, heading, battery)
 //   requisition controller   the heading and battery sensors, by criterion key
 //   action environment       recorders, check-out managers, the host's location delegate, the main

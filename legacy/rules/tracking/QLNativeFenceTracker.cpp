@@ -76,6 +76,7 @@ void QLNativeFenceTracker::locationUpdated(const Location& location) {
   }
   refreshMonitoredFences();
   refreshHittingFences(location);
+  location_.set(location);
 }
 
 void QLNativeFenceTracker::refreshMonitoredFences() {

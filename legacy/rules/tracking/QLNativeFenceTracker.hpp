@@ -65,6 +65,8 @@ class QLNativeFenceTracker final : public QLEnablementAccess,
   QLObservableProperty<Fences>& monitoredFences() { return monitoredFences_; }
   QLObservableProperty<Fences>& monitoredFencesAwaitingCheckOut() { return awaitingCheckOut_; }
   QLObservableProperty<Fences>& hittingFences() { return hittingFences_; }
+  // The last fix the tracker took, assigned once its hits are judged for it.
+  QLObservableProperty<std::optional<Location>>& location() { return location_; }
 
   // Empty `fences` stands for no rule set: fixes are then ignored.
   void setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
@@ -107,6 +109,7 @@ class QLNativeFenceTracker final : public QLEnablementAccess,
   QLObservableProperty<Fences> monitoredFences_{"monitoredFences"};
   QLObservableProperty<Fences> awaitingCheckOut_{"monitoredFencesAwaitingCheckOut"};
   QLObservableProperty<Fences> hittingFences_{"hittingFences"};
+  QLObservableProperty<std::optional<Location>> location_{"location"};
 
   mutable std::mutex mutex_;
   Fences fences_;

@@ -140,6 +140,7 @@ void QLRuleFenceTracker::locationUpdated(const Location& location) {
   }
   if (refreshHits) refreshHittingFences(location);
   if (refreshFocus) refreshFocusedFence();
+  location_.set(location);
 }
 
 void QLRuleFenceTracker::refreshHittingFences(const Location& location) {

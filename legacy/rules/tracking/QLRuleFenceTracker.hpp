@@ -85,6 +85,9 @@ class QLRuleFenceTracker final : public QLFenceTracker,
   void setFenceTriggerAccuracy(double accuracy) override;
 
   QLObservableProperty<Fences>& hittingFences() { return hittingFences_; }
+  // The last fix the tracker took, assigned once its hits and focus are judged for it: with
+  // `hittingFences` it gives which fences one fix hits.
+  QLObservableProperty<std::optional<Location>>& location() { return location_; }
 
   void setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
   // The fences with their index, as the rule set's own index holds them.
@@ -129,6 +132,7 @@ class QLRuleFenceTracker final : public QLFenceTracker,
   Settings settings_;
   QLObservableProperty<std::shared_ptr<const QLFence>> focusedFence_{kFocusedFenceKeyPath};
   QLObservableProperty<Fences> hittingFences_{"hittingFences"};
+  QLObservableProperty<std::optional<Location>> location_{"location"};
 
   QLTrackerEnablement enablement_;
 
