@@ -63,7 +63,10 @@ QLRuleSetIndex::QLRuleSetIndex(const QLRuleSet& ruleSet)
           QLFenceIndex::Fences(fences_.begin(), fences_.end()))),
       zoneInfos_(ruleSet.createZoneInfos()) {
   std::unordered_map<const QLRuleFence*, std::size_t> positionOf;
-  for (std::size_t i = 0; i < fences_.size(); ++i) positionOf.emplace(fences_[i].get(), i);
+  for (std::size_t i = 0; i < fences_.size(); ++i) {
+    positionOf.emplace(fences_[i].get(), i);
+    if (const auto id = fences_[i] ? fences_[i]->ID() : std::nullopt) fencesById_[*id].push_back(i);
+  }
   std::vector<std::pair<std::size_t, const QLRule*>> gates;
   for (const auto& rule : ruleSet.rules()) {
     if (!rule) continue;
@@ -82,6 +85,12 @@ QLRuleSetIndex::QLRuleSetIndex(const QLRuleSet& ruleSet)
   for (std::size_t f = 0; f < fences_.size(); ++f) gatedFrom_[f + 1] += gatedFrom_[f];
   gatedRules_.reserve(gates.size());
   for (const auto& [fence, rule] : gates) gatedRules_.push_back(rule);
+}
+
+std::span<const std::size_t> QLRuleSetIndex::fencesWithId(const std::string& id) const {
+  const auto found = fencesById_.find(id);
+  if (found == fencesById_.end()) return {};
+  return found->second;
 }
 
 const QLZoneInfo* QLRuleSetIndex::zoneInfo(const std::string& zoneId) const {

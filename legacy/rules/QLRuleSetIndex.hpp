@@ -20,6 +20,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -75,6 +76,8 @@ class QLRuleSetIndex {
   }
 
   const std::set<QLZoneInfo>& zoneInfos() const { return zoneInfos_; }
+  // Positions in `fences()` of the fences of this identifier.
+  std::span<const std::size_t> fencesWithId(const std::string& id) const;
   const QLZoneInfo* zoneInfo(const std::string& zoneId) const;
   // The actions of the first rule of the zone.
   std::optional<QLFiredRule> firstOfZone(const std::string& zoneId) const;
@@ -90,6 +93,7 @@ class QLRuleSetIndex {
   std::vector<std::shared_ptr<QLBeacon>> beacons_;
   std::vector<const QLBeaconFilter*> beaconFilters_;
   std::shared_ptr<const QLFenceIndex> fenceIndex_;
+  std::unordered_map<std::string, std::vector<std::size_t>> fencesById_;
   std::set<QLZoneInfo> zoneInfos_;
   std::map<std::string, QLFiredRule, std::less<>> firstOfZone_;
   std::unordered_set<const QLRule*> gated_;

@@ -278,7 +278,22 @@ std::optional<std::vector<const QLRule*>> QLRuleEvaluator::rulesThatMayPassHere(
   if (judgesEveryRule_ || !ruleSet_ || !locationProvider_) return std::nullopt;
   const auto value = locationProvider_->valueForKey(locationValueKey_);
   const auto* location = std::get_if<QLCriterionLocation>(&value);
-  if (location == nullptr || !location->coordinate.isValid()) return std::nullopt;
+  if (location == nullptr) return std::nullopt;
+  const auto index = ruleSet_->index();
+  std::vector<const QLRule*> near;
+  const auto addGatedBy = [&](std::size_t fence) {
+    const auto gated = index->rulesGatedBy(fence);
+    near.insert(near.end(), gated.begin(), gated.end());
+  };
+  if (const auto& hits = location->hittingFenceIds) {
+    // Fence filters pass by the tracker's hits at this fix: exactly the fences of those ids.
+    for (const std::string& id : *hits) {
+      for (const std::size_t fence : index->fencesWithId(id)) addGatedBy(fence);
+    }
+    std::ranges::sort(near);
+    return near;
+  }
+  if (!location->coordinate.isValid()) return std::nullopt;
   const QLPoint here(location->coordinate);
   double reach = kGateMargin;
   if (lastJudgedCoordinate_) {
@@ -286,12 +301,7 @@ std::optional<std::vector<const QLRule*>> QLRuleEvaluator::rulesThatMayPassHere(
   }
   if (!std::isfinite(reach)) return std::nullopt;
   lastJudgedCoordinate_ = location->coordinate;
-  const auto index = ruleSet_->index();
-  std::vector<const QLRule*> near;
-  for (const std::size_t fence : index->fencesNear(QLCircle(here, reach))) {
-    const auto gated = index->rulesGatedBy(fence);
-    near.insert(near.end(), gated.begin(), gated.end());
-  }
+  for (const std::size_t fence : index->fencesNear(QLCircle(here, reach))) addGatedBy(fence);
   std::ranges::sort(near);
   return near;
 }
