@@ -14,7 +14,7 @@
 // it (the main queue, the sensors queue and the engine queue). The counter `rss_per_zone` is the
 // growth of the resident memory from before the location manager is made until the rule set has
 // reached the trackers, in bytes per zone (the zone counts run in increasing order, each rig torn
-// down before the next).
+// down before the next); `heap_per_zone` the growth of the heap in use over the same span.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -61,6 +61,10 @@ const double kMetresPerDegreeLon = kMetresPerDegreeLat * std::cos(kLat * M_PI / 
 
 LocationCoordinate2D at(double east, double north) {
   return {kLat + north / kMetresPerDegreeLat, kLon + east / kMetresPerDegreeLon};
+}
+
+std::size_t heapBytes() {
+  return mallinfo2().uordblks;
 }
 
 std::size_t residentBytes() {
@@ -137,6 +141,7 @@ class Road {
       : count_(count), side_(static_cast<std::size_t>(std::ceil(std::sqrt(count)))) {
     malloc_trim(0);
     const std::size_t before = residentBytes();
+    const std::size_t heapBefore = heapBytes();
     const auto notation = QLNotationRuleSetSerializer().encode(*hexagonRuleSet(count, side_));
     rig_ = SdkBackend::start({.apiKey = kApiKey, .applicationId = "live-road-bench"});
     if (!notation || !rig_) return;
@@ -166,6 +171,8 @@ class Road {
     ready_ = host_->zoneCount >= count;
     rssPerZone_ = static_cast<double>(residentBytes() - std::min(before, residentBytes())) /
                   static_cast<double>(count);
+    heapPerZone_ = static_cast<double>(heapBytes() - std::min(heapBefore, heapBytes())) /
+                   static_cast<double>(count);
   }
   ~Road() {
     if (manager_) manager_->logOut();
@@ -176,6 +183,7 @@ class Road {
 
   bool ready() const { return ready_; }
   double rssPerZone() const { return rssPerZone_; }
+  double heapPerZone() const { return heapPerZone_; }
   std::size_t count() const { return count_; }
 
   // A fix on the street between two rows of zones, moving east and turning back at the end.
@@ -256,6 +264,7 @@ class Road {
   std::shared_ptr<Host> host_ = std::make_shared<Host>();
   bool ready_ = false;
   double rssPerZone_ = 0;
+  double heapPerZone_ = 0;
   double streetEast_ = 0;
   std::size_t next_ = 0;
   std::size_t entered_ = 0;
@@ -289,6 +298,7 @@ void BM_LiveRoadFix(benchmark::State& state, std::size_t count) {
     state.SetIterationTime(secondsSince(start));
   }
   state.counters["rss_per_zone"] = road.rssPerZone();
+  state.counters["heap_per_zone"] = road.heapPerZone();
 }
 
 void BM_LiveRoadCheckIn(benchmark::State& state, std::size_t count) {
@@ -312,6 +322,7 @@ void BM_LiveRoadCheckIn(benchmark::State& state, std::size_t count) {
     road.waitForCheckOut(before);
   }
   state.counters["rss_per_zone"] = road.rssPerZone();
+  state.counters["heap_per_zone"] = road.heapPerZone();
 }
 
 // The fixes from the fifth one outside on: the check-out manager judges five accuracy circles.
@@ -339,6 +350,7 @@ void BM_LiveRoadCheckOut(benchmark::State& state, std::size_t count) {
     }
   }
   state.counters["rss_per_zone"] = road.rssPerZone();
+  state.counters["heap_per_zone"] = road.heapPerZone();
 }
 
 }  // namespace

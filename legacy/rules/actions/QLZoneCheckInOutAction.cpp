@@ -4,6 +4,7 @@
 
 #include "legacy/rules/QLRule.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
+#include "legacy/rules/QLRuleSetIndex.hpp"
 #include "legacy/rules/actions/QLActionEnvironment.hpp"
 #include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
 #include "legacy/rules/actions/QLFiredRule.hpp"
@@ -82,8 +83,7 @@ void QLZoneCheckInOutAction::firedByRuleEvaluator(QLRuleEvaluator& evaluator, co
     const auto ruleSet = evaluator.ruleSet();
     QLZoneInfo zone = zoneInfo();
     if (ruleSet) {
-      const auto zones = ruleSet->createZoneInfos();
-      if (const auto found = zones.find(zone); found != zones.end()) zone = *found;
+      if (const QLZoneInfo* found = ruleSet->index()->zoneInfo(zone.ID)) zone = *found;
     }
     const auto notifier = fired.notificationAction
                               ? fired.notificationAction

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "legacy/rules/QLRuleSet.hpp"
+#include "legacy/rules/QLRuleSetIndex.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/geometry/QLGeometryFunctions.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
@@ -75,7 +77,8 @@ int reach(int proximity) {
 QLBeaconTracker::Ranges QLBeaconTracker::wantedRanges() const {
   Ranges ranges;
   if (!ruleSet_) return ranges;
-  for (const QLBeaconFilter* filter : ruleSet_->beaconFilters()) {
+  // The set's own list, made once (QLRuleSetIndex.hpp), not a walk of every rule.
+  for (const QLBeaconFilter* filter : ruleSet_->index()->beaconFilters()) {
     if (!filter || !filter->beacon()) continue;
     const auto& beacon = filter->beacon();
     if (settings_.isExcluded && settings_.isExcluded(*beacon)) continue;

@@ -39,6 +39,7 @@
 #include "interfaces/QLFenceTracker.hpp"
 #include "interfaces/QLPEnablementObserver.hpp"
 #include "interfaces/QLPRuleSetConsumer.hpp"
+#include "legacy/rules/QLRuleSetIndex.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 #include "legacy/rules/tracking/QLTrackerEnablement.hpp"
@@ -89,6 +90,8 @@ class QLRuleFenceTracker final : public QLFenceTracker,
   QLObservableProperty<std::optional<Location>>& location() { return location_; }
 
   void setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
+  // The fences with their index, as the rule set's own index holds them.
+  void setFenceIndex(std::shared_ptr<const QLFenceIndex> fences);
 
   // QLPEnableable: disabled, fixes are ignored and the location sensor's token is given back.
   bool enabled() const override;
@@ -134,7 +137,9 @@ class QLRuleFenceTracker final : public QLFenceTracker,
   QLTrackerEnablement enablement_;
 
   mutable std::mutex mutex_;
-  Fences fences_;
+  // The fences followed, with their spatial index: the rule set's own (shared with the other
+  // holders of the set), or one made for the list given to setFences.
+  std::shared_ptr<const QLFenceIndex> fences_ = std::make_shared<const QLFenceIndex>(Fences{});
   std::shared_ptr<const QLRuleSet> ruleSet_;
   bool isFirstHit_ = true;
   bool isRefreshPending_ = false;
