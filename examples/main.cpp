@@ -22,9 +22,11 @@
 #include "examples/TrackReader.hpp"
 #include "geometry/DeviceGeometry.hpp"
 #include "geometry/LocationGeometry.hpp"
+#include "platform/CachesDirectory.hpp"
 #include "platform/Json.hpp"
 #include "zones/Page.hpp"
 #include "zones/ZoneManager.hpp"
+#include "testing/TemporaryDirectory.hpp"
 #include "zones/fences/FenceCollection.hpp"
 
 #ifndef ZANTHE_EXAMPLE_DATA_DIR
@@ -62,6 +64,9 @@ std::string metres(double value) {
 }
 
 int replay(const Page& page, const std::vector<Location>& track) {
+  // The zone states stay in a folder of this run, not the user's caches.
+  const TemporaryDirectory caches;
+  CachesDirectory::setOverride(caches.path());
   auto manager = ZoneManager::create();
   if (!manager) {
     std::cerr << kProgram
@@ -151,11 +156,13 @@ int replayFiles(const std::string& pagePath, const std::string& trackPath) {
   std::string pageText;
   std::string trackText;
   std::string error;
-  const auto page = readPageFile(pagePath, pageText, error);
+  std::vector<std::string> warnings;
+  const auto page = readPageFile(pagePath, pageText, error, &warnings);
   if (!page || !readTextFile(trackPath, trackText, error)) {
     std::cerr << kProgram << ": " << error << "\n";
     return 1;
   }
+  for (const auto& warning : warnings) std::cout << "Warning: " << warning << "\n";
   const auto track = readTrack(trackText);
   if (!track) {
     std::cerr << kProgram << ": " << trackPath << " is not a valid track: " << track.error()
@@ -165,7 +172,9 @@ int replayFiles(const std::string& pagePath, const std::string& trackPath) {
   return replay(*page, *track);
 }
 
-int usage() {
+// The usage on stderr, after what was wrong with the command line when `fault` names it.
+int usage(const std::string& fault = {}) {
+  if (!fault.empty()) std::cerr << kProgram << ": " << fault << "\n";
   std::cerr << "usage: " << kProgram
             << " [--backend URL] [--api-key KEY] [--playback LOG.jsonl [--start TIME]]"
                " | ZONE_PAGE.json TRACK.csv | --help\n";
@@ -179,6 +188,7 @@ int run(int argc, char** argv) {
                       .trackPath = std::string(ZANTHE_EXAMPLE_DATA_DIR) + "/track.csv",
                       .apiKey = kExampleApiKey};
   bool options = false;
+  bool startGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -186,7 +196,7 @@ int run(int argc, char** argv) {
       return 0;
     }
     if (arg == "--backend" || arg == "--api-key" || arg == "--playback" || arg == "--start") {
-      if (i + 1 == args.size() || args[i + 1].empty()) return usage();
+      if (i + 1 == args.size() || args[i + 1].empty()) return usage(arg + " needs a value");
       const std::string& value = args[++i];
       if (arg == "--backend") {
         if (const auto refused = refusedBackendUrl(value)) {
@@ -203,17 +213,20 @@ int run(int argc, char** argv) {
           return 2;
         }
         road.playbackStart = *start;
+        startGiven = true;
       } else {
         road.apiKey = value;
       }
       options = true;
       continue;
     }
-    if (arg.rfind("-", 0) == 0) return usage();
+    if (arg.rfind("-", 0) == 0) return usage("unknown option " + arg);
     files.push_back(arg);
   }
+  if (startGiven && !road.playbackPath) return usage("--start is only for --playback");
   if (files.empty()) return runSdkRoad(road);
-  if (files.size() != 2 || options) return usage();
+  if (options) return usage("the options are not for a geometry replay of two files");
+  if (files.size() != 2) return usage("a geometry replay takes two files, a zone page and a track");
   return replayFiles(files[0], files[1]);
 }
 

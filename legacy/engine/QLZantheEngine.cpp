@@ -87,7 +87,8 @@ namespace {
 
 constexpr const char* kLogScope = "QLZantheEngine";
 constexpr const char* kStoreFolder = "Store";
-constexpr const char* kSecretsFolder = "Secrets";
+// Where earlier versions kept the API key, beside the secrets folder.
+constexpr const char* kEarlierSecretsFolder = "Secrets";
 constexpr const char* kUserDefaultsFile = "UserDefaults.json";
 // The built-in global configuration endpoint; a host or test names its own.
 constexpr const char* kDefaultGlobalUrl = "https://config.qlzanthe.com/config/";
@@ -140,6 +141,18 @@ std::filesystem::path defaultDataDirectory() {
     return std::filesystem::path(home) / ".local" / "share" / "QLZantheSDK";
   }
   return std::filesystem::temp_directory_path() / "QLZantheSDK";
+}
+
+// The one folder of secrets (the API key, the installation reference) in the data folder. Items
+// are still found where earlier versions kept them: the API key in "Secrets" beside it, the
+// installation reference in the secrets folder of the default data folder.
+std::shared_ptr<SecretStore> secretStoreIn(const std::filesystem::path& dataDirectory) {
+  const auto root = dataDirectory / FileSecretStore::kSecretsFolderName;
+  std::vector<std::filesystem::path> earlier{dataDirectory / kEarlierSecretsFolder};
+  if (const auto shared = FileSecretStore::defaultRoot(); shared && *shared != root) {
+    earlier.push_back(*shared);
+  }
+  return std::make_shared<FileSecretStore>(root, std::move(earlier));
 }
 
 // A store lives for the process, as the shared one does, with the clock it stamps rows by and the
@@ -684,7 +697,13 @@ std::shared_ptr<QLZantheEngine> QLZantheEngine::sharedInstance() {
   auto& slot = instanceSlot();
   std::lock_guard lock(slot.mutex);
   if (!slot.engine) {
-    auto made = create(slot.environment.value_or(defaultEnvironment()));
+    auto environment = slot.environment.value_or(defaultEnvironment());
+    if (environment.dataDirectory.empty()) environment.dataDirectory = defaultDataDirectory();
+    if (!environment.secretStore) environment.secretStore = secretStoreIn(environment.dataDirectory);
+    // The installation reference is read through the process-wide store: the process's engine
+    // keeps it with its other secrets.
+    SecretStore::setShared(environment.secretStore);
+    auto made = create(std::move(environment));
     if (!made) throw std::runtime_error("QLZantheEngine: " + made.error().localizedDescription);
     slot.engine = std::move(*made);
   }
@@ -698,7 +717,12 @@ QLZantheEngine& QLZantheEngine::instance() {
 bool QLZantheEngine::installEnvironment(Environment environment) {
   auto& slot = instanceSlot();
   std::lock_guard lock(slot.mutex);
-  if (slot.engine) return false;
+  if (slot.engine) {
+    ScopedLogger(kLogScope)
+        .warn("The engine's environment was not set: the engine was made by the first instance() "
+              "and keeps the environment it was made with");
+    return false;
+  }
   slot.environment = std::move(environment);
   return true;
 }
@@ -717,7 +741,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
     env.userDefaults = std::make_shared<FileUserDefaults>(env.dataDirectory / kUserDefaultsFile);
   }
   if (!env.secretStore) {
-    env.secretStore = std::make_shared<FileSecretStore>(env.dataDirectory / kSecretsFolder);
+    env.secretStore = secretStoreIn(env.dataDirectory);
   }
   if (env.globalConfigurationUrl.empty()) env.globalConfigurationUrl = kDefaultGlobalUrl;
   if (env.hostInfo.is_null() || (env.hostInfo.is_object() && env.hostInfo.empty())) {

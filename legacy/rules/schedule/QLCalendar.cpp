@@ -3,9 +3,16 @@
 #include <date/tz.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace zanthe {
 
@@ -24,6 +31,81 @@ bool isCalendarDate(Date date) {
 
 SysSeconds toSys(Date date) {
   return SysSeconds(std::chrono::seconds(static_cast<std::int64_t>(std::floor(date.unixTime()))));
+}
+
+// A zone reads its file on first use, through the library's own static strings, which are
+// destroyed at exit as well: read now, while the process runs.
+const date::time_zone* loaded(const date::time_zone* zone) {
+  if (zone != nullptr) (void)zone->get_info(std::chrono::system_clock::now());
+  return zone;
+}
+
+// The library's time-zone database is destroyed with the process's static objects, while queue
+// threads may still read its zones after main returns. So zones are looked up through a cache made
+// once and never destroyed, and a handler that runs before the database's destructor takes the
+// database out of the library's list: the database is never destroyed either, and no lookup
+// reaches the library after that (the cache answers, or the zone is unknown).
+struct ZoneCache {
+  std::mutex mutex;  // guards the members below
+  std::map<std::string, const date::time_zone*, std::less<>> byName;
+  const date::time_zone* current = nullptr;
+  bool detached = false;
+  // The database once taken out of the list; held here for as long as the process lasts.
+  date::tzdb* database = nullptr;
+};
+
+ZoneCache& zoneCache() {
+  static ZoneCache* const cache = [] {
+    auto* made = new ZoneCache;
+    try {
+      // Made first, so its destructor was registered before the handler below, which runs first.
+      (void)date::get_tzdb();
+      made->byName.emplace("UTC", loaded(date::locate_zone("UTC")));
+      made->current = loaded(date::current_zone());
+    } catch (const std::exception&) {
+    }
+    std::atexit([] {
+      auto& kept = zoneCache();
+      std::lock_guard lock(kept.mutex);
+      kept.detached = true;
+      // The list is standard-layout with its head pointer as its one member: emptied, its
+      // destructor leaves the database alone.
+      static_assert(sizeof(date::tzdb_list) == sizeof(std::atomic<date::tzdb*>));
+      kept.database =
+          reinterpret_cast<std::atomic<date::tzdb*>*>(&date::get_tzdb_list())->exchange(nullptr);
+    });
+    return made;
+  }();
+  return *cache;
+}
+
+// Nullptr for a name the database does not know.
+const date::time_zone* zoneNamed(std::string_view name) {
+  auto& cache = zoneCache();
+  std::lock_guard lock(cache.mutex);
+  if (const auto found = cache.byName.find(name); found != cache.byName.end()) return found->second;
+  if (cache.detached) return nullptr;
+  const date::time_zone* zone = nullptr;
+  try {
+    zone = loaded(date::locate_zone(name));
+  } catch (const std::exception&) {
+  }
+  cache.byName.emplace(std::string(name), zone);
+  return zone;
+}
+
+// The zone the machine is set to, followed while the process runs; the last one once detached.
+const date::time_zone* currentZone() {
+  auto& cache = zoneCache();
+  std::lock_guard lock(cache.mutex);
+  if (!cache.detached) {
+    try {
+      const auto* zone = date::current_zone();
+      if (zone != cache.current) cache.current = loaded(zone);
+    } catch (const std::exception&) {
+    }
+  }
+  return cache.current;
 }
 
 Date fromSys(SysSeconds t) {
@@ -46,23 +128,19 @@ Date fromLocal(const date::time_zone* zone, date::local_seconds local) {
 }  // namespace
 
 QLCalendar QLCalendar::current() {
-  try {
-    return QLCalendar(date::current_zone());
-  } catch (const std::exception&) {
-    return utc();
-  }
+  if (const auto* zone = currentZone()) return QLCalendar(zone);
+  return utc();
 }
 
 QLCalendar QLCalendar::utc() {
-  return QLCalendar(date::locate_zone("UTC"));
+  const auto* zone = zoneNamed("UTC");
+  if (zone == nullptr) throw std::runtime_error("QLCalendar: the time-zone database has no UTC");
+  return QLCalendar(zone);
 }
 
 std::optional<QLCalendar> QLCalendar::withTimeZone(std::string_view name) {
-  try {
-    return QLCalendar(date::locate_zone(name));
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  if (const auto* zone = zoneNamed(name)) return QLCalendar(zone);
+  return std::nullopt;
 }
 
 std::string QLCalendar::timeZoneName() const {

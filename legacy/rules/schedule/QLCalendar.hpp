@@ -51,7 +51,7 @@ class QLCalendar {
 
  private:
   explicit QLCalendar(const date::time_zone* zone) : zone_(zone) {}
-  const date::time_zone* zone_;  // never null; owned by the database, which lives forever
+  const date::time_zone* zone_;  // never null; the database is never destroyed (QLCalendar.cpp)
 };
 
 }  // namespace zanthe
