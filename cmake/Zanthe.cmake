@@ -3,7 +3,8 @@
 add_library(zanthe_options INTERFACE)
 target_include_directories(zanthe_options INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
 # A host's own warning flags must not fire on our headers: installed, they are system headers.
-target_include_directories(zanthe_options SYSTEM INTERFACE $<INSTALL_INTERFACE:include/QLZantheSDK>)
+target_include_directories(zanthe_options SYSTEM INTERFACE
+  $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/include/QLZantheSDK>)
 target_compile_options(zanthe_options INTERFACE
   $<BUILD_INTERFACE:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>
   $<$<BOOL:${ZANTHE_WERROR}>:$<BUILD_INTERFACE:-Werror>>)

@@ -31,7 +31,8 @@ struct Host final : QLPLocationDelegate, QLPSessionDelegate {
 
 int main(int argc, char** argv) {
   std::string backend, apiKey;
-  Location fix{.horizontalAccuracy = 10};
+  Location fix;
+  fix.horizontalAccuracy = 10;
   bool returnFromMain = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
