@@ -11,8 +11,7 @@ endforeach()
 install(TARGETS zanthe_options ${ZANTHE_LIBRARY_TARGETS} QLZantheSDK
   EXPORT QLZantheSDKTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/QLZantheSDK)
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT QLZantheSDKTargets
   NAMESPACE QLZantheSDK::
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/QLZantheSDK)
@@ -57,3 +56,14 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/QLZantheSDK.pc DESTINATION ${CMAKE_INS
 # The hosts' one include, also at the top of the include directory: #include <QLZantheSDK.hpp>.
 install(FILES ${PROJECT_SOURCE_DIR}/legacy/engine/QLZantheSDK.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/QLZantheSDK)
+
+# The backend that hosts built against the installed package authenticate against (the example
+# host's in-process backend as a program of its own).
+if(TARGET zanthe_sdk_backend)
+  install(TARGETS zanthe_sdk_backend RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/data/zones.json
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/QLZantheSDK)
+  file(RELATIVE_PATH bin_to_data "/prefix/${CMAKE_INSTALL_BINDIR}"
+    "/prefix/${CMAKE_INSTALL_DATADIR}/QLZantheSDK")
+  target_compile_definitions(zanthe_sdk_backend PRIVATE ZANTHE_BIN_TO_DATA_DIR="${bin_to_data}")
+endif()

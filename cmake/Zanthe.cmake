@@ -1,9 +1,10 @@
 # Shared build settings and the helpers every layer folder uses.
 
 add_library(zanthe_options INTERFACE)
-target_include_directories(zanthe_options INTERFACE
-  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-  $<INSTALL_INTERFACE:include/QLZantheSDK>)
+target_include_directories(zanthe_options INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+# A host's own warning flags must not fire on our headers: installed, they are system headers.
+target_include_directories(zanthe_options SYSTEM INTERFACE
+  $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/include/QLZantheSDK>)
 target_compile_options(zanthe_options INTERFACE
   $<BUILD_INTERFACE:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>
   $<$<BOOL:${ZANTHE_WERROR}>:$<BUILD_INTERFACE:-Werror>>)
@@ -60,7 +61,11 @@ function(zanthe_test_executable exe label name)
   # zanthe_testing first: its fakes take their layers' symbols from the libraries after it.
   target_link_libraries(${exe} PRIVATE zanthe_testing zanthe_${name} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE ZANTHE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Without the parameter values (which gtest prints as raw bytes, pointers included), a test's
+  # name is the same in every build and can be given back to ctest -R.
   gtest_discover_tests(${exe}
+    NO_PRETTY_TYPES
+    NO_PRETTY_VALUES
     PROPERTIES LABELS "${label};${name}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)

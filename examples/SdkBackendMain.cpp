@@ -11,11 +11,15 @@
 //
 //   zanthe_sdk_backend [--api-key KEY] [ZONE_PAGE.json]
 //
+// Without a page it serves the bundled zones: installed, those beside its installation
+// (share/QLZantheSDK/zones.json), else those of the source tree it was built from.
+//
 // Exits 0 after a run, 1 when the page does not read or the server cannot listen, 2 on bad usage.
 #include <pthread.h>
 #include <signal.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -27,7 +31,9 @@
 #include "examples/BundledRuleSet.hpp"
 #include "examples/TextFile.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
+#include "platform/CachesDirectory.hpp"
 #include "testing/SdkBackend.hpp"
+#include "testing/TemporaryDirectory.hpp"
 #include "zones/Page.hpp"
 
 #ifndef ZANTHE_EXAMPLE_DATA_DIR
@@ -57,6 +63,20 @@ std::optional<GeoPoint> alwaysOpenFencePoint(const Page& page, const BundledRule
   return std::nullopt;
 }
 
+// The installed copy of the bundled zones when this program runs from an installation, else the
+// source tree's.
+std::string defaultPagePath() {
+#ifdef ZANTHE_BIN_TO_DATA_DIR
+  std::error_code ec;
+  const auto self = std::filesystem::canonical("/proc/self/exe", ec);
+  if (!ec) {
+    const auto installed = self.parent_path() / ZANTHE_BIN_TO_DATA_DIR / "zones.json";
+    if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
+  }
+#endif
+  return std::string(ZANTHE_EXAMPLE_DATA_DIR) + "/zones.json";
+}
+
 int run(const std::string& pagePath, const std::string& apiKey) {
   std::string pageText;
   std::string error;
@@ -65,6 +85,9 @@ int run(const std::string& pagePath, const std::string& apiKey) {
     std::cerr << kProgram << ": " << error << "\n";
     return 1;
   }
+  // The zone states the rule set is judged by stay in a folder of this run, not the user's caches.
+  const TemporaryDirectory caches;
+  CachesDirectory::setOverride(caches.path());
   const auto served = BundledRuleSet::fromPageAsServed(*page);
   if (!served) {
     std::cerr << kProgram << ": " << served.error() << "\n";
@@ -121,7 +144,7 @@ int run(const std::string& pagePath, const std::string& apiKey) {
 
 int main(int argc, char** argv) {
   std::string apiKey = zanthe::kDefaultApiKey;
-  std::string pagePath = std::string(ZANTHE_EXAMPLE_DATA_DIR) + "/zones.json";
+  std::string pagePath = zanthe::defaultPagePath();
   bool pageGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -8,8 +8,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/context/EndpointUrl.hpp"
@@ -19,9 +21,11 @@
 #include "examples/TrackReader.hpp"
 #include "legacy/engine/QLAndroidLogFileLocationSensor.hpp"
 #include "legacy/engine/QLZantheSDK.hpp"
+#include "legacy/infrastructure/logging/QLAppendLogToFile.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
+#include "platform/CachesDirectory.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualTimerService.hpp"
 #include "testing/SdkBackend.hpp"
@@ -47,18 +51,31 @@ the event API and telemetry. The location manager is created over a location sim
 authenticates, and the bundled track is replayed under a manual clock, so half an hour of track
 takes moments. The output:
 
+  Warning: ...                       what reading the zone page left out or cannot use (a
+                                     geofeature of impossible geometry, a condition text that
+                                     does not read)
   Backend: ...                       where the global configuration record lies
+  Rule set: ...                      the rules served, the fences and zones they come from (as
+                                     the Zones line counts them), the page's own counts, and the
+                                     fixes to replay
+  {"CFBundle...":...}                the SDK's own print of its bundle information, when it starts
+  Saving installRef was succssful    the SDK's own print when it first stores the installation
+                                     reference (README.md lists what the SDK prints)
   Authentication: A -> B             each change of the authentication state
   Session: ...                       what the session delegate hears (success, denial, failure)
-  Zones: N zones ...                 the zones of each rule set the SDK received
-  HH:MM:SS  check-in  FENCE ...      a check-in the delegate heard: fence (and its name), zone,
-                                     time of the fix, whether a check-out will follow
+  Zones: N zones ...                 the zones of each rule set the SDK received, and their
+                                     fences and beacons, counted as the Rule set line counts them
+  HH:MM:SS  check-in  FENCE ...      a check-in the delegate heard: fence (the page's fence id
+                                     and the rule set's name; with --backend the rule set's name
+                                     and its id), zone, time of the fix, whether a check-out will
+                                     follow
   HH:MM:SS  check-out FENCE ...      a check-out: fence, zone, time and dwell in whole minutes
   HH:MM:SS  notification shown ...   what a zone's message action showed the user (an alert
                                      "TITLE": MESSAGE, as the application is on screen)
   HH:MM:SS  URL opened ...           a URL a zone's URL action opened
             backend received ...     a trigger-event notification as it reached the event API
-  Progress: P% ...                   every tenth of a long track (1000 fixes or more)
+  Progress: P% ...                   every tenth of a long replay: 1000 fixes or more, or fixes
+                                     spanning two hours or more
   Summary                            the counts (check-ins, check-outs, notifications shown, URLs
                                      opened), each fence checked into, whether the backend
                                      received each notification exactly once, and how many
@@ -137,7 +154,7 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
   void didCheckIntoFence(const QLRuleFence& fence, const QLZoneInfo& zone, const Location& location,
                          bool willCheckOut, const CustomData& customData) override {
     const std::string id = fenceText(fence);
-    std::cout << clockTime(location.timestamp) << "  check-in   " << id << " (" << fence.name()
+    std::cout << clockTime(location.timestamp) << "  check-in   " << id << " (" << fenceNote(fence)
               << "), zone " << zone.name << (willCheckOut ? ", will check out" : "")
               << customDataText(customData) << "\n";
     std::lock_guard lock(mutex_);
@@ -154,7 +171,7 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
   void didCheckOutFromFence(const QLRuleFence& fence, const QLZoneInfo& zone, Date date,
                             std::int64_t durationMinutes, const CustomData&) override {
     const std::string id = fenceText(fence);
-    std::cout << clockTime(date) << "  check-out  " << id << " (" << fence.name() << "), zone "
+    std::cout << clockTime(date) << "  check-out  " << id << " (" << fenceNote(fence) << "), zone "
               << zone.name << ", dwell " << durationMinutes << " min\n";
     std::lock_guard lock(mutex_);
     checkOuts_.push_back({id, zone.name, date});
@@ -220,9 +237,16 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
   }
 
  private:
+  // The page's fence id for the bundled rule set; another backend's fences by the name its rule
+  // set gives them, else by their id.
   std::string fenceText(const QLRuleFence& fence) const {
     const std::string id = fence.ID().value_or("?");
-    return bundled_ != nullptr ? bundled_->geoFeatureIdOf(id) : id;
+    if (bundled_ != nullptr) return bundled_->geoFeatureIdOf(id);
+    return fence.name().empty() ? id : fence.name();
+  }
+  // What goes in brackets after fenceText: the name beside the page's id, the id beside a name.
+  std::string fenceNote(const QLRuleFence& fence) const {
+    return bundled_ != nullptr || fence.name().empty() ? fence.name() : fence.ID().value_or("?");
   }
   static std::string customDataText(const CustomData& data) {
     std::string text;
@@ -309,24 +333,39 @@ void settle(MainQueue& main, double timeoutSeconds) {
   }
 }
 
-// Prints the backend's notifications not printed yet; the number printed so far.
-std::size_t printReceived(const SdkBackend& rig, const BundledRuleSet& bundled,
-                          std::size_t printed) {
-  const auto received = rig.triggerEventNotifications();
-  for (std::size_t i = printed; i < received.size(); ++i) {
-    const auto& n = received[i];
-    std::string fences;
-    std::set<std::string> seen;
-    for (const auto& id : n.fenceIds) {
-      if (!seen.insert(id).second) continue;  // an exit carries its entry's event too
-      fences += (fences.empty() ? "" : ", ") + bundled.geoFeatureIdOf(id);
+// Prints each notification the backend received, at its first arrival. Each event API request is
+// read once: a long replay costs the same at every step.
+class ReceivedPrinter {
+ public:
+  ReceivedPrinter(const SdkBackend& rig, const BundledRuleSet& bundled)
+      : rig_(rig), bundled_(bundled) {}
+
+  // Prints what arrived since the last call; the number printed so far.
+  std::size_t print() {
+    for (const auto& request : rig_.eventRequests(requestsRead_)) {
+      ++requestsRead_;
+      const auto n = SdkBackend::notificationIn(request);
+      if (!n || !seen_.insert({n->triggerChainId, n->notificationType}).second) continue;
+      std::string fences;
+      std::set<std::string> fenceIds;
+      for (const auto& id : n->fenceIds) {
+        if (!fenceIds.insert(id).second) continue;  // an exit carries its entry's event too
+        fences += (fences.empty() ? "" : ", ") + bundled_.geoFeatureIdOf(id);
+      }
+      std::cout << "          backend received " << n->notificationType << " of "
+                << (n->zoneName.empty() ? n->zoneId : n->zoneName)
+                << (fences.empty() ? "" : ", fence " + fences) << "\n";
     }
-    std::cout << "          backend received " << n.notificationType << " of "
-              << (n.zoneName.empty() ? n.zoneId : n.zoneName)
-              << (fences.empty() ? "" : ", fence " + fences) << "\n";
+    return seen_.size();
   }
-  return received.size();
-}
+
+ private:
+  const SdkBackend& rig_;
+  const BundledRuleSet& bundled_;
+  std::size_t requestsRead_ = 0;
+  // Chain id and type of each notification printed.
+  std::set<std::pair<std::string, std::string>> seen_;
+};
 
 }  // namespace
 
@@ -337,14 +376,22 @@ std::optional<std::string> refusedBackendUrl(const std::string& url) {
 }
 
 int runSdkRoad(const SdkRoadOptions& options) {
+  // The SDK keeps its store, rules, secrets, zone states and logs in a private folder of this run
+  // only, never the user's own folders.
+  TemporaryDirectory data;
+  CachesDirectory::setOverride(data.path() / "caches");
+  QLDocumentsDirectory::setOverride(data.path() / "Documents");
+
   std::string pageText;
   std::string trackText;
   std::string error;
-  const auto page = readPageFile(options.pagePath, pageText, error);
+  std::vector<std::string> warnings;
+  const auto page = readPageFile(options.pagePath, pageText, error, &warnings);
   if (!page || !readTextFile(options.trackPath, trackText, error)) {
     std::cerr << kProgram << ": " << error << "\n";
     return 1;
   }
+  for (const auto& warning : warnings) std::cout << "Warning: " << warning << "\n";
   // The fixes and when each plays.
   std::vector<Location> fixes;
   std::vector<QLAndroidLocationSensorLogEntry> logEntries;
@@ -415,19 +462,38 @@ int runSdkRoad(const SdkRoadOptions& options) {
     globalUrl = rig->globalUrl();
     std::cout << "Backend: in-process, global configuration at " << globalUrl << "\n";
   }
+  // Counted as the zones line counts the rule set: the zones its fences come from. The rest of
+  // the page (fences the zone manager does not enable, beacons) is counted apart.
+  std::set<std::string> ruleSetFenceIds;
+  for (const auto& [ruleSetId, geoFeatureId] : bundled.geoFeatureIds) {
+    ruleSetFenceIds.insert(geoFeatureId);
+  }
+  std::size_t ruleSetZones = 0;
+  std::size_t pageFences = 0;
+  std::size_t pageBeacons = 0;
+  for (const auto& zone : page->zones) {
+    bool inRuleSet = false;
+    for (const auto& feature : zone.geofeatures) {
+      if (feature.fence() != nullptr) ++pageFences;
+      if (feature.beacon() != nullptr) ++pageBeacons;
+      inRuleSet = inRuleSet || ruleSetFenceIds.contains(feature.geoFeatureId());
+    }
+    if (inRuleSet) ++ruleSetZones;
+  }
   std::cout << "Rule set: " << bundled.ruleSet->ruleCount() << " rules over "
-            << bundled.geoFeatureIds.size() << " fences of " << page->zones.size() << " zones; "
-            << (options.playbackPath ? "location log" : "track") << " of " << fixes.size()
+            << bundled.geoFeatureIds.size() << " fences of " << ruleSetZones
+            << " zones (the page: " << page->zones.size() << " zones, " << pageFences
+            << " fences, " << pageBeacons << " beacons; fences it does not enable and beacons are "
+            << "left out); " << (options.playbackPath ? "location log" : "track") << " of "
+            << fixes.size()
             << " fixes from " << fixes.front().timestamp.utcText() << " to " << end.utcText()
             << "\n";
 
   // Time is the track's: the clock starts at its first fix and moves only as it is replayed.
-  // The SDK keeps its store, rules, secrets and logs in a private folder of this run only.
   auto clock = std::make_shared<ManualClock>(start);
   auto timers = std::make_shared<ManualTimerService>(*clock);
   auto main = MainQueue::shared();
   auto simulator = LocationSimulator::create(*timers, main);
-  TemporaryDirectory data;
   QLZantheEngineEnvironment platform;
   platform.dataDirectory = data.path() / "QLZantheSDK";
   platform.mainQueue = main;
@@ -505,6 +571,8 @@ int runSdkRoad(const SdkRoadOptions& options) {
   }
   const double span = end.timeIntervalSince(start);
   const bool showProgress = fixes.size() >= kProgressFixes || span >= kProgressSeconds;
+  std::optional<ReceivedPrinter> receivedPrinter;
+  if (rig) receivedPrinter.emplace(*rig, bundled);
   std::size_t printed = 0;
   std::size_t played = 0;
   int tenthsShown = 0;
@@ -512,7 +580,7 @@ int runSdkRoad(const SdkRoadOptions& options) {
   timers->fireDue();
   for (;;) {
     settle(*main, options.waitSeconds);
-    if (rig) printed = printReceived(*rig, bundled, printed);
+    if (receivedPrinter) printed = receivedPrinter->print();
     while (played < fixes.size() && !(clock->now() < fixes[played].timestamp)) ++played;
     const double done = end.timeIntervalSince(clock->now());
     if (showProgress && span > 0) {
@@ -550,14 +618,14 @@ int runSdkRoad(const SdkRoadOptions& options) {
     }
   }
   // The notifications of the last check-ins may still be on their way.
-  if (rig) {
+  if (receivedPrinter) {
     main->runUntil(
         [&] {
-          printed = printReceived(*rig, bundled, printed);
+          printed = receivedPrinter->print();
           return printed >= heard();
         },
         options.waitSeconds);
-    printed = printReceived(*rig, bundled, printed);
+    printed = receivedPrinter->print();
   } else {
     main->runFor(1.0);
   }

@@ -2,11 +2,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 #include <utility>
 
+#include "core/logging/LogCentral.hpp"
+#include "core/logging/LogListener.hpp"
 #include "platform/Json.hpp"
+#include "zones/Zone.hpp"
 
 namespace zanthe {
 
@@ -32,9 +37,40 @@ bool readTextFile(const std::string& path, std::string& text, std::string& error
   return true;
 }
 
-std::optional<Page> readPageFile(const std::string& path, std::string& text, std::string& error) {
+namespace {
+
+// The zone model's warnings while a page is read.
+class ZoneWarnings final : public LogListener {
+ public:
+  void loggerDidAppend(const LogEvent& log) override {
+    if (log.scope != Zone::kLogScope || log.level < LogLevel::warn) return;
+    std::lock_guard lock(mutex_);
+    lines_.push_back(log.formattedMessage());
+  }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;  // guards lines_
+  std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+std::optional<Page> readPageFile(const std::string& path, std::string& text, std::string& error,
+                                 std::vector<std::string>* warnings) {
   if (!readTextFile(path, text, error)) return std::nullopt;
+  auto listener = std::make_shared<ZoneWarnings>();
+  if (warnings) LogCentral::addListener(listener);
   auto page = json::decode<Page>(text);
+  if (warnings) {
+    LogCentral::sharedInstance().flush(5.0);
+    LogCentral::removeListener(listener);
+    const auto lines = listener->lines();
+    warnings->insert(warnings->end(), lines.begin(), lines.end());
+  }
   if (!page) {
     error = path + " is not a valid zone page: " + page.error().description();
     return std::nullopt;

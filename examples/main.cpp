@@ -25,9 +25,11 @@
 #include "examples/TrackReader.hpp"
 #include "geometry/DeviceGeometry.hpp"
 #include "geometry/LocationGeometry.hpp"
+#include "platform/CachesDirectory.hpp"
 #include "platform/Json.hpp"
 #include "zones/Page.hpp"
 #include "zones/ZoneManager.hpp"
+#include "testing/TemporaryDirectory.hpp"
 #include "zones/fences/FenceCollection.hpp"
 
 #ifndef ZANTHE_EXAMPLE_DATA_DIR
@@ -65,6 +67,9 @@ std::string metres(double value) {
 }
 
 int replay(const Page& page, const std::vector<Location>& track) {
+  // The zone states stay in a folder of this run, not the user's caches.
+  const TemporaryDirectory caches;
+  CachesDirectory::setOverride(caches.path());
   auto manager = ZoneManager::create();
   if (!manager) {
     std::cerr << kProgram
@@ -154,11 +159,13 @@ int replayFiles(const std::string& pagePath, const std::string& trackPath) {
   std::string pageText;
   std::string trackText;
   std::string error;
-  const auto page = readPageFile(pagePath, pageText, error);
+  std::vector<std::string> warnings;
+  const auto page = readPageFile(pagePath, pageText, error, &warnings);
   if (!page || !readTextFile(trackPath, trackText, error)) {
     std::cerr << kProgram << ": " << error << "\n";
     return 1;
   }
+  for (const auto& warning : warnings) std::cout << "Warning: " << warning << "\n";
   const auto track = readTrack(trackText);
   if (!track) {
     std::cerr << kProgram << ": " << trackPath << " is not a valid track: " << track.error()
@@ -168,7 +175,9 @@ int replayFiles(const std::string& pagePath, const std::string& trackPath) {
   return replay(*page, *track);
 }
 
-int usage() {
+// The usage on stderr, after what was wrong with the command line when `fault` names it.
+int usage(const std::string& fault = {}) {
+  if (!fault.empty()) std::cerr << kProgram << ": " << fault << "\n";
   std::cerr << "usage: " << kProgram
             << " [--backend URL] [--api-key KEY] [--playback LOG.jsonl [--start TIME]]"
                " [--checkout-distance METRES] | ZONE_PAGE.json TRACK.csv | --help\n";
@@ -191,6 +200,7 @@ int run(int argc, char** argv) {
                       .trackPath = std::string(ZANTHE_EXAMPLE_DATA_DIR) + "/track.csv",
                       .apiKey = kExampleApiKey};
   bool options = false;
+  bool startGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -199,7 +209,7 @@ int run(int argc, char** argv) {
     }
     if (arg == "--backend" || arg == "--api-key" || arg == "--playback" || arg == "--start" ||
         arg == "--checkout-distance") {
-      if (i + 1 == args.size() || args[i + 1].empty()) return usage();
+      if (i + 1 == args.size() || args[i + 1].empty()) return usage(arg + " needs a value");
       const std::string& value = args[++i];
       if (arg == "--backend") {
         if (const auto refused = refusedBackendUrl(value)) {
@@ -216,6 +226,7 @@ int run(int argc, char** argv) {
           return 2;
         }
         road.playbackStart = *start;
+        startGiven = true;
       } else if (arg == "--checkout-distance") {
         const auto metres = positiveMetres(value);
         if (!metres) {
@@ -230,13 +241,17 @@ int run(int argc, char** argv) {
       options = true;
       continue;
     }
-    if (arg.rfind("-", 0) == 0) return usage();
+    if (arg.rfind("-", 0) == 0) return usage("unknown option " + arg);
     files.push_back(arg);
   }
   // Only the in-process backend serves the device configuration that carries it.
-  if (road.checkoutDistance && road.backendUrl) return usage();
+  if (road.checkoutDistance && road.backendUrl) {
+    return usage("--checkout-distance is only for the in-process backend");
+  }
+  if (startGiven && !road.playbackPath) return usage("--start is only for --playback");
   if (files.empty()) return runSdkRoad(road);
-  if (files.size() != 2 || options) return usage();
+  if (options) return usage("the options are not for a geometry replay of two files");
+  if (files.size() != 2) return usage("a geometry replay takes two files, a zone page and a track");
   return replayFiles(files[0], files[1]);
 }
 

@@ -92,13 +92,14 @@ std::expected<std::filesystem::path, Error> FileSecretStore::defaultRoot() {
   return *base / kFolderName / kSecretsFolderName;
 }
 
-FileSecretStore::FileSecretStore(std::filesystem::path root) : root_(std::move(root)) {}
+FileSecretStore::FileSecretStore(std::filesystem::path root,
+                                 std::vector<std::filesystem::path> earlierRoots)
+    : root_(std::move(root)), earlierRoots_(std::move(earlierRoots)) {}
 
-SecretReadResult FileSecretStore::copy(std::string_view account) const {
-  const auto name = fileNameForAccount(account);
-  if (!name) return {SecretStatus::param, {}};
-  std::lock_guard lock(mutex_);
-  const int fd = ::open((root_ / *name).c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+SecretReadResult readItem(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return {errno == ENOENT || errno == ENOTDIR ? SecretStatus::itemNotFound : SecretStatus::io,
             {}};
@@ -108,6 +109,27 @@ SecretReadResult FileSecretStore::copy(std::string_view account) const {
   ::close(fd);
   if (failure != 0) return {SecretStatus::io, {}};
   return {SecretStatus::success, std::move(data)};
+}
+
+}  // namespace
+
+void FileSecretStore::adoptEarlier(const std::string& name) const {
+  if (earlierRoots_.empty() || ::access((root_ / name).c_str(), F_OK) == 0) return;
+  for (const auto& earlier : earlierRoots_) {
+    auto found = readItem(earlier / name);
+    if (found.status != SecretStatus::success) continue;
+    // Copied, not moved: a program that still looks in the earlier folder finds it there too.
+    writeLocked(name, *found.data, WriteMode::createOnly);
+    return;
+  }
+}
+
+SecretReadResult FileSecretStore::copy(std::string_view account) const {
+  const auto name = fileNameForAccount(account);
+  if (!name) return {SecretStatus::param, {}};
+  std::lock_guard lock(mutex_);
+  adoptEarlier(*name);
+  return readItem(root_ / *name);
 }
 
 std::int32_t FileSecretStore::add(std::string_view account, std::string_view data) {
@@ -123,7 +145,13 @@ std::int32_t FileSecretStore::write(std::string_view account, std::string_view d
   const auto name = fileNameForAccount(account);
   if (!name) return SecretStatus::param;
   std::lock_guard lock(mutex_);
-  const std::filesystem::path target = root_ / *name;
+  adoptEarlier(*name);
+  return writeLocked(*name, data, mode);
+}
+
+std::int32_t FileSecretStore::writeLocked(const std::string& name, std::string_view data,
+                                          WriteMode mode) const {
+  const std::filesystem::path target = root_ / name;
   if (mode == WriteMode::replaceExisting && ::access(target.c_str(), F_OK) != 0) {
     return errno == ENOENT ? SecretStatus::itemNotFound : SecretStatus::io;
   }
@@ -158,6 +186,11 @@ std::int32_t FileSecretStore::remove(std::string_view account) {
   const auto name = fileNameForAccount(account);
   if (!name) return SecretStatus::param;
   std::lock_guard lock(mutex_);
+  adoptEarlier(*name);
+  // The earlier copies go too, or the item would come back from them.
+  for (const auto& earlier : earlierRoots_) {
+    if (::unlink((earlier / *name).c_str()) == 0) syncDirectory(earlier);
+  }
   if (::unlink((root_ / *name).c_str()) != 0) {
     return errno == ENOENT || errno == ENOTDIR ? SecretStatus::itemNotFound : SecretStatus::io;
   }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Error.hpp"
 
@@ -71,8 +72,12 @@ class FileSecretStore final : public SecretStore {
   // $XDG_DATA_HOME (when absolute), else $HOME/.local/share, followed by the two folders above.
   static std::expected<std::filesystem::path, Error> defaultRoot();
 
-  // `root` is created (mode 0700) on the first write, not here.
-  explicit FileSecretStore(std::filesystem::path root);
+  // `root` is created (mode 0700) on the first write, not here. An item found in none of root's
+  // files but in one of `earlierRoots` (folders where items were kept before, in order) is copied
+  // into root on its first use and found there from then on; removing an item removes it from
+  // the earlier folders too.
+  explicit FileSecretStore(std::filesystem::path root,
+                           std::vector<std::filesystem::path> earlierRoots = {});
 
   const std::filesystem::path& root() const { return root_; }
 
@@ -84,8 +89,12 @@ class FileSecretStore final : public SecretStore {
  private:
   enum class WriteMode { createOnly, replaceExisting };
   std::int32_t write(std::string_view account, std::string_view data, WriteMode mode);
+  // Both under mutex_.
+  void adoptEarlier(const std::string& name) const;
+  std::int32_t writeLocked(const std::string& name, std::string_view data, WriteMode mode) const;
 
   std::filesystem::path root_;
+  std::vector<std::filesystem::path> earlierRoots_;
   mutable std::mutex mutex_;
 };
 

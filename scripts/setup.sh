@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures and builds one build tree.
 #   scripts/setup.sh [build-dir] [extra cmake arguments...]
+# ZANTHE_JOBS sets the number of parallel build jobs (default: CMAKE_BUILD_PARALLEL_LEVEL, else
+# every core).
 # Idempotent: a second run installs nothing and only rebuilds what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +26,6 @@ fi
 
 build_dir="${1:-build}"
 shift || true
-jobs="$(nproc)"
+jobs="${ZANTHE_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANTHE_WERROR=ON "$@" >/dev/null
 cmake --build "$build_dir" -j "$jobs"

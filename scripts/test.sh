@@ -2,9 +2,12 @@
 # Checks the layer order, then builds and runs every test: the plain optimised build (and a host
 # built against its install), then AddressSanitizer + UndefinedBehaviorSanitizer, then the tests
 # labelled "concurrency" under ThreadSanitizer. Exits non-zero on any failure.
+# ZANTHE_JOBS sets the number of parallel build jobs and tests (default: CMAKE_BUILD_PARALLEL_LEVEL,
+# else every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="$(nproc)"
+jobs="${ZANTHE_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"
+export ZANTHE_JOBS="$jobs"
 
 run_ctest() {
   ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" --timeout 300 "${@:2}"

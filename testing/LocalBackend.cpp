@@ -160,6 +160,7 @@ BackendReply LocalBackend::replyFor(const BackendRequest& request) {
   Handler handler;
   {
     std::lock_guard lock(mutex_);
+    receivedByPath_[request.path].push_back(received_.size());
     received_.push_back(request);
     if (auto found = scripted_.find(request.path);
         found != scripted_.end() && !found->second.empty()) {
@@ -178,10 +179,17 @@ BackendReply LocalBackend::replyFor(const BackendRequest& request) {
 }
 
 std::vector<BackendRequest> LocalBackend::received(const std::string& path) const {
+  return received(path, 0);
+}
+
+std::vector<BackendRequest> LocalBackend::received(const std::string& path,
+                                                   std::size_t from) const {
   std::lock_guard lock(mutex_);
   std::vector<BackendRequest> matching;
-  for (const auto& request : received_) {
-    if (request.path == path) matching.push_back(request);
+  const auto found = receivedByPath_.find(path);
+  if (found == receivedByPath_.end()) return matching;
+  for (std::size_t i = from; i < found->second.size(); ++i) {
+    matching.push_back(received_[found->second[i]]);
   }
   return matching;
 }

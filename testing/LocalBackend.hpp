@@ -92,6 +92,9 @@ class LocalBackend {
   void setHandler(const std::string& path, Handler handler);
 
   std::vector<BackendRequest> received(const std::string& path) const;
+  // The requests of `path` after its first `from`: what arrived since a caller last looked, read
+  // without copying the earlier ones.
+  std::vector<BackendRequest> received(const std::string& path, std::size_t from) const;
   std::vector<BackendRequest> received() const;
   // Distinct client ports seen so far: the connections accepted, as long as the system does not
   // hand a closed connection's port out again (it does under many short connections).
@@ -112,6 +115,8 @@ class LocalBackend {
   std::map<std::string, BackendReply> defaults_;
   std::map<std::string, Handler> handlers_;
   std::vector<BackendRequest> received_;
+  // Where each path's requests lie in received_, in order.
+  std::map<std::string, std::vector<std::size_t>> receivedByPath_;
   std::size_t connections_ = 0;
 };
 

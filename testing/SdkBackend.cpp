@@ -78,43 +78,49 @@ void SdkBackend::serveRuleSetNotation(const std::string& notation) {
   backend_->setDefaultReply(kRuleSetPath, BackendReply{.body = std::move(body)});
 }
 
+std::optional<ReceivedTriggerNotification> SdkBackend::notificationIn(
+    const BackendRequest& request) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object()) return std::nullopt;
+  ReceivedTriggerNotification notification{.triggerChainId = textAt(body, "triggerChainId"),
+                                           .notificationType = textAt(body, "notificationType")};
+  if (notification.triggerChainId.empty()) return std::nullopt;
+  if (const auto zone = body.find("zoneInfo"); zone != body.end()) {
+    notification.zoneId = textAt(*zone, "id");
+    notification.zoneName = textAt(*zone, "name");
+  }
+  if (const auto events = body.find("triggerEvents"); events != body.end() && events->is_array()) {
+    for (const auto& event : *events) {
+      notification.eventTypes.push_back(textAt(event, "eventType"));
+      notification.fenceIds.push_back(textAt(event, "fenceId"));
+      notification.fenceNames.push_back(textAt(event, "fenceName"));
+      notification.eventTimes.push_back(textAt(event, "eventTime"));
+    }
+  }
+  notification.deliveries = 1;
+  return notification;
+}
+
 std::vector<ReceivedTriggerNotification> SdkBackend::triggerEventNotifications() const {
   std::vector<ReceivedTriggerNotification> out;
   for (const auto& request : eventRequests()) {
-    const auto body = nlohmann::json::parse(request.body, nullptr, false);
-    if (!body.is_object()) continue;
-    const std::string chain = textAt(body, "triggerChainId");
-    const std::string type = textAt(body, "notificationType");
-    if (chain.empty()) continue;
+    auto notification = notificationIn(request);
+    if (!notification) continue;
     auto known = std::find_if(out.begin(), out.end(), [&](const auto& seen) {
-      return seen.triggerChainId == chain && seen.notificationType == type;
+      return seen.triggerChainId == notification->triggerChainId &&
+             seen.notificationType == notification->notificationType;
     });
     if (known != out.end()) {
       ++known->deliveries;
       continue;
     }
-    ReceivedTriggerNotification notification{.triggerChainId = chain, .notificationType = type};
-    if (const auto zone = body.find("zoneInfo"); zone != body.end()) {
-      notification.zoneId = textAt(*zone, "id");
-      notification.zoneName = textAt(*zone, "name");
-    }
-    if (const auto events = body.find("triggerEvents");
-        events != body.end() && events->is_array()) {
-      for (const auto& event : *events) {
-        notification.eventTypes.push_back(textAt(event, "eventType"));
-        notification.fenceIds.push_back(textAt(event, "fenceId"));
-        notification.fenceNames.push_back(textAt(event, "fenceName"));
-        notification.eventTimes.push_back(textAt(event, "eventTime"));
-      }
-    }
-    notification.deliveries = 1;
-    out.push_back(std::move(notification));
+    out.push_back(std::move(*notification));
   }
   return out;
 }
 
-std::vector<BackendRequest> SdkBackend::eventRequests() const {
-  return backend_->received(LocalBackend::kEventPath);
+std::vector<BackendRequest> SdkBackend::eventRequests(std::size_t from) const {
+  return backend_->received(LocalBackend::kEventPath, from);
 }
 
 std::vector<BackendRequest> SdkBackend::authenticationRequests() const {

@@ -98,7 +98,11 @@ class SdkBackend {
   // Every notification that arrived at the event API, in order of first arrival. A body that is
   // no notification is left out (see `eventRequests` for the raw record).
   std::vector<ReceivedTriggerNotification> triggerEventNotifications() const;
-  std::vector<BackendRequest> eventRequests() const;
+  // The notification one event API request carries (deliveries 1); none when its body is no
+  // notification.
+  static std::optional<ReceivedTriggerNotification> notificationIn(const BackendRequest& request);
+  // The requests to the event API after the first `from`.
+  std::vector<BackendRequest> eventRequests(std::size_t from = 0) const;
   std::vector<BackendRequest> authenticationRequests() const;
   std::vector<BackendRequest> ruleSetRequests() const;
   std::vector<BackendRequest> pageRequests() const;

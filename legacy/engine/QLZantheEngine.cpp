@@ -16,6 +16,21 @@ std::filesystem::path engine_internal::defaultDataDirectory() {
   return std::filesystem::temp_directory_path() / "QLZantheSDK";
 }
 
+// The one folder of secrets (the API key, the installation reference) in the data folder. Items
+// are still found where earlier versions kept them: the API key in "Secrets" beside it, the
+// installation reference in the secrets folder of the default data folder.
+std::shared_ptr<SecretStore> engine_internal::secretStoreIn(
+    const std::filesystem::path& dataDirectory) {
+  // Where earlier versions kept the API key, beside the secrets folder.
+  constexpr const char* kEarlierSecretsFolder = "Secrets";
+  const auto root = dataDirectory / FileSecretStore::kSecretsFolderName;
+  std::vector<std::filesystem::path> earlier{dataDirectory / kEarlierSecretsFolder};
+  if (const auto shared = FileSecretStore::defaultRoot(); shared && *shared != root) {
+    earlier.push_back(*shared);
+  }
+  return std::make_shared<FileSecretStore>(root, std::move(earlier));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Making the engine
 
@@ -118,7 +133,13 @@ std::shared_ptr<QLZantheEngine> QLZantheEngine::sharedInstance() {
   auto& slot = instanceSlot();
   std::lock_guard lock(slot.mutex);
   if (!slot.engine) {
-    auto made = create(slot.environment.value_or(defaultEnvironment()));
+    auto environment = slot.environment.value_or(defaultEnvironment());
+    if (environment.dataDirectory.empty()) environment.dataDirectory = defaultDataDirectory();
+    if (!environment.secretStore) environment.secretStore = secretStoreIn(environment.dataDirectory);
+    // The installation reference is read through the process-wide store: the process's engine
+    // keeps it with its other secrets.
+    SecretStore::setShared(environment.secretStore);
+    auto made = create(std::move(environment));
     if (!made) throw std::runtime_error("QLZantheEngine: " + made.error().localizedDescription);
     slot.engine = std::move(*made);
   }
@@ -132,7 +153,12 @@ QLZantheEngine& QLZantheEngine::instance() {
 bool QLZantheEngine::installEnvironment(Environment environment) {
   auto& slot = instanceSlot();
   std::lock_guard lock(slot.mutex);
-  if (slot.engine) return false;
+  if (slot.engine) {
+    ScopedLogger(kLogScope)
+        .warn("The engine's environment was not set: the engine was made by the first instance() "
+              "and keeps the environment it was made with");
+    return false;
+  }
   slot.environment = std::move(environment);
   return true;
 }

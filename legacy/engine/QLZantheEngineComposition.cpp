@@ -10,7 +10,6 @@ using namespace engine_internal;
 namespace {
 
 constexpr const char* kStoreFolder = "Store";
-constexpr const char* kSecretsFolder = "Secrets";
 constexpr const char* kUserDefaultsFile = "UserDefaults.json";
 // The built-in global configuration endpoint; a host or test names its own.
 constexpr const char* kDefaultGlobalUrl = "https://config.qlzanthe.com/config/";
@@ -277,7 +276,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
     env.userDefaults = std::make_shared<FileUserDefaults>(env.dataDirectory / kUserDefaultsFile);
   }
   if (!env.secretStore) {
-    env.secretStore = std::make_shared<FileSecretStore>(env.dataDirectory / kSecretsFolder);
+    env.secretStore = secretStoreIn(env.dataDirectory);
   }
   if (env.globalConfigurationUrl.empty()) env.globalConfigurationUrl = kDefaultGlobalUrl;
   if (env.hostInfo.is_null() || (env.hostInfo.is_object() && env.hostInfo.empty())) {

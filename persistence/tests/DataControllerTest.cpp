@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 
 #include "core/context/ZantheSDKContext.hpp"
@@ -342,31 +344,63 @@ bool stageReadOnlyFolder(const std::filesystem::path& folder) {
     return ::chmod(folder.c_str(), 0500) == 0;
   }
   // Root writes through modes; a read-only mount of the folder stops it.
-  return ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-         ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+  if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+    ::umount(folder.c_str());
+    return false;
+  }
+  return true;
 }
 
 void unstageReadOnlyFolder(const std::filesystem::path& folder) {
-  if (::geteuid() == 0) {
-    ::umount(folder.c_str());
-  } else {
+  if (::geteuid() != 0) {
     ::chmod(folder.c_str(), 0700);
+    return;
+  }
+  if (::umount(folder.c_str()) != 0) {
+    const int error = errno;
+    // Detached at once even while a file in it is open, so no mount outlives the test.
+    ::umount2(folder.c_str(), MNT_DETACH);
+    ADD_FAILURE() << "unmounting " << folder << " failed: " << std::strerror(error);
   }
 }
 
 void unstageNothing(const std::filesystem::path&) {}
+
+// Undoes a staging however the test ends, after closing the controller, which may still hold the
+// store open in the staged folder.
+class StagedStore {
+ public:
+  StagedStore(const BadStoreCase& c, std::filesystem::path folder,
+              std::unique_ptr<DataController>& controller)
+      : case_(c), folder_(std::move(folder)), controller_(controller) {}
+  StagedStore(const StagedStore&) = delete;
+  StagedStore& operator=(const StagedStore&) = delete;
+  ~StagedStore() {
+    controller_.reset();
+    case_.unstage(folder_);
+  }
+
+ private:
+  const BadStoreCase& case_;
+  const std::filesystem::path folder_;
+  std::unique_ptr<DataController>& controller_;
+};
+
+std::string fileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
 class BadStoreTest : public StoreTest, public testing::WithParamInterface<BadStoreCase> {};
 
 TEST_P(BadStoreTest, LoadFailsWithItsKindAndLaterOperationsReportIt) {
   const BadStoreCase& c = GetParam();
   const auto folder = folderOf(SqliteURL::applicationSupport, true).value();
-  if (!c.stage(folder)) {
-    c.unstage(folder);
-    GTEST_SKIP() << "this machine cannot stage " << c.name;
-  }
-  std::ifstream before(storeFile(folder), std::ios::binary);
-  const std::string bytesBefore((std::istreambuf_iterator<char>(before)), {});
+  if (!c.stage(folder)) GTEST_SKIP() << "this machine cannot stage " << c.name;
+  // Declared first, so it undoes the staging after every other local has closed its files.
+  const StagedStore staged(c, folder, controller_);
+  const std::string bytesBefore = fileBytes(storeFile(folder));
 
   std::vector<Error> handled;
   controller_->setErrorHandler([&](const Error& e) { handled.push_back(e); });
@@ -376,7 +410,6 @@ TEST_P(BadStoreTest, LoadFailsWithItsKindAndLaterOperationsReportIt) {
   auto contains = awaitResult<bool>(
       [&](auto done) { controller_->containsDisabledZone(Uuid::random(), done); });
   const auto sync = controller_->getSDKConfigurationSync();
-  c.unstage(folder);
 
   ASSERT_TRUE(container->loadError());
   EXPECT_EQ(dataControllerErrorKind(*container->loadError()), c.kind)
@@ -392,8 +425,7 @@ TEST_P(BadStoreTest, LoadFailsWithItsKindAndLaterOperationsReportIt) {
   ASSERT_FALSE(contains);  // a failure, never "not disabled"
   EXPECT_EQ(sync.status, SDKConfigurationReadStatus::failed);
 
-  std::ifstream after(storeFile(folder), std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), bytesBefore);
+  EXPECT_EQ(fileBytes(storeFile(folder)), bytesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -75,7 +75,10 @@ TEST_P(ManualTimerReleaseTest, TimerReleasedInsideItsOwnBlockNeitherFiresAgainNo
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, ManualTimerReleaseTest,
-                         ::testing::Values(Release::cancel, Release::destroyHandle));
+                         ::testing::Values(Release::cancel, Release::destroyHandle),
+                         [](const auto& info) {
+                           return info.param == Release::cancel ? "Cancel" : "DestroyHandle";
+                         });
 
 TEST_F(ManualTimerServiceTest, TimersScheduledByABlockFireWithinTheSameAdvance) {
   std::vector<double> firedAt;

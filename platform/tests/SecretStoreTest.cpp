@@ -104,6 +104,31 @@ TEST_F(FileSecretStoreTest, AnotherStoreOnTheSameRootSeesTheItems) {
   EXPECT_EQ(other.add("k", "w"), SecretStatus::duplicateItem);
 }
 
+// Items kept in earlier folders are found, taken into the root (and kept where they were), and
+// removed everywhere, so a removed item never comes back from an earlier folder.
+TEST_F(FileSecretStoreTest, ItemsOfEarlierFoldersAreFoundFirstInOrderAndRemovedEverywhere) {
+  FileSecretStore first(dir_.path() / "Secrets");
+  FileSecretStore second(dir_.path() / "shared");
+  ASSERT_EQ(first.add("key", "from first"), SecretStatus::success);
+  ASSERT_EQ(second.add("key", "from second"), SecretStatus::success);
+  ASSERT_EQ(second.add("ref", "reference"), SecretStatus::success);
+  FileSecretStore store(root_, {dir_.path() / "Secrets", dir_.path() / "shared"});
+
+  EXPECT_EQ(store.copy("key").data, "from first");
+  EXPECT_EQ(store.add("ref", "another"), SecretStatus::duplicateItem);
+  EXPECT_EQ(FileSecretStore(root_).copy("ref").data, "reference");
+  EXPECT_EQ(second.copy("ref").data, "reference");
+  EXPECT_EQ(store.update("key", "new"), SecretStatus::success);
+  EXPECT_EQ(store.copy("key").data, "new");
+  EXPECT_EQ(first.copy("key").data, "from first");
+
+  EXPECT_EQ(store.remove("key"), SecretStatus::success);
+  EXPECT_EQ(store.copy("key").status, SecretStatus::itemNotFound);
+  EXPECT_EQ(first.copy("key").status, SecretStatus::itemNotFound);
+  EXPECT_EQ(second.copy("key").status, SecretStatus::itemNotFound);
+  EXPECT_EQ(store.update("absent", "v"), SecretStatus::itemNotFound);
+}
+
 TEST(FileSecretStoreRootTest, LiesUnderTheUserDataDirectory) {
   const char* savedXdg = std::getenv("XDG_DATA_HOME");
   const char* savedHome = std::getenv("HOME");

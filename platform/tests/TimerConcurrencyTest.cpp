@@ -77,7 +77,10 @@ TEST_P(SystemTimerReleaseTest, TimerReleasedInsideItsOwnBlockStopsFiring) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, SystemTimerReleaseTest,
-                         ::testing::Values(Release::cancel, Release::destroyHandle));
+                         ::testing::Values(Release::cancel, Release::destroyHandle),
+                         [](const auto& info) {
+                           return info.param == Release::cancel ? "Cancel" : "DestroyHandle";
+                         });
 
 TEST(SystemTimerConcurrencyTest, CancelledBeforeItsDeadlineNeverFires) {
   std::atomic<bool> fired{false};

@@ -1,8 +1,10 @@
 // A host application as small as it gets, built against the installed package with nothing but
 // its one include: it authenticates with an API key against a backend, walks into a fence through
 // the location simulator, and exits 0 once its delegate hears the check-in (1 after 30 s without
-// one, with what was missing).
-//   install_check --backend GLOBAL_URL --api-key KEY --at LATITUDE,LONGITUDE
+// one, with what was missing). With --return it returns from main at once after the check-in,
+// while the SDK's threads still deliver it, as C++ programs usually end
+// (examples/tests/return_from_main.py runs it so).
+//   install_check --backend GLOBAL_URL --api-key KEY --at LATITUDE,LONGITUDE [--return]
 #include <QLZantheSDK.hpp>
 #include <cstdio>
 #include <iostream>
@@ -29,13 +31,21 @@ struct Host final : QLPLocationDelegate, QLPSessionDelegate {
 
 int main(int argc, char** argv) {
   std::string backend, apiKey;
-  Location fix{.horizontalAccuracy = 10};
-  for (int i = 1; i + 1 < argc; i += 2) {
+  Location fix;
+  fix.horizontalAccuracy = 10;
+  bool returnFromMain = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--backend") backend = argv[i + 1];
-    if (option == "--api-key") apiKey = argv[i + 1];
+    if (option == "--return") {
+      returnFromMain = true;
+      continue;
+    }
+    if (i + 1 == argc) break;
+    const char* value = argv[++i];
+    if (option == "--backend") backend = value;
+    if (option == "--api-key") apiKey = value;
     if (option == "--at") {
-      std::sscanf(argv[i + 1], "%lf,%lf", &fix.coordinate.latitude, &fix.coordinate.longitude);
+      std::sscanf(value, "%lf,%lf", &fix.coordinate.latitude, &fix.coordinate.longitude);
     }
   }
   auto simulator = LocationSimulator::create(TimerService::system());
@@ -66,6 +76,7 @@ int main(int argc, char** argv) {
                                          : "no check-in within 20 s in the fence")
               << "\n";
   }
+  if (returnFromMain) return host->checkedIn ? 0 : 1;
   // The framework's threads run until the process ends: end it without static destructors.
   exitHostProcess(host->checkedIn ? 0 : 1);
 }

@@ -115,6 +115,9 @@ inline std::string zoneKey(const std::string& zoneId) {
 // Where a process keeps its data when the host names no folder.
 std::filesystem::path defaultDataDirectory();
 
+// The secret store of a data folder, which still finds items where earlier versions kept them.
+std::shared_ptr<SecretStore> secretStoreIn(const std::filesystem::path& dataDirectory);
+
 // The polygonal fences of the zones, each as its vertices in order, each fence once.
 std::vector<std::vector<LocationCoordinate2D>> polygonalFencesOf(const std::set<QLZoneInfo>& zones);
 

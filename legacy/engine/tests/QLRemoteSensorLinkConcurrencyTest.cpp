@@ -79,6 +79,9 @@ TEST(QLRemoteSensorLinkConcurrencyTest, SendsRacingALostHostLeaveOneRetry) {
   EXPECT_EQ(battery->charge().get(), 0.5);
   link->stop();
   EXPECT_EQ(timers.armedCount(), 0U);
+  // No block left on the sensors queue may reach the link or the timers once they are gone.
+  link.reset();
+  sensorsQueue->sync([] {});
 }
 
 // A handler set while the first attempt may be connecting runs exactly once for that
@@ -101,6 +104,8 @@ TEST(QLRemoteSensorLinkConcurrencyTest, AHandlerSetDuringTheFirstConnectRunsOnce
     ASSERT_TRUE(link->isConnected());
     EXPECT_EQ(calls.load(), 1);
     link->stop();
+    link.reset();
+    connectQueue->sync([] {});
   }
 }
 

@@ -157,7 +157,15 @@ TEST_F(ExceptionLogTest, NameAndReasonOfWhatWasThrown) {
   }
 }
 
-TEST_F(ExceptionLogTest, UncaughtExceptionIsWrittenToTheDaysFileThenTheCrashHandlersRun) {
+// The death test's child runs the fixture again and ends without its destructor, so this fixture
+// makes no folder: the parent's own folder is handed to the child.
+class UncaughtExceptionLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  void TearDown() override { QLDocumentsDirectory::setOverride(std::nullopt); }
+};
+
+TEST_F(UncaughtExceptionLogTest, IsWrittenToTheDaysFileThenTheCrashHandlersRun) {
   // The death test's child runs this body again: it must write where the parent looks.
   constexpr const char* kFolderVariable = "ZANTHE_EXCEPTION_LOG_TEST_FOLDER";
   std::optional<TemporaryDirectory> own;

@@ -3,10 +3,17 @@
 #include <date/tz.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "platform/LocalTime.hpp"
 
@@ -33,6 +40,65 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
+// A zone reads its file on first use, through the library's own static strings, which are
+// destroyed at exit as well: read now, while the process runs.
+const date::time_zone* loaded(const date::time_zone* zone) {
+  if (zone != nullptr) (void)zone->get_info(std::chrono::system_clock::now());
+  return zone;
+}
+
+// The library's time-zone database is destroyed with the process's static objects, while queue
+// threads may still read its zones after main returns. So zones are looked up through a cache made
+// once and never destroyed, and a handler that runs before the database's destructor takes the
+// database out of the library's list: the database is never destroyed either, and no lookup
+// reaches the library after that (the cache answers, or the zone is unknown).
+struct ZoneCache {
+  std::mutex mutex;  // guards the members below
+  std::map<std::string, const date::time_zone*, std::less<>> byName;
+  bool detached = false;
+  // The database once taken out of the list; held here for as long as the process lasts.
+  date::tzdb* database = nullptr;
+};
+
+ZoneCache& zoneCache() {
+  static ZoneCache* const cache = [] {
+    auto* made = new ZoneCache;
+    try {
+      // Made first, so its destructor was registered before the handler below, which runs first.
+      (void)date::get_tzdb();
+      made->byName.emplace("UTC", loaded(date::locate_zone("UTC")));
+    } catch (const std::exception&) {
+    }
+    std::atexit([] {
+      auto& kept = zoneCache();
+      std::lock_guard lock(kept.mutex);
+      kept.detached = true;
+      // The list is standard-layout with its head pointer as its one member: emptied, its
+      // destructor leaves the database alone.
+      static_assert(sizeof(date::tzdb_list) == sizeof(std::atomic<date::tzdb*>));
+      kept.database =
+          reinterpret_cast<std::atomic<date::tzdb*>*>(&date::get_tzdb_list())->exchange(nullptr);
+    });
+    return made;
+  }();
+  return *cache;
+}
+
+// Nullptr for a name the database does not know.
+const date::time_zone* zoneNamed(std::string_view name) {
+  auto& cache = zoneCache();
+  std::lock_guard lock(cache.mutex);
+  if (const auto found = cache.byName.find(name); found != cache.byName.end()) return found->second;
+  if (cache.detached) return nullptr;
+  const date::time_zone* zone = nullptr;
+  try {
+    zone = loaded(date::locate_zone(name));
+  } catch (const std::exception&) {
+  }
+  cache.byName.emplace(std::string(name), zone);
+  return zone;
+}
+
 }  // namespace
 
 QLCalendar QLCalendar::current() {
@@ -40,15 +106,14 @@ QLCalendar QLCalendar::current() {
 }
 
 QLCalendar QLCalendar::utc() {
-  return QLCalendar(date::locate_zone("UTC"));
+  const auto* zone = zoneNamed("UTC");
+  if (zone == nullptr) throw std::runtime_error("QLCalendar: the time-zone database has no UTC");
+  return QLCalendar(zone);
 }
 
 std::optional<QLCalendar> QLCalendar::withTimeZone(std::string_view name) {
-  try {
-    return QLCalendar(date::locate_zone(name));
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  if (const auto* zone = zoneNamed(name)) return QLCalendar(zone);
+  return std::nullopt;
 }
 
 std::string QLCalendar::timeZoneName() const {
@@ -56,11 +121,13 @@ std::string QLCalendar::timeZoneName() const {
   if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
     return std::string(tz[0] == ':' ? tz + 1 : tz);
   }
-  try {
-    return std::string(date::current_zone()->name());
-  } catch (const std::exception&) {
-    return "UTC";
+  // The machine's zone, as its link names it: the date library's database may be gone at exit.
+  std::error_code error;
+  const auto target = std::filesystem::read_symlink("/etc/localtime", error).string();
+  if (const auto at = target.find("zoneinfo/"); !error && at != std::string::npos) {
+    return target.substr(at + 9);
   }
+  return "UTC";
 }
 
 std::int64_t QLCalendar::offsetAt(std::int64_t t) const {

@@ -9,6 +9,7 @@
 
 #include "legacy/infrastructure/notation/QLClassMaps.hpp"
 #include "legacy/infrastructure/notation/QLNotationError.hpp"
+#include "testing/TemporaryDirectory.hpp"
 
 namespace zanthe {
 namespace {
@@ -185,7 +186,8 @@ TEST(QLPlatformClassMapperTest, BadMapsRegisterNothing) {
 }
 
 TEST(QLPlatformClassMapperTest, MapsFromResourceFiles) {
-  const auto directory = std::filesystem::path(::testing::TempDir()) / "class-maps";
+  const TemporaryDirectory temporary;
+  const auto directory = temporary.path() / "class-maps";
   std::filesystem::create_directories(directory / "sub.json");
   std::ofstream(directory / "Model.json") << R"([{"ObjC":"A","Java":"p.A"}])";
 
@@ -199,7 +201,6 @@ TEST(QLPlatformClassMapperTest, MapsFromResourceFiles) {
     ASSERT_FALSE(registered) << name;
     EXPECT_EQ(registered.error().code, int(QLNotationErrorCode::invalidClassMap)) << name;
   }
-  std::filesystem::remove_all(directory);
 }
 
 }  // namespace
