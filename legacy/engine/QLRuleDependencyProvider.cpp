@@ -11,22 +11,18 @@ namespace zanthe {
 
 namespace {
 
-// The observations of one `observeValue`, ended when the token goes: the properties keep an
-// observation live until it is removed.
+// The observations of one `observeValue`, held together. The properties keep each observation
+// live until they are removed, and may go before the token does, so the token removes nothing.
 class Observations final : public QLKVObservation {
  public:
   template <class V>
   void observe(QLObservableProperty<V>& property, std::function<void()> onChange) {
-    auto token = property.addObserver(
-        false, [onChange = std::move(onChange)](const V&, const V&) { onChange(); });
-    enders_.push_back([&property, token] { property.removeBlockKVObservation(token); });
-  }
-  ~Observations() override {
-    for (const auto& end : enders_) end();
+    tokens_.push_back(property.addObserver(
+        false, [onChange = std::move(onChange)](const V&, const V&) { onChange(); }));
   }
 
  private:
-  std::vector<std::function<void()>> enders_;
+  std::vector<std::shared_ptr<QLKVObservation>> tokens_;
 };
 
 // One observable property as a criterion provider, its value turned into the criterion's form.

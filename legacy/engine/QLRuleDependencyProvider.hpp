@@ -15,10 +15,9 @@
 //       QLRuleDependencyProvider::Sources{.location = &sensor->location(), ...});
 //   evaluator.setDependencyProvider(provider);
 //
-// The observed properties must outlive the provider and every observation it hands out; dropping
-// an observation's token ends it. Each observation calls back on the thread that changed the
-// property; values are read afresh at every `valueForKey`. Thread-safe: it keeps no mutable state
-// of its own.
+// The observed properties must outlive the provider. Each observation calls back on the thread
+// that changed the property, for as long as the property lives; values are read afresh at every
+// `valueForKey`. Thread-safe: it keeps no mutable state of its own.
 #pragma once
 
 #include <functional>

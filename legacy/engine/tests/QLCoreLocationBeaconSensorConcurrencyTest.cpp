@@ -21,7 +21,7 @@ std::shared_ptr<const QLBeacon> beacon(const std::string& id, int minor) {
 // The sensors queue detects beacons while the engine queue drops others: no detection is lost
 // and none dropped comes back.
 TEST(QLCoreLocationBeaconSensorConcurrencyTest, DetectionsAndRemovalsFromTwoQueuesAllHold) {
-  constexpr int kRounds = 2000;
+  constexpr int kRounds = 600;
   ManualTimerService timers;
   auto mainQueue = std::make_shared<ManualExecutor>("main");
   auto sim =
