@@ -280,7 +280,12 @@ void QLLocationManager::authenticateWithApiKey(const std::string& apiKey,
   auto context = ZantheSDKContext::shared();
   if (!endpointUrl.empty()) {
     // The key travels to this address: refuse anything but https (or a loopback test server).
-    if (!validatedEndpointUrl(endpointUrl)) {
+    if (const auto checked = validatedEndpointUrl(endpointUrl); !checked) {
+      const auto url = Url::parse(endpointUrl);
+      logLine(2, "authenticateWithApiKey",
+              "The global configuration URL " +
+                  (url ? redactedAddress(*url, apiKey) : std::string("(not a URL)")) +
+                  " was refused: " + checked.error().message);
       failAuthentication(kInsecureEndpointReason);
       return;
     }

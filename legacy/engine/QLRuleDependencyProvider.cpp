@@ -11,6 +11,24 @@ namespace zanthe {
 
 namespace {
 
+// The observations of one `observeValue`, ended when the token goes: the properties keep an
+// observation live until it is removed.
+class Observations final : public QLKVObservation {
+ public:
+  template <class V>
+  void observe(QLObservableProperty<V>& property, std::function<void()> onChange) {
+    auto token = property.addObserver(
+        false, [onChange = std::move(onChange)](const V&, const V&) { onChange(); });
+    enders_.push_back([&property, token] { property.removeBlockKVObservation(token); });
+  }
+  ~Observations() override {
+    for (const auto& end : enders_) end();
+  }
+
+ private:
+  std::vector<std::function<void()>> enders_;
+};
+
 // One observable property as a criterion provider, its value turned into the criterion's form.
 template <class V, class Convert>
 class PropertyCriterionProvider final : public QLPCriterionProvider {
@@ -20,8 +38,9 @@ class PropertyCriterionProvider final : public QLPCriterionProvider {
 
   std::shared_ptr<QLKVObservation> observeValue(const std::string&,
                                                 std::function<void()> onChange) override {
-    return property_.addObserver(
-        false, [onChange = std::move(onChange)](const V&, const V&) { onChange(); });
+    auto observations = std::make_shared<Observations>();
+    observations->observe(property_, std::move(onChange));
+    return observations;
   }
   QLCriterionValue valueForKey(const std::string&) const override {
     return convert_(property_.get());
@@ -38,6 +57,48 @@ std::shared_ptr<QLPCriterionProvider> makeProvider(QLObservableProperty<V>* prop
   if (!property) return nullptr;
   return std::make_shared<PropertyCriterionProvider<V, Convert>>(*property, std::move(convert));
 }
+
+// The fix with the hits of the trigger engine's tracker; a change of any of the three is a change.
+class LocationCriterionProvider final : public QLPCriterionProvider {
+ public:
+  using Fences = QLRuleDependencyProvider::Fences;
+
+  LocationCriterionProvider(QLObservableProperty<std::optional<Location>>& location,
+                            QLObservableProperty<Fences>& fenceTrackerHits,
+                            QLObservableProperty<Fences>& nativeFenceTrackerHits,
+                            std::function<bool()> nativeEngine)
+      : location_(location),
+        fenceTrackerHits_(fenceTrackerHits),
+        nativeFenceTrackerHits_(nativeFenceTrackerHits),
+        nativeEngine_(std::move(nativeEngine)) {}
+
+  std::shared_ptr<QLKVObservation> observeValue(const std::string&,
+                                                std::function<void()> onChange) override {
+    auto observations = std::make_shared<Observations>();
+    observations->observe(location_, onChange);
+    observations->observe(fenceTrackerHits_, onChange);
+    observations->observe(nativeFenceTrackerHits_, std::move(onChange));
+    return observations;
+  }
+
+  QLCriterionValue valueForKey(const std::string&) const override {
+    const auto fix = location_.get();
+    if (!fix) return {};
+    const bool native = nativeEngine_ && nativeEngine_();
+    auto ids = std::make_shared<std::vector<std::string>>();
+    for (const auto& fence : (native ? nativeFenceTrackerHits_ : fenceTrackerHits_).get()) {
+      if (fence && fence->ID()) ids->push_back(*fence->ID());
+    }
+    return QLCriterionValue{
+        QLCriterionLocation{fix->coordinate, fix->speed, fix->course, std::move(ids)}};
+  }
+
+ private:
+  QLObservableProperty<std::optional<Location>>& location_;
+  QLObservableProperty<Fences>& fenceTrackerHits_;
+  QLObservableProperty<Fences>& nativeFenceTrackerHits_;
+  const std::function<bool()> nativeEngine_;
+};
 
 bool sameKey(QLCriterionKey a, const char* b) {
   return a == b || (a && std::strcmp(a, b) == 0);
@@ -64,6 +125,11 @@ QLCriterionValue QLRuleDependencyProvider::batteryLevelValue(double charge) {
 std::shared_ptr<QLPCriterionProvider> QLRuleDependencyProvider::criterionProviderForCriterionKey(
     QLCriterionKey key) {
   if (sameKey(key, QLCriterionKeyLocation)) {
+    if (sources_.location && sources_.fenceTrackerHits && sources_.nativeFenceTrackerHits) {
+      return std::make_shared<LocationCriterionProvider>(
+          *sources_.location, *sources_.fenceTrackerHits, *sources_.nativeFenceTrackerHits,
+          sources_.nativeEngine);
+    }
     return makeProvider(sources_.location, [](const std::optional<Location>& fix) {
       if (!fix) return QLCriterionValue{};
       return QLCriterionValue{QLCriterionLocation{fix->coordinate, fix->speed, fix->course}};

@@ -5,20 +5,30 @@
 // platform marks invalid) and the battery's charge ("batteryLevel": whole percent; nothing while
 // the level is unknown). A key it has no source for stays unbound.
 //
+// With the trackers' hit sets given, the location carries the hits of the trigger engine in force
+// (the fence tracker's, or the native fence tracker's while `nativeEngine` says so), and fence
+// filters are judged by them: a fix must be accurate enough for a fence, and a fence checked in
+// is not hit again until its check-out. A new hit set is a change of the location too, so rules
+// are evaluated again once the tracker has judged a fix.
+//
 //   auto provider = std::make_shared<QLRuleDependencyProvider>(
 //       QLRuleDependencyProvider::Sources{.location = &sensor->location(), ...});
 //   evaluator.setDependencyProvider(provider);
 //
-// The observed properties must outlive the provider and every observation it hands out. Each
-// observation calls back on the thread that changed the property; values are read afresh at every
-// `valueForKey`. Thread-safe: it keeps no mutable state of its own.
+// The observed properties must outlive the provider and every observation it hands out; dropping
+// an observation's token ends it. Each observation calls back on the thread that changed the
+// property; values are read afresh at every `valueForKey`. Thread-safe: it keeps no mutable state
+// of its own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "interfaces/QLPBeaconSensor.hpp"
+#include "legacy/rules/QLRuleFence.hpp"
 #include "legacy/rules/evaluation/QLRuleEvaluatorServices.hpp"
 #include "legacy/rules/filters/QLCriteria.hpp"
 #include "platform/Date.hpp"
@@ -28,6 +38,8 @@ namespace zanthe {
 
 class QLRuleDependencyProvider final : public QLPRuleDependencyProvider {
  public:
+  using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
+
   struct Sources {
     QLObservableProperty<std::optional<Location>>* location = nullptr;
     QLObservableProperty<std::optional<Date>>* date = nullptr;
@@ -35,6 +47,10 @@ class QLRuleDependencyProvider final : public QLPRuleDependencyProvider {
     QLObservableProperty<std::optional<Heading>>* heading = nullptr;
     // Fraction 0...1, negative when unknown.
     QLObservableProperty<double>* batteryCharge = nullptr;
+    // The trackers' hit sets; both or neither. `nativeEngine` null: the fence tracker's.
+    QLObservableProperty<Fences>* fenceTrackerHits = nullptr;
+    QLObservableProperty<Fences>* nativeFenceTrackerHits = nullptr;
+    std::function<bool()> nativeEngine;
   };
 
   // The criterion values of a heading and a battery charge.

@@ -141,6 +141,10 @@ struct QLZantheEngineEnvironment {
   // Whether local notifications may be shown (off: their text is logged instead); none: unless
   // the host information's "QLZantheLocalNotificationEnabled" is false.
   std::function<bool()> isLocalNotificationEnabled;
+  // For tests that end the process around a check-in's commit: called on the engine's queue just
+  // before the store transaction of a check-in and just after it committed
+  // (QLTriggerCheckInRecorder::kBeforeCommit, kAfterCommit); none: nothing is called.
+  std::function<void(std::string_view moment)> checkInCommitPoint;
 };
 
 class QLZantheEngine final : public QLZantheEngineLifecycle,

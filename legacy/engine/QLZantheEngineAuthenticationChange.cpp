@@ -13,9 +13,13 @@ namespace {
 // Where the zone pages of the product API at `productApi` are asked for: its origin (scheme,
 // host and port, nothing of its path) and "/zonesAtGeometry".
 std::optional<Url> pageUrlFor(const Url& productApi) {
-  std::string text = productApi.scheme() + "://" + productApi.host();
-  if (const auto port = productApi.port()) text += ":" + std::to_string(*port);
-  return Url::parse(text + "/zonesAtGeometry");
+  // Built by appending: GCC 12 at -O3 misreads `"literal" + std::string&&` here as an
+  // overlapping copy (-Wrestrict).
+  std::string text = productApi.scheme();
+  text.append("://").append(productApi.host());
+  if (const auto port = productApi.port()) text.append(":").append(std::to_string(*port));
+  text.append("/zonesAtGeometry");
+  return Url::parse(text);
 }
 
 // The event API client's store of envelopes; it keeps the store alive for deliveries that finish
@@ -151,6 +155,7 @@ std::shared_ptr<QLTriggerCheckInRecorder> QLZantheEngine::makeTriggerCheckInReco
                 return AppState::snapshot(
                     locked ? locked->lastRuleDownloadOrNever() : kRulesNeverUpdatedDate, {});
               },
+          .commitPoint = s.environment.checkInCommitPoint,
       });
 }
 

@@ -25,6 +25,17 @@ Error insecureEndpointError(const std::string& what) {
                what + " must use https (plain http only to this machine)"};
 }
 
+// The error of an address the key may not travel to, logged with the address (redacted) and why.
+Error refusedEndpoint(ScopedLogger& logger, const std::string& what, const std::string& text,
+                      const std::string& apiKey) {
+  const auto url = Url::parse(text);
+  const auto checked = url ? validatedEndpointUrl(*url) : validatedEndpointUrl(text);
+  const std::string address = url ? redactedAddress(*url, apiKey) : "(not a URL)";
+  logger.warn(what + " " + address + " was refused: " +
+              (checked ? std::string("it is not a usable address") : checked.error().message));
+  return insecureEndpointError(what);
+}
+
 // A store lives for the process, as the shared one does, with the clock it stamps rows by and the
 // timers the event deliveries wait on: its queue and those deliveries may still finish work after
 // the engine that opened it has gone.
@@ -156,6 +167,10 @@ class SessionCheckInRecorder final : public QLCheckInRecorder, public QLBeaconCh
   void postCheckIn(const QLPendingCheckIn& pending) override {
     if (auto r = current_()) r->postCheckIn(pending);
   }
+  std::expected<void, Error> recordCheckIn(const QLPendingCheckIn& pending) override {
+    if (auto r = current_()) return r->recordCheckIn(pending);
+    return notAuthenticated();
+  }
   void checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) override {
     if (auto r = current_()) r->checkOut(exit, pending);
   }
@@ -170,6 +185,10 @@ class SessionCheckInRecorder final : public QLCheckInRecorder, public QLBeaconCh
   }
   void postBeaconCheckIn(const QLPendingBeaconCheckIn& pending) override {
     if (auto r = current_()) r->postBeaconCheckIn(pending);
+  }
+  std::expected<void, Error> recordBeaconCheckIn(const QLPendingBeaconCheckIn& pending) override {
+    if (auto r = current_()) return r->recordBeaconCheckIn(pending);
+    return notAuthenticated();
   }
   void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending) override {
     if (auto r = current_()) r->checkOut(lost, pending);
@@ -225,20 +244,26 @@ class LifeBoundDownloader final : public QLPRulesDownloader {
 //   location poller          the platform location sensor, the engine's timers and queue
 //   check-out managers       the session's check-in recorder, clock, trigger engine, position,
 //                            the platform heading, installation reference, telemetry reporter,
-//                            the action environment; the beacon manager also the beacon sensor
+//                            the action environment; the fence manager also the running
+//                            configuration's check-out distance, the beacon manager the beacon
+//                            sensor
 //   trackers                 their check-out manager (fence, native), the beacon sensor (beacon),
-//                            exclusion by the rule set state, the sensors they hold
+//                            exclusion by the rule set state, the sensors they hold; from the
+//                            running configuration the fence tracker's first trigger accuracy and
+//                            relaxed bound, the beacon tracker's re-evaluation distance
 //   date criterion provider  the schedule and the UTC calendar
 //   temporal state control   the schedule
 //   rule evaluator           rules by zone, the store's zone records, the stored-notification
 //                            dispatcher, clock, the action environment, a dependency provider
+//                            (position with the hits of the trigger engine's tracker, dates,
+//                            beacons, heading, battery)
 //   requisition controller   the heading and battery sensors, by criterion key
 //   action environment       recorders, check-out managers, the host's location delegate, the main
 //                            queue, position, clock, notices, URL opener, local-notification
 //                            switch, the host's display name
 //   signal graph             fence tracker, fence check-out manager, the platform location and
 //                            beacon sensors, rule set provider, clock, background updates,
-//                            paginator sync, authorization
+//                            paginator sync, authorization; the bridge's batches
 //   observations             session state, rule set (with device configuration), monitored
 //                            beacons, authorization, position, native fences, region exits
 std::expected<void, Error> QLZantheEngine::configureEngine() {
@@ -329,7 +354,9 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
                                            : self->globalUrl();
             const auto globalUrl = Url::parse(global);
             if (!globalUrl || !validatedEndpointUrl(*globalUrl)) {
-              return done(std::unexpected(insecureEndpointError("The global configuration URL")));
+              return done(std::unexpected(refusedEndpoint(*self->state_->logger,
+                                                          "The global configuration URL", global,
+                                                          credentials.apiKey)));
             }
             ZantheSDKContext::shared()->setGlobalUrl(global);
             ZantheAPIs::getZantheAPIUrl(
@@ -429,10 +456,15 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
     auto locked = sensor.lock();
     return locked ? locked->heading().get() : std::nullopt;
   };
+  // The distances and accuracies of the running configuration, read at each use.
+  const auto configured = [](double Configuration::*field) {
+    return [field] { return (*ZantheSDKContext::shared()->configurationSnapshot()).*field; };
+  };
   s.fenceCheckOutManager = std::make_shared<QLRuleFenceCheckOutManager>(
       s.checkInRecorder, sharedClock,
       QLRuleFenceCheckOutManager::Settings{
           .triggerEngine = [] { return rawValue(ZantheSDKContext::shared()->triggerEngine()); },
+          .checkoutDistanceAccuracy = configured(&Configuration::fenceTrackerCheckoutDistance),
           .currentLocation = currentFix,
           .currentHeading = currentHeading,
           .installRef = installRef,
@@ -471,6 +503,11 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
                        (background && background());
               },
           .queue = QLZantheQueue(),
+          // What the signal graph's proxy takes the tracker to start with; it sends changes only.
+          .fenceTriggerAccuracy = ZantheSDKContext::shared()
+                                      ->configurationSnapshot()
+                                      ->fenceTrackerGpsAccuracyTriggerThreshold,
+          .relaxedAccuracy = configured(&Configuration::fenceTrackerWifiAccuracyTriggerThreshold),
           .locationSensorAccess = s.locationSensor,
       });
   s.nativeFenceTracker = std::make_shared<QLNativeFenceTracker>(
@@ -480,13 +517,17 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
                                      .regionMonitoringSensorAccess = s.regionMonitoringSensor,
                                      .locationSensorAccess = s.locationSensor});
   s.beaconTracker = std::make_shared<QLBeaconTracker>(
-      s.beaconSensor, QLBeaconTracker::Settings{.isExcluded = isExcluded,
-                                                .queue = QLZantheQueue(),
-                                                .locationSensorAccess = s.locationSensor,
-                                                .beaconSensorAccess = s.beaconSensor});
+      s.beaconSensor,
+      QLBeaconTracker::Settings{.isExcluded = isExcluded,
+                                .queue = QLZantheQueue(),
+                                .beaconReevaluationDistance =
+                                    configured(&Configuration::beaconTrackerReevaluationDistance),
+                                .locationSensorAccess = s.locationSensor,
+                                .beaconSensorAccess = s.beaconSensor});
 
   // Rule evaluation.
-  s.dateCriterionProvider = QLDateCriterionProvider::create(s.schedule, QLCalendar::utc());
+  // Its moments fall on the device's wall clock, where the filters read times of day.
+  s.dateCriterionProvider = QLDateCriterionProvider::create(s.schedule, QLCalendar::current());
   s.ruleSetTemporalStateController = QLRuleSetTemporalStateController::create(s.schedule);
   adapters.evaluatorEngine.rulesForZone = [weak](const std::string& zoneId) {
     auto self = weak.lock();
@@ -548,6 +589,17 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
       };
   s.signalGraph = SignalGraph::create(s.fenceTracker, s.fenceCheckOutManager, s.locationSensor,
                                       s.beaconSensor, s.ruleSetProvider, graphEnvironment);
+  // The platform's batches reach the pipeline through its location sensor, on the graph's queue
+  // (which never waits for the sensors queue the bridge runs on).
+  s.proxyDelegate->setSignalLocationSensor(
+      [graph = std::weak_ptr(s.signalGraph)](const std::vector<Location>& locations) {
+        const auto locked = graph.lock();
+        if (!locked) return locations;
+        std::vector<Location> accepted;
+        locked->queue()->sync(
+            [&] { accepted = locked->locationSensor()->onLocationUpdates(locations); });
+        return accepted;
+      });
 
   // Observations.
   s.authenticationStateObservation = s.sessionManager->addObserverForKeyPath(

@@ -90,6 +90,10 @@ void QLZantheEngine::refreshDependencyProviderForRulesEvaluator() {
           .beacons = &s.beaconSensor->detectedBeaconRanges(),
           .heading = heading ? &heading->heading() : nullptr,
           .batteryCharge = battery ? &battery->chargeProperty() : nullptr,
+          .fenceTrackerHits = &s.fenceTracker->hittingFences(),
+          .nativeFenceTrackerHits = &s.nativeFenceTracker->hittingFences(),
+          .nativeEngine =
+              [] { return ZantheSDKContext::shared()->triggerEngine() == TriggerEngine::native; },
       }));
 }
 

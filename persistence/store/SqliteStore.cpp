@@ -363,6 +363,17 @@ std::expected<void, Error> SqliteStore::execute(const std::string& sql) {
   return {};
 }
 
+std::expected<void, Error> SqliteStore::run(const std::string& sql) {
+  auto statement = prepare(sql);
+  if (!statement) return std::unexpected(statement.error());
+  if (auto done = statement->step(); !done) return std::unexpected(done.error());
+  return {};
+}
+
+bool SqliteStore::inTransaction() const {
+  return sqlite3_get_autocommit(db_) == 0;
+}
+
 void SqliteStore::rollback() {
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }

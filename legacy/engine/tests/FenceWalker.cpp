@@ -2,11 +2,17 @@
 // and against a given global configuration URL, so that a test can SIGKILL it between steps.
 //
 //   FenceWalker <data folder> <global configuration URL> <clock start, Unix seconds> <from>
+//               [<stop at>] [at-once]
 //
 // <from> is how far an earlier process got: "start" (no check-in yet), "in" (checked in) or
 // "out" (checked out). The walker does what is left, writes one line per step to fd 3 ("ready",
 // "in", "out<i>" after each fix away from the fence, "checkedout", "done") and after each line
 // keeps the host's main queue running until a line arrives on stdin; "quit" ends the process.
+// <stop at> "before-commit" or "after-commit": at that moment of the check-in's store
+// transaction the walker writes the moment's name and stops there for good (to be killed).
+// "at-once": right after "ready" it feeds fixes without waiting for the stored check-in to be
+// restored, first a few in the yard when it comes back checked in. Time moves through the timer
+// service, so the retries the engine schedules fire as they come due.
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +22,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "core/context/ZantheSDKContext.hpp"
@@ -39,6 +46,7 @@ constexpr double kYardLat = 52.52;
 constexpr double kYardLon = 13.405;
 constexpr double kWait = 20.0;
 constexpr int kFixesAway = 40;  // and at most as many in the yard
+constexpr int kFixesInYardAtOnce = 5;
 
 class WalkDelegate final : public QLPLocationDelegate {
  public:
@@ -107,11 +115,21 @@ void report(const std::string& step) {
 }
 
 int walk(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: FenceWalker <data folder> <global URL> <clock start> <start|in|out>\n";
+  if (argc < 5 || argc > 7) {
+    std::cerr << "usage: FenceWalker <data folder> <global URL> <clock start> <start|in|out>"
+                 " [<stop at>] [at-once]\n";
     return 64;
   }
   const std::string from = argv[4];
+  std::string stopAt;
+  bool atOnce = false;
+  for (int i = 5; i < argc; ++i) {
+    if (std::string(argv[i]) == "at-once") {
+      atOnce = true;
+    } else {
+      stopAt = argv[i];
+    }
+  }
   Commands commands;
   ZantheSDKContext::setShared(makeTestSdkContext(Uuid::random()));
   auto clock = std::make_shared<ManualClock>(Date::fromUnixTime(std::atof(argv[3])));
@@ -129,6 +147,11 @@ int walk(int argc, char** argv) {
   env.secretStore = std::make_shared<FakeSecretStore>();
   env.globalConfigurationUrl = argv[2];
   env.hostInfo = {{"UIBackgroundModes", {"location"}}};
+  env.checkInCommitPoint = [stopAt](std::string_view moment) {
+    if (moment != stopAt) return;
+    report(std::string(moment));
+    while (true) ::pause();
+  };
   auto made = QLZantheEngine::create(std::move(env));
   if (!made) {
     std::cerr << "engine: " << made.error().localizedDescription << "\n";
@@ -157,7 +180,7 @@ int walk(int argc, char** argv) {
   if (from == "start") {
     // Fix after fix in the yard: those before the trackers hold the rule set hit nothing.
     for (int i = 0; i < kFixesAway && delegate->checkIns == 0; ++i) {
-      clock->advance(10);
+      timers->advance(10);
       fix.coordinate = {kYardLat, kYardLon};
       fix.timestamp = clock->now();
       simulator->feedLocation(fix);
@@ -170,7 +193,17 @@ int walk(int argc, char** argv) {
     report("in");
     if (!commands.awaitNext()) return 0;
   }
-  if (from == "in" &&
+  if (from == "in" && atOnce) {
+    // Still in the yard: these fixes must not check the device in again.
+    for (int i = 0; i < kFixesInYardAtOnce; ++i) {
+      timers->advance(10);
+      fix.coordinate = {kYardLat, kYardLon};
+      fix.timestamp = clock->now();
+      simulator->feedLocation(fix);
+      deliverFix();
+    }
+  }
+  if (from == "in" && !atOnce &&
       !main.runUntil([&] { return engine->fenceCheckOutManager()->isCheckOutPending().get(); },
                      kWait)) {
     std::cerr << "the stored check-in was not restored\n";
@@ -180,7 +213,7 @@ int walk(int argc, char** argv) {
     // A kilometre east, fix after fix, until the check-out manager lets go of the fence. Fixes
     // that come while a new rule set takes over the pending check-outs do not count towards it.
     for (int i = 0; i < kFixesAway && delegate->checkOuts == 0; ++i) {
-      clock->advance(60);
+      timers->advance(60);
       fix.coordinate = {kYardLat, kYardLon + 0.015 + i * 0.0001};
       fix.timestamp = clock->now();
       simulator->feedLocation(fix);

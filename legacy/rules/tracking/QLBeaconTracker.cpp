@@ -52,16 +52,25 @@ void QLBeaconTracker::reset() {
 
 void QLBeaconTracker::locationUpdated(const Location& location) {
   if (!enabled()) return;
+  const double reevaluationDistance = settings_.beaconReevaluationDistance();
   {
     std::scoped_lock lock(mutex_);
     if (lastRangingRefreshLocation_ &&
         QLHaversineDistanceCoords(lastRangingRefreshLocation_->coordinate, location.coordinate) <
-            settings_.beaconReevaluationDistance)
+            reevaluationDistance)
       return;
     lastRangingRefreshLocation_ = location;
   }
   refreshMonitoredBeacons();
 }
+
+namespace {
+// How far a required proximity reaches: immediate (1) least, then near (2) and far (3); any other
+// requirement accepts every proximity.
+int reach(int proximity) {
+  return proximity >= 1 && proximity <= 3 ? proximity : 4;
+}
+}  // namespace
 
 QLBeaconTracker::Ranges QLBeaconTracker::wantedRanges() const {
   Ranges ranges;
@@ -70,11 +79,16 @@ QLBeaconTracker::Ranges QLBeaconTracker::wantedRanges() const {
     if (!filter || !filter->beacon()) continue;
     const auto& beacon = filter->beacon();
     if (settings_.isExcluded && settings_.isExcluded(*beacon)) continue;
-    const bool known = std::ranges::any_of(
+    const int proximity = static_cast<int>(filter->proximity());
+    const auto known = std::ranges::find_if(
         ranges, [&](const auto& range) { return range->beacon()->ID() == beacon->ID(); });
-    if (known) continue;
-    ranges.push_back(std::make_shared<const QLBeaconSensorSetting>(
-        beacon, static_cast<int>(filter->proximity())));
+    if (known == ranges.end()) {
+      ranges.push_back(std::make_shared<const QLBeaconSensorSetting>(beacon, proximity));
+    } else if (reach(proximity) > reach((*known)->proximity())) {
+      // The sensor detects a beacon at its one required proximity: the widest requirement
+      // serves every filter, each filter judging its own proximity again.
+      *known = std::make_shared<const QLBeaconSensorSetting>(beacon, proximity);
+    }
   }
   return ranges;
 }

@@ -9,8 +9,9 @@
 //   auto token = tracker->monitoredFences().addObserver(false, sensorSetsItsRegions);
 //
 // A fence is monitored when it has a circular region and is checked in or not excluded, so a
-// checked-in fence stays monitored while its rule excludes it; an excluded fence never counts as
-// hit.
+// checked-in fence stays monitored while its rule excludes it. A fence counts as hit when the fix
+// lies in it and is accurate to the native engine's check-in bound
+// (`kCheckInAccuracyThreshold`), and the fence is neither excluded nor checked in.
 //
 // Enabled, it holds a requirement token on the region monitoring sensor and one on the location
 // sensor (`regionMonitoringSensorRequirementToken`, `locationSensorRequirementToken`), given back
@@ -29,6 +30,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/context/ZantheSDKConstants.hpp"
 #include "interfaces/QLEnablementAccess.hpp"
 #include "interfaces/QLPEnablementObserver.hpp"
 #include "interfaces/QLPRuleSetConsumer.hpp"
@@ -44,6 +46,8 @@ class QLNativeFenceTracker final : public QLEnablementAccess,
                                    public std::enable_shared_from_this<QLNativeFenceTracker> {
  public:
   using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
+  static constexpr double kCheckInAccuracyThreshold =
+      ZantheSDKConstants::defaultNativeFenceTrackerCheckInAccuracyThreshold();  // metres
 
   struct Settings {
     // Whether the rule set state excludes the spatial object; none excluded when empty.

@@ -7,6 +7,7 @@
 
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/geometry/QLGeometryFunctions.hpp"
+#include "legacy/rules/geometry/QLPolygonal.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
 
 namespace zanthe {
@@ -41,10 +42,15 @@ void QLRuleFenceTracker::setFenceTriggerAccuracy(double accuracy) {
 }
 
 void QLRuleFenceTracker::setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences) {
-  std::scoped_lock lock(mutex_);
-  fences_.assign(fences.begin(), fences.end());
-  isFirstHit_ = true;
-  lastClosestFenceEvaluationLocation_.reset();
+  {
+    std::scoped_lock lock(mutex_);
+    fences_.assign(fences.begin(), fences.end());
+    isFirstHit_ = true;
+    lastClosestFenceEvaluationLocation_.reset();
+  }
+  // Hits of the fences before are no hits of these: the next fix judges them (the check-ins
+  // restored meanwhile are left out then).
+  hittingFences_.set({});
 }
 
 std::shared_ptr<const QLRuleSet> QLRuleFenceTracker::ruleSet() const {
@@ -78,8 +84,28 @@ bool QLRuleFenceTracker::excluded(const QLRuleFence& fence) const {
   return settings_.isExcluded && settings_.isExcluded(fence);
 }
 
-bool QLRuleFenceTracker::isAccuracySufficientForHit(double accuracy) const {
-  return accuracy >= 0 && accuracy <= settings_.fenceTriggerAccuracy;
+double QLRuleFenceTracker::requiredAccuracy(int fenceAccuracy, double relaxedAccuracy) const {
+  if (fenceAccuracy == QLFence::kHighAccuracy) return settings_.fenceTriggerAccuracy;
+  return std::max(settings_.fenceTriggerAccuracy, relaxedAccuracy);
+}
+
+double QLRuleFenceTracker::requiredAccuracyFromFenceAccuracy(int fenceAccuracy) const {
+  const double relaxed = settings_.relaxedAccuracy();
+  std::scoped_lock lock(mutex_);
+  return requiredAccuracy(fenceAccuracy, relaxed);
+}
+
+double QLRuleFenceTracker::lowestRequiredAccuracy() const {
+  const double relaxed = settings_.relaxedAccuracy();
+  std::scoped_lock lock(mutex_);
+  double lowest = settings_.fenceTriggerAccuracy;
+  for (const auto& fence : fences_)
+    lowest = std::min(lowest, requiredAccuracy(fence->accuracy(), relaxed));
+  return lowest;
+}
+
+bool QLRuleFenceTracker::isAccuracySufficientForHit(double accuracy, const QLFence& fence) const {
+  return accuracy >= 0 && accuracy <= requiredAccuracyFromFenceAccuracy(fence.accuracy());
 }
 
 double QLRuleFenceTracker::desiredAccuracyFromFenceAccuracy(int fenceAccuracy) {
@@ -109,20 +135,39 @@ void QLRuleFenceTracker::locationUpdated(const Location& location) {
 
 void QLRuleFenceTracker::refreshHittingFences(const Location& location) {
   Fences hits;
+  const double relaxed = settings_.relaxedAccuracy();
   {
     std::scoped_lock lock(mutex_);
-    isFirstHit_ = false;
+    const double accuracy = location.horizontalAccuracy;
     const QLPoint device(location.coordinate);
-    if (isAccuracySufficientForHit(location.horizontalAccuracy)) {
-      for (const auto& fence : fences_) {
-        if (!fence->geometry() || excluded(*fence)) continue;
-        if (checkOutManager_ && checkOutManager_->isFenceCheckedIn(*fence)) continue;
-        if (fence->geometry()->intersects(device)) hits.push_back(fence);
-      }
+    // A fix too coarse for some fence sets the first-hit mark (or leaves it set): a device at
+    // rest is judged again by the next fix that may be fine enough, however little it moved.
+    bool judgedForAll = accuracy >= 0;
+    for (const auto& fence : fences_) {
+      const bool sufficient =
+          accuracy >= 0 && accuracy <= requiredAccuracy(fence->accuracy(), relaxed);
+      if (!sufficient) judgedForAll = false;
+      if (!sufficient || !fence->geometry() || excluded(*fence)) continue;
+      if (checkOutManager_ && checkOutManager_->isFenceCheckedIn(*fence)) continue;
+      if (fence->geometry()->intersects(device)) hits.push_back(fence);
     }
+    isFirstHit_ = !judgedForAll;
   }
   hittingFences_.set(std::move(hits));
 }
+
+namespace {
+// Distances to a circle are signed, those to an outline are not: inside a closed outline the
+// distance to its edge counts as negative, so an area around the device ranks before a nearby
+// circle it is not in.
+double signedDistance(const QLGeometry& geometry, const QLPoint& device) {
+  const double distance = geometry.distanceTo(device);
+  const bool area = geometry.kind() == QLGeometryKind::box ||
+                    (geometry.kind() == QLGeometryKind::polygonal &&
+                     static_cast<const QLPolygonal&>(geometry).isClosed());
+  return area && distance > 0 && geometry.intersects(device) ? -distance : distance;
+}
+}  // namespace
 
 void QLRuleFenceTracker::refreshFocusedFence() {
   std::shared_ptr<const QLRuleFence> focused;
@@ -134,7 +179,7 @@ void QLRuleFenceTracker::refreshFocusedFence() {
     double bestDistance = std::numeric_limits<double>::quiet_NaN();
     for (const auto& fence : fences_) {
       if (!fence->geometry() || excluded(*fence)) continue;
-      const double distance = fence->geometry()->distanceTo(device);
+      const double distance = signedDistance(*fence->geometry(), device);
       if (std::isnan(distance)) continue;
       const double margin = desiredAccuracyFromFenceAccuracy(fence->accuracy());
       const double ranked = distance >= 0 ? distance + margin : distance - margin;

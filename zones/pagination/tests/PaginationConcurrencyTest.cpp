@@ -24,8 +24,10 @@ namespace {
 
 const GeoPoint kCentre(10.0, 50.0);
 
-// Answers every request on a global-queue thread with a page around the asked fix.
-class AnsweringFetcher final : public PageFetcher {
+// Answers every request on a global-queue thread with a page around the asked fix. Each answer
+// holds the fetcher, which it counts in after resolving.
+class AnsweringFetcher final : public PageFetcher,
+                               public std::enable_shared_from_this<AnsweringFetcher> {
  public:
   Promise<Page> fetchPage(const PageRequest& request, const Url&) override {
     {
@@ -35,12 +37,12 @@ class AnsweringFetcher final : public PageFetcher {
     auto [promise, resolver] = Promise<Page>::pending();
     const GeoPoint centre(request.location.coordinate.longitude,
                           request.location.coordinate.latitude);
-    globalQueue()->async([this, resolver, centre] {
+    globalQueue()->async([self = shared_from_this(), resolver, centre] {
       resolver.fulfill(Page{.zones = {},
                             .geometry = Geometry(GeoCircle(centre, 1500)),
                             .ruleDownloadInterval = 90,
                             .creationDate = Date{}});
-      answered_.fetch_add(1);
+      self->answered_.fetch_add(1);
     });
     return promise;
   }
@@ -125,10 +127,16 @@ TEST(PaginationConcurrencyTest, RequestsStayAMinuteApartWhateverThreadTriggersTh
   stop = true;
   for (auto& t : threads) t.join();
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The timer service and the fetcher must outlive every block that can still reach them: first
+  // the fixes the threads posted (the clock stands still from here, so none of the blocks after
+  // them asks for a page), then every answer, then the answers' own blocks on the queue, which
+  // arm the rule download timer.
+  queue->sync([] {});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (api->answered() < api->times().size() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  EXPECT_EQ(api->answered(), api->times().size());
   queue->sync([] {});
 
   auto times = api->times();
@@ -139,6 +147,7 @@ TEST(PaginationConcurrencyTest, RequestsStayAMinuteApartWhateverThreadTriggersTh
   }
   EXPECT_TRUE(pagination->currentPage().lastValue());
   pagination.reset();
+  queue->sync([] {});
 }
 
 }  // namespace
