@@ -24,6 +24,7 @@ std::optional<std::string> headerValue(const HttpHeaderFields& fields, std::stri
 
 struct HttpRequest {
   static constexpr double kDefaultTimeoutSeconds = 60.0;
+  static constexpr const char* kLoggerScope = "HttpRequest";
 
   Url url;
   std::string method = "GET";
@@ -33,7 +34,8 @@ struct HttpRequest {
   double timeoutSeconds = kDefaultTimeoutSeconds;
 
   // Replaces every field named `name` with one holding `value`, in the place of the first; with
-  // no value, removes them all.
+  // no value, removes them all. A value holding CR, LF or NUL counts as no value (and a line
+  // says so): it would split the field on the wire.
   void setHeader(std::string_view name, std::optional<std::string> value);
   std::optional<std::string> header(std::string_view name) const {
     return headerValue(headers, name);

@@ -1,5 +1,6 @@
 #include "core/logging/QLLogMsg.hpp"
 
+#include <atomic>
 #include <utility>
 
 #include "platform/internal/SharedSlot.hpp"
@@ -8,9 +9,15 @@ namespace zanthe {
 
 namespace {
 
-// No service until one is installed.
+std::atomic<QLLogMsg::Maker>& maker() {
+  static std::atomic<QLLogMsg::Maker> named{nullptr};
+  return named;
+}
+
+// No service until one is installed or a maker is named.
 std::shared_ptr<QLLogMsg> makeNoLogMsg() {
-  return nullptr;
+  const auto make = maker().load();
+  return make ? make() : nullptr;
 }
 
 internal::SharedSlot<QLLogMsg>& sharedSlot() {
@@ -25,6 +32,10 @@ std::shared_ptr<QLLogMsg> QLLogMsg::sharedLogMsg() {
 
 void QLLogMsg::setSharedLogMsg(std::shared_ptr<QLLogMsg> service) {
   sharedSlot().set(std::move(service));
+}
+
+void QLLogMsg::setSharedLogMsgMaker(Maker make) {
+  maker().store(make);
 }
 
 }  // namespace zanthe

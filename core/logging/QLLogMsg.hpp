@@ -1,6 +1,7 @@
 // QLLogMsg: the older layer's log message service. Callers hand it finished lines with a
-// severity; where a line goes is the service's own decision. Until a service is installed,
-// `sharedLogMsg()` gives nothing and callers write no line.
+// severity; where a line goes is the service's own decision. Until a service is installed (or a
+// maker named that builds one on first use), `sharedLogMsg()` gives nothing and callers write no
+// line.
 //
 //   if (auto log = QLLogMsg::sharedLogMsg()) log->output(0, "get(forKey:)", __LINE__, "...");
 //   QLLogMsg::setSharedLogMsg(std::make_shared<MyFileLog>());
@@ -32,6 +33,12 @@ class QLLogMsg {
 
   // Replaces the shared service (nullptr removes it). Thread-safe.
   static void setSharedLogMsg(std::shared_ptr<QLLogMsg> service);
+
+  // How `sharedLogMsg()` builds the service when none is installed (the older layer's file log
+  // names its maker); null, the default: none is built. The maker must not call `sharedLogMsg`.
+  // Thread-safe.
+  using Maker = std::shared_ptr<QLLogMsg> (*)();
+  static void setSharedLogMsgMaker(Maker maker);
 };
 
 }  // namespace zanthe

@@ -29,6 +29,7 @@ message and open each URL of a zone's actions exactly once for each check-in int
 nothing else. Exits 1 with the differences.
 """
 import json
+import os
 from collections import Counter
 import math
 import os
@@ -82,7 +83,10 @@ def allowed(windows, seconds):
 
 
 def run(args):
-    done = subprocess.run(args, capture_output=True, text=True, timeout=600)
+    # The host's file log goes to its temporary folder: one of the check's own, removed after.
+    with tempfile.TemporaryDirectory() as scratch:
+        env = dict(os.environ, TMPDIR=scratch)
+        done = subprocess.run(args, capture_output=True, text=True, timeout=600, env=env)
     return done.returncode, done.stdout, done.stderr
 
 

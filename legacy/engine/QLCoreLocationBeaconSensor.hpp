@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "legacy/engine/QLAbstractSensor.hpp"
 #include "interfaces/QLEnablementAccess.hpp"
 #include "interfaces/QLPBeaconSensor.hpp"
+#include "legacy/engine/QLAbstractSensor.hpp"
 #include "legacy/rules/QLBeacon.hpp"
 #include "legacy/rules/QLBeaconSensorSetting.hpp"
 #include "platform/Executor.hpp"
@@ -54,6 +54,10 @@ class QLCoreLocationBeaconSensor final : public QLAbstractSensor,
   static constexpr const char* kSensorName = "QLCoreLocationBeaconSensor";
   static constexpr double kStateRequestDelay = 1.2;  // seconds
   static constexpr const char* kRegionIdentifierPrefix = "__QLBeacon:";
+  // Whether a beacon region of that identifier is one the framework made (the host's never are).
+  static bool isFrameworkBeaconRegion(const std::string& identifier) {
+    return identifier.starts_with(kRegionIdentifierPrefix);
+  }
   static constexpr const char* kDiscoveryStartedTag = "SDK_Beacon_Discovery_Started";
 
   // `timers` must outlive the sensor. `installRef` gives the session log's installation text.

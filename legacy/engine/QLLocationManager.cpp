@@ -14,6 +14,8 @@
 #include "core/logging/QLLogMsg.hpp"
 #include "core/logging/QLSessionLogger.hpp"
 #include "core/scheduling/QLSensorsQueue.hpp"
+#include "events/AppStateSources.hpp"
+#include "legacy/engine/QLBackgroundSafeTask.hpp"
 #include "legacy/engine/QLZantheEngineAdapter.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
 #include "platform/BundleInfo.hpp"
@@ -37,6 +39,22 @@ void logLine(std::int32_t severity, std::string_view function, const std::string
 std::string sessionInstallRef() {
   return ZantheSDKContext::shared()->installRef().toString();
 }
+
+// The manager as the application state sources hold it: a manager that has gone (a test's) is not
+// kept alive by them, and reports the status not yet determined.
+class WeakLocationManagerSource final : public QLPLocationManagerSource {
+ public:
+  explicit WeakLocationManagerSource(std::weak_ptr<const QLLocationManager> manager)
+      : manager_(std::move(manager)) {}
+  int authorizationStatusRawValue() const override {
+    const auto locked = manager_.lock();
+    return locked ? locked->authorizationStatusRawValue()
+                  : static_cast<int>(AuthorizationStatus::notDetermined);
+  }
+
+ private:
+  const std::weak_ptr<const QLLocationManager> manager_;
+};
 
 // The process-wide slot of the environment and the instance; its mutex owns both.
 struct Shared {
@@ -79,7 +97,7 @@ bool isProcessMainThread() {
 constexpr double kPumpSliceSeconds = 0.05;
 
 bool isFrameworkBeaconRegion(const std::string& identifier) {
-  return identifier.starts_with(QLCoreLocationBeaconSensor::kRegionIdentifierPrefix);
+  return QLCoreLocationBeaconSensor::isFrameworkBeaconRegion(identifier);
 }
 
 }  // namespace
@@ -229,6 +247,11 @@ void QLLocationManager::singletonInit() {
   if (!store_ && engine_) store_ = engine_->dataController();
   if (!store_) store_ = &DataController::instance();
   observeEngine();
+  // The trigger events read the location permission here, and the platform callbacks ask here
+  // whether to run inside a background task; the newest manager answers both.
+  AppStateSources::setLocationManager(
+      std::make_shared<WeakLocationManagerSource>(weak_from_this()));
+  QLSetBackgroundLocationUpdateEnabledQuery(env_.platform.isBackgroundLocationUpdateEnabled);
 }
 
 void QLLocationManager::observeEngine() {
@@ -552,6 +575,10 @@ bool QLLocationManager::allowsBackgroundLocationUpdates() const {
 void QLLocationManager::setAllowsBackgroundLocationUpdates(bool allowed) {
   onMain([allowed](LocationManager& m) { m.setAllowsBackgroundLocationUpdates(allowed); });
 }
+int QLLocationManager::authorizationStatusRawValue() const {
+  return static_cast<int>(authorizationStatus());
+}
+
 AuthorizationStatus QLLocationManager::authorizationStatus() const {
   return platform_->authorizationStatus();
 }

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/QLPLocationManagerSource.hpp"
 #include "legacy/engine/QLCoreLocationBeaconSensor.hpp"
 #include "legacy/engine/QLCoreLocationHeadingSensor.hpp"
 #include "legacy/engine/QLCoreLocationRegionMonitoringSensor.hpp"
@@ -59,6 +60,7 @@ namespace zanthe {
 
 class QLLocationManager final : public LocationManager,
                                 public QLPAuthenticationStateProvider,
+                                public QLPLocationManagerSource,
                                 public std::enable_shared_from_this<QLLocationManager> {
  public:
   // The authorization level asked for when the host names none.
@@ -237,6 +239,9 @@ class QLLocationManager final : public LocationManager,
   bool allowsBackgroundLocationUpdates() const override;
   void setAllowsBackgroundLocationUpdates(bool allowed) override;
   AuthorizationStatus authorizationStatus() const override;
+  // QLPLocationManagerSource: what the trigger events' application state reports as the
+  // location permission.
+  int authorizationStatusRawValue() const override;
   std::optional<Location> location() const override;
   void startMonitoringForRegion(const Region& region) override;
   void stopMonitoringForRegion(const Region& region) override;

@@ -52,6 +52,12 @@ void QLLocationManagerProxyDelegate::setRealtimeCompositeFilter(
   realtimeCompositeFilter_ = std::move(filter);
 }
 
+void QLLocationManagerProxyDelegate::setSignalLocationSensor(
+    SignalLocationUpdates onLocationUpdates) {
+  std::lock_guard lock(mutex_);
+  signalLocationUpdates_ = std::move(onLocationUpdates);
+}
+
 void QLLocationManagerProxyDelegate::setFilteringEnabled(bool enabled) {
   std::lock_guard lock(mutex_);
   filteringEnabled_ = enabled;
@@ -156,14 +162,17 @@ void QLLocationManagerProxyDelegate::didUpdateLocations(LocationManager&,
 void QLLocationManagerProxyDelegate::processLocations(std::vector<Location> locations) {
   std::shared_ptr<QLPCoreLocationFilter> filter;
   std::shared_ptr<QLPCoreLocationFilter> realtime;
+  SignalLocationUpdates signal;
   bool filtering = false;
   {
     std::lock_guard lock(mutex_);
     filter = locationFilter_;
     realtime = realtimeCompositeFilter_;
+    signal = signalLocationUpdates_;
     filtering = filteringEnabled_;
   }
   if (filter) locations = filter->filterLocations(locations);
+  if (signal) locations = signal(locations);
   auto manager = manager_.lock();
   if (filtering && realtime && manager &&
       manager->desiredAccuracy() <= kLocationAccuracyNearestTenMeters) {

@@ -61,6 +61,11 @@ class QLLocationManagerProxyDelegate final
   void setLocationFilter(std::shared_ptr<QLPCoreLocationFilter> filter);
   void setRealtimeCompositeFilter(std::shared_ptr<QLPCoreLocationFilter> filter);
   void setFilteringEnabled(bool enabled);
+  // The newer layer's location sensor, as the function that hands it a batch and answers what it
+  // lets through (it publishes the fixes into the signal graph); every batch passes through it
+  // after the location filter. None: batches go straight on.
+  using SignalLocationUpdates = std::function<std::vector<Location>(const std::vector<Location>&)>;
+  void setSignalLocationSensor(SignalLocationUpdates onLocationUpdates);
 
   QLObservableProperty<AuthorizationStatus>& authorizationStatus() { return authorization_; }
 
@@ -97,10 +102,11 @@ class QLLocationManagerProxyDelegate final
   const std::shared_ptr<QLCoreLocationBeaconSensor> beaconSensor_;
   const std::shared_ptr<Executor> mainQueue_;
   const std::function<std::string()> installRef_;
-  mutable std::mutex mutex_;  // guards delegate_, the filters and filteringEnabled_
+  mutable std::mutex mutex_;  // guards delegate_, the filters, the signal sensor, filteringEnabled_
   std::shared_ptr<LocationManagerDelegate> delegate_;
   std::shared_ptr<QLPCoreLocationFilter> locationFilter_;
   std::shared_ptr<QLPCoreLocationFilter> realtimeCompositeFilter_;
+  SignalLocationUpdates signalLocationUpdates_;
   bool filteringEnabled_ = false;
   QLObservableProperty<AuthorizationStatus> authorization_{"authorizationStatus",
                                                            AuthorizationStatus::notDetermined};

@@ -1,6 +1,7 @@
 #include "legacy/engine/QLZantheEngine.hpp"
 
 #include "legacy/engine/internal/QLZantheEngineState.hpp"
+#include "legacy/infrastructure/logging/QLFileLogMsg.hpp"
 
 namespace zanthe {
 
@@ -133,6 +134,8 @@ std::shared_ptr<QLZantheEngine> QLZantheEngine::sharedInstance() {
   auto& slot = instanceSlot();
   std::lock_guard lock(slot.mutex);
   if (!slot.engine) {
+    // The process's engine logs the older layer's lines to the file log, built at the first line.
+    QLFileLogMsg::buildSharedOnFirstUse();
     auto environment = slot.environment.value_or(defaultEnvironment());
     if (environment.dataDirectory.empty()) environment.dataDirectory = defaultDataDirectory();
     if (!environment.secretStore) environment.secretStore = secretStoreIn(environment.dataDirectory);
@@ -411,6 +414,18 @@ void QLZantheEngine::tellLocationDelegate(QLPLocationDelegate::Method method,
 
 // ---------------------------------------------------------------------------------------------
 // Accessors
+
+ZantheSDKConfiguration QLZantheEngine::sdkConfiguration() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->sdkConfiguration;
+}
+
+ZantheSDKConfiguration QLZantheEngine::updateSdkConfiguration(
+    const std::function<void(ZantheSDKConfiguration&)>& change) {
+  std::lock_guard lock(state_->mutex);
+  change(state_->sdkConfiguration);
+  return state_->sdkConfiguration;
+}
 
 QLDeviceConfiguration QLZantheEngine::deviceConfiguration() const {
   std::lock_guard lock(state_->mutex);

@@ -37,15 +37,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/context/ZantheSDKConfiguration.hpp"
+#include "interfaces/QLDeviceConfiguration.hpp"
+#include "interfaces/QLObservableProperty.hpp"
+#include "interfaces/QLPEnablementObserver.hpp"
 #include "legacy/engine/QLDeviceProfile.hpp"
 #include "legacy/engine/QLLocationPoller.hpp"
 #include "legacy/engine/QLZantheEngineLifecycle.hpp"
 #include "legacy/infrastructure/transport/QLCredentials.hpp"
 #include "legacy/infrastructure/transport/QLPRequestClient.hpp"
 #include "legacy/infrastructure/transport/QLSessionManager.hpp"
-#include "interfaces/QLDeviceConfiguration.hpp"
-#include "interfaces/QLObservableProperty.hpp"
-#include "interfaces/QLPEnablementObserver.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
 #include "legacy/rules/actions/QLPLocationDelegate.hpp"
 #include "legacy/rules/actions/QLZoneInfo.hpp"
@@ -78,6 +79,7 @@ class QLRuleEvaluator;
 class QLRuleFenceCheckOutManager;
 class QLRuleFenceTracker;
 class QLTaskSchedule;
+class QLTriggerCheckInRecorder;
 class QLUIKitBatterySensor;
 class Pagination;
 class SignalGraph;
@@ -197,7 +199,9 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   static std::expected<std::shared_ptr<QLZantheEngine>, Error> create(Environment environment);
 
   // The process-wide engine, made on first use from the installed environment (or the default
-  // one). REQUIRES: the environment opens (else std::runtime_error).
+  // one); from then on the older layer's log lines go to the file log of the temporary folder
+  // (QLFileLogMsg), unless the host installed a log-message service of its own.
+  // REQUIRES: the environment opens (else std::runtime_error).
   static QLZantheEngine& instance();
   static std::shared_ptr<QLZantheEngine> sharedInstance();
   // Installs the environment of `instance`; false (and nothing changes) once it has been made.
@@ -301,6 +305,9 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
 
   // The last device configuration delivered with a rule set.
   QLDeviceConfiguration deviceConfiguration() const;
+  // The two settings saved for the next process: the product API endpoint (moved by a server's
+  // permanent redirect) and the trigger engine of the last device configuration.
+  ZantheSDKConfiguration sdkConfiguration() const;
   // Set from the device configuration; the delegate bridge filters fixes while it is true.
   QLObservableProperty<bool>& filteringEnabled();
 
@@ -363,11 +370,19 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   void checkInsRestoredFor(const std::shared_ptr<const QLRuleSet>& ruleSet);
   static constexpr std::size_t kMaxHeldJudgements = 256;
 
+  // Changes the SDK configuration under the state's lock; answers the configuration now held.
+  ZantheSDKConfiguration updateSdkConfiguration(
+      const std::function<void(ZantheSDKConfiguration&)>& change);
   std::shared_ptr<TriggerNotificationManager> makeTriggerNotificationManager();
+  // The session's check-in recorder over the session's notification manager.
+  std::shared_ptr<QLTriggerCheckInRecorder> makeTriggerCheckInRecorder(
+      std::shared_ptr<TriggerNotificationManager> manager);
   // A paginator for the product API's host, switched on and given the last fix.
   void startPagination();
-  // Stops the framework's region-monitoring and beacon regions.
-  void cleanupRegions();
+  // Stop the framework's region-monitoring regions (and the sensor that draws them), and the
+  // framework's beacon regions; the host's own regions stay.
+  void cleanupRegionMonitoringRegions();
+  void cleanupBeaconRegions();
   void tellLocationDelegate(QLPLocationDelegate::Method method,
                             std::function<void(QLPLocationDelegate&)> message);
   static std::vector<std::string> zoneIdsOfRule(const QLRule& rule);

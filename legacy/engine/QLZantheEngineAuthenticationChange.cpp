@@ -53,14 +53,16 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
   });
   const bool background =
       ZantheSDKContext::shared()->applicationState() == SDKApplicationState::background;
-  refreshKeepAliveLocationRequirement(background);
   const bool wasAuthenticated = was == QLAuthenticationStateAuthenticated;
   const bool isAuthenticated = is == QLAuthenticationStateAuthenticated;
+  // A session that ends in the background lets the location updates go with it.
+  refreshKeepAliveLocationRequirement(background && isAuthenticated);
   if (wasAuthenticated != isAuthenticated) {
     s.signalGraph->setIsEnabled(isAuthenticated);
     s.rulesEvaluator->setEnabled(isAuthenticated);
     s.requisitionController->setEnabled(isAuthenticated && enabled());
     QLRefreshRequirement(*s.fenceTracker, s.fenceTrackerRequirement, isAuthenticated);
+    s.fenceCheckOutManager->setEnabled(isAuthenticated);
     s.beaconCheckOutManager->setEnabled(isAuthenticated);
     // The beacon tracker holds the beacon sensor while it is required. It lets go after its
     // check-out manager is off, so the detections the stopping sensor drops check nothing out.
@@ -73,18 +75,7 @@ void QLZantheEngine::authenticationStateDidChange(std::int64_t was, std::int64_t
       {
         std::lock_guard lock(s.mutex);
         s.triggerNotificationManager = manager;
-        s.triggerRecorder = manager
-                                ? std::make_shared<QLTriggerCheckInRecorder>(
-                                      manager, *s.store, *s.environment.clock,
-                                      QLTriggerCheckInRecorder::Settings{
-                                          .currentMetadata =
-                                              [weak] {
-                                                auto self = weak.lock();
-                                                return self ? self->customEventMetaData()
-                                                            : std::map<std::string, std::string>{};
-                                              },
-                                          .commitPoint = s.environment.checkInCommitPoint})
-                                : nullptr;
+        s.triggerRecorder = manager ? makeTriggerCheckInRecorder(manager) : nullptr;
       }
       s.sessionReady = true;
       // A rule set handed over before the session had its recorder: its managers restore the
@@ -153,6 +144,30 @@ void QLZantheEngine::startPagination() {
   if (const auto fix = s.positionSensor->location().get()) pagination->setLocation(*fix);
 }
 
+std::shared_ptr<QLTriggerCheckInRecorder> QLZantheEngine::makeTriggerCheckInRecorder(
+    std::shared_ptr<TriggerNotificationManager> manager) {
+  auto& s = *state_;
+  std::weak_ptr<QLZantheEngine> weak = weak_from_this();
+  return std::make_shared<QLTriggerCheckInRecorder>(
+      std::move(manager), *s.store, *s.environment.clock,
+      QLTriggerCheckInRecorder::Settings{
+          .currentMetadata =
+              [weak] {
+                auto self = weak.lock();
+                return self ? self->customEventMetaData() : std::map<std::string, std::string>{};
+              },
+          // Each event tells when the rules in force were downloaded and what the public
+          // location manager's authorization is (registered by the manager).
+          .appState =
+              [provider = std::weak_ptr(s.ruleSetProvider)] {
+                const auto locked = provider.lock();
+                return AppState::snapshot(
+                    locked ? locked->lastRuleDownloadOrNever() : kRulesNeverUpdatedDate, {});
+              },
+          .commitPoint = s.environment.checkInCommitPoint,
+      });
+}
+
 std::shared_ptr<TriggerNotificationManager> QLZantheEngine::makeTriggerNotificationManager() {
   auto& s = *state_;
   const auto endpoint = ZantheSDKContext::shared()->notificationUrl();
@@ -176,7 +191,8 @@ void QLZantheEngine::logOut() {
     auto self = weak.lock();
     if (!self) return;
     self->state_->sessionManager->logOut();
-    self->cleanupRegions();
+    self->cleanupRegionMonitoringRegions();
+    self->cleanupBeaconRegions();
   });
 }
 
@@ -185,17 +201,30 @@ void QLZantheEngine::logOutWithError(const Error& error) {
     auto self = weak.lock();
     if (!self) return;
     self->state_->sessionManager->logOutWithError(error);
-    self->cleanupRegions();
+    self->cleanupRegionMonitoringRegions();
+    self->cleanupBeaconRegions();
   });
 }
 
-void QLZantheEngine::cleanupRegions() {
+void QLZantheEngine::cleanupRegionMonitoringRegions() {
   auto& s = *state_;
   s.regionMonitoringSensor->setEnabled(false);
   s.environment.mainQueue->async([manager = s.environment.locationManager] {
     for (const auto& region : manager->monitoredRegions()) {
-      if (QLCoreLocationRegionMonitoringSensor::isInternalRegionMonitoringRegion(region) ||
-          std::holds_alternative<BeaconRegion>(region)) {
+      if (QLCoreLocationRegionMonitoringSensor::isInternalRegionMonitoringRegion(region)) {
+        manager->stopMonitoringForRegion(region);
+      }
+    }
+  });
+}
+
+void QLZantheEngine::cleanupBeaconRegions() {
+  auto& s = *state_;
+  // The host's own beacon regions stay: it watches them through the same platform manager.
+  s.environment.mainQueue->async([manager = s.environment.locationManager] {
+    for (const auto& region : manager->monitoredRegions()) {
+      const auto* beacon = std::get_if<BeaconRegion>(&region);
+      if (beacon && QLCoreLocationBeaconSensor::isFrameworkBeaconRegion(beacon->identifier)) {
         manager->stopMonitoringForRegion(region);
       }
     }

@@ -231,10 +231,13 @@ class LifeBoundDownloader final : public QLPRulesDownloader {
 // them: QLZantheEngineAuthenticationChange, QLZantheEngineRuleSetHandOver,
 // QLZantheEngineForegroundBackground, QLZantheEngineTriggerEngineSwitch,
 // QLZantheEngineApplicationLifecycle):
+//   redirection persister    the SDK configuration's endpoint, the store
 //   session manager          keychain, the address source (global configuration -> product API),
-//                            the main and engine queues, the installation reference
+//                            the main and engine queues, the installation reference, the
+//                            redirection persister
 //   request client           the persistent client over the plain one, the session manager
-//   rules downloader         the host's, else the transport's rule-set request; bound to the life
+//   rules downloader         the host's, else the transport's rule-set request (with the
+//                            redirection persister); bound to the engine's life
 //   rule set provider        downloader, session state, persister, schedule, the position sensor,
 //                            download telemetry, installation reference
 //   location poller          the platform location sensor, the engine's timers and queue
@@ -259,7 +262,7 @@ class LifeBoundDownloader final : public QLPRulesDownloader {
 //                            switch, the host's display name
 //   signal graph             fence tracker, fence check-out manager, the platform location and
 //                            beacon sensors, rule set provider, clock, background updates,
-//                            paginator sync, authorization
+//                            paginator sync, authorization; the bridge's batches
 //   observations             session state, rule set (with device configuration), monitored
 //                            beacons, authorization, position, native fences, region exits
 std::expected<void, Error> QLZantheEngine::configureEngine() {
@@ -323,6 +326,17 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
   s.unauthenticatedRequestClient = std::make_shared<QLHTTPServerRequestClient>(
       s.serializer, QLHTTPTransportServerAddressImpl(Url::parse("https://localhost/").value()),
       SerialQueue::create("QLZantheSDK Transport"), s.httpSession);
+  // A server's permanent move of the endpoint becomes the engine's SDK configuration's endpoint,
+  // saved for the next process; the request client itself already follows it.
+  s.redirectionObserver = QLRequestRedirectionPersister::redirectionPersistingObserver(
+      {.setEndpointURL =
+           [weak](const Url& moved) {
+             auto self = weak.lock();
+             if (!self) return ZantheSDKConfiguration(TriggerEngine::ql, moved);
+             return self->updateSdkConfiguration(
+                 [&moved](ZantheSDKConfiguration& held) { held.setEndpointURL(moved); });
+           },
+       .store = s.store});
   auto api = std::make_shared<ZantheAPI>(std::make_shared<DefaultHttpClient>(s.httpSession));
   s.productApi = api;
   s.sessionManager = QLSessionManager::create({
@@ -363,6 +377,7 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
       .mainQueue = env.mainQueue,
       .engineQueue = QLZantheQueue(),
       .installationID = installRef,
+      .redirectionObserver = s.redirectionObserver,
   });
   s.requestClient = std::make_shared<QLSessionRequestClient>(
       std::make_shared<QLPersistentRequestClient>(s.unauthenticatedRequestClient),
@@ -372,9 +387,9 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
 
   // Rules source.
   s.rulesDownloader = std::make_shared<LifeBoundDownloader<State::Life>>(
-      env.rulesDownloader
-          ? env.rulesDownloader
-          : std::make_shared<QLTransportRulesDownloader>(s.requestClient, installRef),
+      env.rulesDownloader ? env.rulesDownloader
+                          : std::make_shared<QLTransportRulesDownloader>(
+                                s.requestClient, installRef, s.redirectionObserver),
       s.life);
   s.ruleSetSerializer = std::make_unique<QLNotationRuleSetSerializer>();
   if (auto made = makePrivateFolder(env.dataDirectory / QLRulesPersister::kDirectoryName); !made) {
@@ -454,6 +469,8 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
           .installRef = installRef,
           .reporter = checkOutReporter,
       });
+  // It takes fixes and region reports only while authenticated (the authentication change).
+  s.fenceCheckOutManager->setEnabled(false);
   s.beaconCheckOutManager = std::make_shared<QLBeaconCheckOutManager>(
       s.beaconCheckInRecorder, s.beaconSensor, sharedClock,
       QLBeaconCheckOutManager::Settings{.currentLocation = currentFix,
@@ -571,6 +588,17 @@ std::expected<void, Error> QLZantheEngine::configureEngine() {
       };
   s.signalGraph = SignalGraph::create(s.fenceTracker, s.fenceCheckOutManager, s.locationSensor,
                                       s.beaconSensor, s.ruleSetProvider, graphEnvironment);
+  // The platform's batches reach the pipeline through its location sensor, on the graph's queue
+  // (which never waits for the sensors queue the bridge runs on).
+  s.proxyDelegate->setSignalLocationSensor(
+      [graph = std::weak_ptr(s.signalGraph)](const std::vector<Location>& locations) {
+        const auto locked = graph.lock();
+        if (!locked) return locations;
+        std::vector<Location> accepted;
+        locked->queue()->sync(
+            [&] { accepted = locked->locationSensor()->onLocationUpdates(locations); });
+        return accepted;
+      });
 
   // Observations.
   s.authenticationStateObservation = s.sessionManager->addObserverForKeyPath(

@@ -53,9 +53,11 @@ void QLZantheEngine::deviceConfigurationDidChange() {
   const TriggerEngine stored = configuration.triggerEngine.value_or("") == kDefaultTriggerEngineText
                                    ? TriggerEngine::ql
                                    : TriggerEngine::native;
-  ZantheSDKConfiguration sdkConfiguration(stored);
-  if (const auto endpoint = endpointUrl()) sdkConfiguration.setEndpointURL(*endpoint);
-  s.store->save(sdkConfiguration, [](auto) {});
+  const ZantheSDKConfiguration saved = updateSdkConfiguration([&](ZantheSDKConfiguration& held) {
+    held.setTriggerEngine(stored);
+    if (const auto endpoint = endpointUrl()) held.setEndpointURL(*endpoint);
+  });
+  s.store->save(saved, [](auto) {});
 }
 
 void QLZantheEngine::ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ruleSet) {
@@ -93,10 +95,14 @@ void QLZantheEngine::ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ru
   }
   // After the disabled zones, so their rules do not switch a sensor on for a moment.
   s.requisitionController->setRuleSet(ruleSet);
+  // Each check-out manager reads the zone's actions in the rule set (whether the host hears of
+  // the check-out, its custom data), so it gets the set before it takes back its check-ins.
+  s.fenceCheckOutManager->setRuleSet(ruleSet);
   s.fenceCheckOutManager->clearAllPendingCheckOuts();
   // Without a rule set (the session ended) stored check-ins stay stored for the next one.
   if (ruleSet) s.fenceCheckOutManager->restorePendingCheckOuts(ruleSet->fences());
   for (QLPRuleSetConsumer* tracker : s.fenceTrackers()) tracker->setRuleSet(ruleSet);
+  s.beaconCheckOutManager->setRuleSet(ruleSet);
   s.beaconCheckOutManager->clearAllPendingCheckOuts();
   if (ruleSet) s.beaconCheckOutManager->restorePendingCheckOuts(ruleSet->beaconFilters());
   s.beaconTracker->setRuleSet(ruleSet);

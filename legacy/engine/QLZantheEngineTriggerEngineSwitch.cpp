@@ -18,7 +18,7 @@ void QLZantheEngine::setLocationEngineTo(std::int64_t triggerEngine) {
       refreshDependencyProviderForRulesEvaluator();
       s.logger->info(kNormalProviderLine);
       refreshNativeFenceTrackerRequirement();
-      cleanupRegions();
+      cleanupRegionMonitoringRegions();
       QLSessionLogger::logData(kNativeToNormalLine, QLSessionLogger::kSDKLogSuffix, installRef,
                                true);
       s.logger->info(kSwitchedToNormalLine);

@@ -60,19 +60,72 @@ TEST_F(DefaultHttpClientTest, StampsIdentityFieldsAndForcesJsonContentType) {
   EXPECT_EQ(headerValue(headers, "ql-sdk-build"), std::nullopt);
 }
 
-TEST_F(DefaultHttpClientTest, StampedFieldsKeepTheirOrderAndDropAbsentOnes) {
-  context_->setApplicationId(std::nullopt);
+// What the context holds and what stamping makes of it: the fields in their order (a field the
+// caller set keeps its place), the application id's field only for a value safe on the wire.
+struct StampCase {
+  const char* name;
+  std::optional<std::string> applicationId;
+  std::optional<std::string> sdkBuild;
+  std::vector<std::string> fields;
+  std::optional<std::string> sentApplicationId;
+  bool logged = false;
+};
+
+class DefaultHttpClientStampTest : public DefaultHttpClientTest,
+                                   public ::testing::WithParamInterface<StampCase> {};
+
+TEST_P(DefaultHttpClientStampTest, StampsTheContextsFieldsInOrderAndOnlySafeValues) {
+  const auto& c = GetParam();
+  LogCapture capture;
+  context_->setApplicationId(c.applicationId);
   context_->setSdkVersion("9");
-  context_->setSdkBuild("42");
-  HttpRequest request{*Url::parse("https://example.invalid/x"), "POST"};
+  context_->setSdkBuild(c.sdkBuild);
+  HttpRequest request{backend_->url(LocalBackend::kEventPath), "POST"};
   request.setHeader("ql-application-id", "stale");
   const HttpRequest out = DefaultHttpClient::stamped(request);
   std::vector<std::string> names;
   for (const auto& [name, value] : out.headers) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Content-Type", "ql-device-id", "ql-sdk-version",
-                                             "ql-sdk-build"}));
+  EXPECT_EQ(names, c.fields);
   EXPECT_EQ(request.header("ql-application-id"), "stale") << "the caller's request is not changed";
+
+  ASSERT_TRUE(std::holds_alternative<HttpClientSuccess>(perform(request)));
+  const auto received = backend_->received(LocalBackend::kEventPath);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(headerValue(received[0].headers, "ql-application-id"), c.sentApplicationId);
+  EXPECT_EQ(headerValue(received[0].headers, "X-Injected"), std::nullopt);
+  bool logged = false;
+  for (const auto& event : capture.events()) {
+    logged = logged || event.message.find("ql-application-id is not sent") != std::string::npos;
+  }
+  EXPECT_EQ(logged, c.logged);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DefaultHttpClientStampTest,
+    ::testing::Values(StampCase{"AllSet",
+                                "app-7",
+                                "42",
+                                {"ql-application-id", "Content-Type", "ql-device-id",
+                                 "ql-sdk-version", "ql-sdk-build"},
+                                "app-7"},
+                      StampCase{"AbsentOnesDropped",
+                                std::nullopt,
+                                std::nullopt,
+                                {"Content-Type", "ql-device-id", "ql-sdk-version"},
+                                std::nullopt},
+                      StampCase{"LineBreakInAServersValueIsNotSent",
+                                "app-7\r\nX-Injected: 1",
+                                "42",
+                                {"Content-Type", "ql-device-id", "ql-sdk-version", "ql-sdk-build"},
+                                std::nullopt,
+                                true},
+                      StampCase{"NulInAServersValueIsNotSent",
+                                std::string("app-7\0x", 7),
+                                "42",
+                                {"Content-Type", "ql-device-id", "ql-sdk-version", "ql-sdk-build"},
+                                std::nullopt,
+                                true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct StatusCase {
   int status;

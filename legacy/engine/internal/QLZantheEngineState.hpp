@@ -49,6 +49,7 @@
 #include "legacy/infrastructure/notation/QLKorvaneConfiguration.hpp"
 #include "legacy/infrastructure/transport/QLHTTPServerRequestClient.hpp"
 #include "legacy/infrastructure/transport/QLPersistentRequestClient.hpp"
+#include "legacy/infrastructure/transport/QLRequestRedirectionPersister.hpp"
 #include "legacy/infrastructure/transport/QLSessionRequestClient.hpp"
 #include "legacy/rules/actions/QLActionEnvironment.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
@@ -142,6 +143,8 @@ struct QLZantheEngine::State {
   std::shared_ptr<HttpSession> httpSession;
   std::shared_ptr<QLKorvaneStringConfiguration> serializer;
   std::shared_ptr<QLHTTPServerRequestClient> unauthenticatedRequestClient;
+  // Keeps a permanent move of the endpoint (authentication, rule-set downloads).
+  QLRedirectionObserver redirectionObserver;
   std::shared_ptr<QLSessionManager> sessionManager;
   std::shared_ptr<QLSessionRequestClient> requestClient;
   std::shared_ptr<QLPRulesDownloader> rulesDownloader;
@@ -228,6 +231,7 @@ struct QLZantheEngine::State {
   std::map<std::string, std::string> customEventMetaData;
   std::string globalUrl;
   QLDeviceConfiguration deviceConfiguration;
+  ZantheSDKConfiguration sdkConfiguration{TriggerEngine::ql};
   std::map<std::string, QLRuleSet::Rules> rulesByZone;
   std::shared_ptr<const QLRuleSet> rulesByZoneSet;
   std::shared_ptr<TriggerNotificationManager> triggerNotificationManager;

@@ -14,6 +14,8 @@
 #include "core/context/ZantheSDKContext.hpp"
 #include "core/logging/QLSessionLogger.hpp"
 #include "core/scheduling/QLSensorsQueue.hpp"
+#include "events/AppStateSources.hpp"
+#include "legacy/engine/QLBackgroundSafeTask.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/state/QLRuleSetState.hpp"
 #include "legacy/rules/tests/RuleModelFixtures.hpp"
@@ -21,6 +23,7 @@
 #include "platform/LocationSimulator.hpp"
 #include "platform/MainQueue.hpp"
 #include "testing/CapturingLogMsg.hpp"
+#include "testing/FakeBackgroundTaskService.hpp"
 #include "testing/FakeUrlOpener.hpp"
 #include "testing/FakeUserNotices.hpp"
 #include "testing/ManualExecutor.hpp"
@@ -731,6 +734,58 @@ TEST_F(QLLocationManagerTest, HousekeepingRemovesOnlyTheFrameworksRegions) {
   ASSERT_EQ(sim->monitoredRegions().size(), 1u);
   EXPECT_EQ(identifierOf(sim->monitoredRegions().front()), "shop");
 }
+
+// ---- What the manager registers when it is made -----------------------------------------------
+
+// The manager answers the background-safe tasks' question from the host's setting, so a platform
+// callback's work runs inside a background task exactly when background updates are on.
+struct BackgroundQueryCase {
+  const char* name;
+  bool backgroundLocationUpdates;
+  std::size_t tasksBegun;
+};
+
+class QLLocationManagerBackgroundQueryTest : public ::testing::TestWithParam<BackgroundQueryCase> {
+ protected:
+  void TearDown() override {
+    QLSetBackgroundLocationUpdateEnabledQuery(nullptr);
+    AppStateSources::setLocationManager(nullptr);
+    QLSensorsQueue::setSharedQueue(nullptr);  // the manager installed `queue`
+  }
+  ManualTimerService timers;
+  std::shared_ptr<ManualExecutor> queue = std::make_shared<ManualExecutor>("queue");
+};
+
+TEST_P(QLLocationManagerBackgroundQueryTest, TheHostsSettingDecidesTheBackgroundTasks) {
+  // An authorization of its own: the process-wide one is every other test's.
+  auto sim = LocationSimulator::create(timers, queue, std::make_shared<LocationAuthorization>());
+  auto manager = QLLocationManager::create(
+      {.platform = {.mainQueue = queue, .timers = unowned(timers), .locationManager = sim},
+       .sensorsQueue = queue,
+       .engineQueue = queue,
+       .settings = {.backgroundLocationUpdates = GetParam().backgroundLocationUpdates},
+       .makeEngine = [](const QLZantheEngineEnvironment&)
+           -> std::shared_ptr<QLLocationManagerEngine> { return nullptr; }});
+  auto tasks = std::make_shared<FakeBackgroundTaskService>();
+
+  EXPECT_EQ(QLIsBackgroundLocationUpdateEnabled(), GetParam().backgroundLocationUpdates);
+  bool ran = false;
+  QLDispatchBackgroundSafeTaskWithQueue([&] { ran = true; }, queue, tasks);
+  queue->runAll();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(tasks->beginResults().size(), GetParam().tasksBegun);
+  EXPECT_TRUE(tasks->activeTasks().empty());
+  // The trigger events' permission is the manager's.
+  sim->setAuthorizationStatus(AuthorizationStatus::denied);
+  ASSERT_NE(AppStateSources::current().locationManager, nullptr);
+  EXPECT_EQ(AppStateSources::current().locationManager->authorizationStatusRawValue(),
+            static_cast<int>(AuthorizationStatus::denied));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, QLLocationManagerBackgroundQueryTest,
+                         ::testing::Values(BackgroundQueryCase{"On", true, 1},
+                                           BackgroundQueryCase{"Off", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zanthe

@@ -21,6 +21,7 @@
 #include "legacy/engine/QLDevice.hpp"
 #include "legacy/engine/QLEnergyTestRemoteiOSDevice.hpp"
 #include "legacy/engine/QLHostiOSDevice.hpp"
+#include "legacy/engine/QLLocationManager.hpp"
 #include "legacy/engine/QLRemoteiOSDevice.hpp"
 #include "legacy/engine/QLRequisitionController.hpp"
 #include "legacy/engine/QLUIKitBatterySensor.hpp"
@@ -28,6 +29,7 @@
 #include "legacy/engine/QLZantheQueues.hpp"
 #include "legacy/engine/tests/EngineQueuePumping.hpp"
 #include "legacy/rules/QLBeacon.hpp"
+#include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
 #include "legacy/rules/actions/QLMessageAction.hpp"
 #include "legacy/rules/actions/QLURLAction.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
@@ -133,10 +135,15 @@ class RecordingHostDelegate final : public QLPLocationDelegate {
     checkIns_.push_back(zone.ID + "/" + fence.name());
   }
   void didCheckOutFromFence(const QLRuleFence& fence, const QLZoneInfo& zone, Date, std::int64_t,
-                            const CustomData&) override {
+                            const CustomData& customData) override {
     EXPECT_TRUE(MainQueue::shared()->isCurrent());
     std::lock_guard lock(mutex_);
     checkOuts_.push_back(zone.ID + "/" + fence.name());
+    checkOutData_.push_back(customData);
+  }
+  std::vector<CustomData> checkOutData() const {
+    std::lock_guard lock(mutex_);
+    return checkOutData_;
   }
   std::vector<std::string> checkOuts() const {
     std::lock_guard lock(mutex_);
@@ -154,6 +161,7 @@ class RecordingHostDelegate final : public QLPLocationDelegate {
   mutable std::mutex mutex_;
   std::vector<std::string> checkIns_;
   std::vector<std::string> checkOuts_;
+  std::vector<CustomData> checkOutData_;
 };
 
 constexpr const char* kDoorBeaconUuid = "F7826DA6-4FA2-4E98-8024-BC5B71E0893E";
@@ -264,11 +272,11 @@ class QLZantheEngineTest : public ::testing::Test {
     ZantheSDKContext::setShared(nullptr);
   }
 
-  void serveRecord(const std::string& productApiUrl) {
-    backend_->serveGlobalConfig(kApiKey, std::string(R"({"apiKey":")") + kApiKey +
-                                             R"(","zantheApiUrl":")" + productApiUrl +
-                                             R"(","notificationUrl":")" + backend_->baseUrl() +
-                                             LocalBackend::kEventPath + R"("})");
+  void serveRecord(const std::string& productApiUrl, const std::string& apiKey = kApiKey) {
+    backend_->serveGlobalConfig(apiKey, std::string(R"({"apiKey":")") + apiKey +
+                                            R"(","zantheApiUrl":")" + productApiUrl +
+                                            R"(","notificationUrl":")" + backend_->baseUrl() +
+                                            LocalBackend::kEventPath + R"("})");
   }
 
   QLZantheEngine::Environment environment() {
@@ -1451,6 +1459,324 @@ TEST_F(QLZantheEngineTest, ZonePagesAreAskedForAtTheProductApiHostOnlyWhileAuthe
   settle();
   EXPECT_FALSE(engine_->pagination()->isEnabled());
   EXPECT_EQ(backend_->received(LocalBackend::kPagePath).size(), asked);
+}
+
+// --- What the running engine hands over -------------------------------------------------------
+
+// Every value found under `key` anywhere in `value`.
+void collect(const nlohmann::json& value, const std::string& key,
+             std::vector<nlohmann::json>& out) {
+  if (value.is_object()) {
+    for (const auto& [name, member] : value.items()) {
+      if (name == key) out.push_back(member);
+      collect(member, key, out);
+    }
+  } else if (value.is_array()) {
+    for (const auto& member : value) collect(member, key, out);
+  }
+}
+
+std::vector<nlohmann::json> valuesOf(const nlohmann::json& value, const std::string& key) {
+  std::vector<nlohmann::json> out;
+  collect(value, key, out);
+  return out;
+}
+
+// The authenticated application, the rules' download date and the location permission reach every
+// notification, header and telemetry envelope of the session (the public manager over the engine
+// is the permission's source, as the host's manager is).
+TEST_F(QLZantheEngineTest, TheSessionsEventsCarryItsApplicationRulesDateAndPermission) {
+  auto authorization =
+      std::make_shared<LocationAuthorization>(AuthorizationStatus::authorizedWhenInUse);
+  auto env = environment();
+  env.locationManager = LocationSimulator::create(timers_, MainQueue::shared(), authorization);
+  const auto platform = env.locationManager;
+  auto simulator = startInTheYard(yardRuleSet(), std::move(env));
+  auto manager =
+      QLLocationManager::create({.platform = {.mainQueue = MainQueue::shared(),
+                                              .timers = timersOwner_,
+                                              .locationManager = platform},
+                                 .makeEngine = [engine = engine_](const QLZantheEngineEnvironment&)
+                                     -> std::shared_ptr<QLLocationManagerEngine> {
+                                   return std::make_shared<QLZantheEngineAdapter>(engine);
+                                 }});
+  captureTelemetry();
+  const auto downloaded = engine_->ruleSetProvider()->lastRulesUpdateDate();
+  ASSERT_TRUE(downloaded.has_value());
+  EXPECT_EQ(ZantheSDKContext::shared()->applicationId(), "app-1");
+
+  clock_.advance(30);
+  walkIn(*simulator);
+  ASSERT_TRUE(pumpUntil([&] { return backend_->received(LocalBackend::kEventPath).size() >= 1; }));
+  authorization->setAuthorizationStatus(AuthorizationStatus::authorizedAlways);
+  walkOut(*simulator);
+  ASSERT_TRUE(pumpUntil([&] { return backend_->received(LocalBackend::kEventPath).size() >= 2; }));
+  settle();
+
+  const auto bodies = eventBodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  std::vector<std::string> permissions;
+  for (const auto& body : bodies) {
+    EXPECT_EQ(body.value("projectId", nlohmann::json()), "app-1") << body.dump();
+    for (const auto& state : valuesOf(body, "applicationState")) {
+      EXPECT_EQ(state.value("lastRuleUpdate", ""), downloaded->utcText()) << body.dump();
+      permissions.push_back(state.value("locationPermission", ""));
+    }
+  }
+  // The check-in's own state, then the check-out's (its notification carries both events).
+  ASSERT_GE(permissions.size(), 2u);
+  EXPECT_EQ(permissions.front(), "while_using");
+  EXPECT_EQ(permissions.back(), "always");
+  // The product API's requests name the application (the event API's client sends its own).
+  const auto pages = backend_->received(LocalBackend::kPagePath);
+  EXPECT_FALSE(pages.empty());
+  for (const auto& request : pages) {
+    EXPECT_EQ(headerValue(request.headers, "ql-application-id"), "app-1");
+  }
+  EXPECT_FALSE(telemetryTypes().empty());
+  for (const auto& envelope : telemetryUploader_->envelopes()) {
+    EXPECT_EQ(envelope.at("context").at("quillon").at("applicationId"), "app-1");
+  }
+
+  engine_->logOut();
+  ASSERT_TRUE(pumpUntil([&] {
+    return engine_->authenticationStateProperty().get() == QLAuthenticationStateNotAuthenticated;
+  }));
+  EXPECT_EQ(ZantheSDKContext::shared()->applicationId(), std::nullopt);
+}
+
+// A zone whose check-in/out action leaves the host out is told to it neither at check-in nor at
+// check-out; one that tells it hands it the rule's custom data at both.
+struct NotifyCase {
+  const char* name;
+  bool notifyApplication;
+  std::vector<std::string> heard;
+  std::vector<QLPLocationDelegate::CustomData> checkOutData;
+};
+
+class QLZantheEngineNotifyTest : public QLZantheEngineTest,
+                                 public ::testing::WithParamInterface<NotifyCase> {};
+
+TEST_P(QLZantheEngineNotifyTest, TheHostHearsAZonesCheckOutAsItsActionSays) {
+  auto ruleSet = yardRuleSet();
+  auto& items = ruleSet->rules()[0]->actions().items();
+  std::static_pointer_cast<QLZoneCheckInOutAction>(items[0])->setNotifyApplication(
+      GetParam().notifyApplication);
+  auto notify = std::make_shared<QLApplicationNotificationAction>("notify-1");
+  notify->setCustomData(
+      std::make_shared<QLDictionary>(QLDictionary::Entries{{"offer", QLString::make("coffee")}}));
+  items.push_back(notify);
+  auto simulator = startInTheYard(ruleSet);
+
+  fix_.coordinate = {kYardLat, kYardLon};
+  fix_.horizontalAccuracy = 10;
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  ASSERT_TRUE(pumpUntil([&] { return !backend_->received(LocalBackend::kEventPath).empty(); }));
+  for (int i = 0; i < 8 && backend_->received(LocalBackend::kEventPath).size() < 2; ++i) {
+    clock_.advance(60);
+    fix_.coordinate = {kYardLat, kYardLon + 0.015 + i * 0.0001};
+    fix_.timestamp = clock_.now();
+    simulator->feedLocation(fix_);
+    deliverFix();
+  }
+  ASSERT_TRUE(pumpUntil([&] { return backend_->received(LocalBackend::kEventPath).size() >= 2; }));
+  settle();
+
+  EXPECT_EQ(hostDelegate_->checkIns(), GetParam().heard);
+  EXPECT_EQ(hostDelegate_->checkOuts(), GetParam().heard);
+  EXPECT_EQ(hostDelegate_->checkOutData(), GetParam().checkOutData);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, QLZantheEngineNotifyTest,
+    ::testing::Values(NotifyCase{"Told", true, {"zone-1/Yard"}, {{{"offer", "coffee"}}}},
+                      NotifyCase{"LeftOut", false, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the session's end takes with it: the fence check-out manager's feed, and in the
+// background the keep-alive location updates; what it leaves: the host's own regions.
+TEST_F(QLZantheEngineTest, LoggingOutInTheBackgroundStopsTheFrameworksWatchAndNoMore) {
+  auto env = environment();
+  auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
+  makeEngine(std::move(env));
+  EXPECT_FALSE(engine_->fenceCheckOutManager()->enabled());
+  ZantheSDKContext::shared()->setApplicationState(SDKApplicationState::background);
+  authenticate();
+  waitForRuleSet();
+  EXPECT_TRUE(engine_->fenceCheckOutManager()->enabled());
+  ASSERT_TRUE(pumpUntil([&] { return simulator->isUpdatingLocation(); }));
+
+  engine_->logOut();
+  ASSERT_TRUE(pumpUntil([&] {
+    return engine_->authenticationStateProperty().get() == QLAuthenticationStateNotAuthenticated;
+  }));
+  settle();
+  MainQueue::shared()->runUntilIdle();
+  EXPECT_FALSE(engine_->fenceCheckOutManager()->enabled());
+  EXPECT_FALSE(simulator->isUpdatingLocation());
+  ZantheSDKContext::shared()->setApplicationState(SDKApplicationState::foreground);
+}
+
+// The regions each step stops: log-out the framework's region-monitoring and beacon regions, the
+// switch to the default engine its region-monitoring regions only; the host's stay.
+struct RegionCase {
+  const char* name;
+  std::function<void(QLZantheEngine&)> step;
+  std::set<std::string> left;
+};
+
+class QLZantheEngineRegionTest : public QLZantheEngineTest,
+                                 public ::testing::WithParamInterface<RegionCase> {};
+
+TEST_P(QLZantheEngineRegionTest, OnlyTheFrameworksRegionsOfTheStepAreStopped) {
+  auto env = environment();
+  auto simulator = std::static_pointer_cast<LocationSimulator>(env.locationManager);
+  makeEngine(std::move(env));
+  authenticate();
+  const std::string internal =
+      std::string(ZantheSDKConstants::quillonRegionMonitoringPrefix()) + "fence-1";
+  const std::string frameworkBeacon =
+      std::string(QLCoreLocationBeaconSensor::kRegionIdentifierPrefix) + "door";
+  // On the test's thread, which pumps the main queue.
+  simulator->startMonitoringForRegion(
+      CircularRegion{.identifier = internal, .center = {kYardLat, kYardLon}, .radius = 100});
+  simulator->startMonitoringForRegion(
+      CircularRegion{.identifier = "host-circle", .center = {kYardLat, kYardLon}, .radius = 50});
+  simulator->startMonitoringForRegion(BeaconRegion{
+      .identifier = frameworkBeacon, .proximityUuid = *Uuid::fromString(kDoorBeaconUuid)});
+  simulator->startMonitoringForRegion(BeaconRegion{
+      .identifier = "host-beacon", .proximityUuid = *Uuid::fromString(kDoorBeaconUuid)});
+
+  GetParam().step(*engine_);
+  settle();
+  MainQueue::shared()->runUntilIdle();
+
+  std::set<std::string> left;
+  for (const auto& region : simulator->monitoredRegions()) {
+    std::visit([&](const auto& r) { left.insert(r.identifier); }, region);
+  }
+  EXPECT_EQ(left, GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, QLZantheEngineRegionTest,
+    ::testing::Values(
+        RegionCase{"LogOut", [](QLZantheEngine& e) { e.logOut(); }, {"host-circle", "host-beacon"}},
+        RegionCase{"SwitchToTheDefaultEngine",
+                   [](QLZantheEngine& e) { e.setLocationEngineTo(rawValue(TriggerEngine::ql)); },
+                   {"host-circle", "host-beacon",
+                    std::string(QLCoreLocationBeaconSensor::kRegionIdentifierPrefix) + "door"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The platform's fixes reach the newer layer's pipeline: the bridge hands each batch to the
+// signal graph's location sensor, whose survivors go on to the trackers.
+TEST_F(QLZantheEngineTest, ThePlatformsFixesReachTheSignalGraphsLocationSensor) {
+  auto simulator = startInTheYard();
+  walkIn(*simulator);
+  std::optional<Location> published;
+  const auto graph = engine_->signalGraph();
+  graph->queue()->sync([&] { published = graph->locationSensor()->location().lastValue(); });
+  ASSERT_TRUE(published.has_value());
+  EXPECT_EQ(published->coordinate.latitude, kYardLat);
+  EXPECT_EQ(published->coordinate.longitude, kYardLon);
+}
+
+// A permanent move of the endpoint becomes the engine's SDK configuration's endpoint and is saved
+// for the next process.
+TEST_F(QLZantheEngineTest, APermanentRedirectIsKeptInTheSavedSdkConfiguration) {
+  LegacyTransportBackend moved(*backend_, QLTransportRulesDownloader::typeRegistry(),
+                               "/zantheapi-v2");
+  moved.acceptApiKey(kApiKey, "app-1");
+  moved.serveRuleSet(QLRuleSet::ruleSetWithRules({}));
+  legacy_->redirect(legacy_->authenticationPath(), 308, moved.endpointUrl() + "/authenticate");
+  makeEngine(environment());
+  authenticate();
+
+  EXPECT_EQ(engine_->sdkConfiguration().endpointURL().toString(), moved.endpointUrl());
+  drainStore();
+  const auto saved = engine_->dataController().getSDKConfigurationSync();
+  EXPECT_EQ(saved.status, SDKConfigurationReadStatus::stored);
+  EXPECT_EQ(saved.configuration.endpointURL().toString(), moved.endpointUrl());
+}
+
+// Holds each rule-set request until the test answers it.
+class HeldDownloader final : public QLPRulesDownloader {
+ public:
+  void downloadRules(
+      const QLCredentials& credentials, std::optional<Location>,
+      std::function<void(std::expected<QLRulesResponse, Error>)> completion) override {
+    std::lock_guard lock(mutex_);
+    asked_.push_back({credentials.apiKey, std::move(completion)});
+  }
+  std::vector<std::string> keys() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> keys;
+    for (const auto& request : asked_) keys.push_back(request.first);
+    return keys;
+  }
+  void answer(std::size_t index, std::shared_ptr<QLRuleSet> ruleSet) {
+    std::function<void(std::expected<QLRulesResponse, Error>)> completion;
+    {
+      std::lock_guard lock(mutex_);
+      completion = asked_.at(index).second;
+    }
+    completion(QLRulesResponse(std::move(ruleSet), nullptr));
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, std::function<void(std::expected<QLRulesResponse, Error>)>>>
+      asked_;
+};
+
+// An answer to a session that has ended (logged out, or logged in again with another key) is
+// neither served nor stored, and the session now running asks for its own rules.
+TEST_F(QLZantheEngineTest, ARuleSetAnswerOfAnEndedSessionChangesNothing) {
+  constexpr const char* kOtherKey = "key-2";
+  legacy_->acceptApiKey(kOtherKey, "app-2");
+  serveRecord(legacy_->endpointUrl(), kOtherKey);
+  auto held = std::make_shared<HeldDownloader>();
+  auto env = environment();
+  env.rulesDownloader = held;
+  makeEngine(std::move(env));
+  const auto logInWith = [&](const char* key) {
+    engine_->authenticateWithCredentials(QLCredentials::credentialsWithApiKey(key));
+    ASSERT_TRUE(pumpUntil([&] {
+      return engine_->authenticationStateProperty().get() == QLAuthenticationStateAuthenticated;
+    }));
+    settle();
+  };
+  const auto logOut = [&] {
+    engine_->logOut();
+    ASSERT_TRUE(pumpUntil([&] {
+      return engine_->authenticationStateProperty().get() == QLAuthenticationStateNotAuthenticated;
+    }));
+    settle();
+  };
+
+  logInWith(kApiKey);
+  logOut();
+  held->answer(0, yardRuleSet("zone-1"));
+  settle();
+  EXPECT_EQ(engine_->ruleSetProvider()->currentRuleSet(), nullptr);
+
+  logInWith(kOtherKey);
+  EXPECT_EQ(held->keys(), (std::vector<std::string>{kApiKey, kOtherKey}));
+  logOut();
+  logInWith(kApiKey);
+  held->answer(1, yardRuleSet("zone-2"));
+  settle();
+  EXPECT_EQ(engine_->ruleSetProvider()->currentRuleSet(), nullptr);
+  EXPECT_EQ(held->keys(), (std::vector<std::string>{kApiKey, kOtherKey, kApiKey}));
+
+  held->answer(2, yardRuleSet("zone-1"));
+  ASSERT_TRUE(pumpUntil([&] { return engine_->ruleSetForZone("zone-1") != nullptr; }));
+  // What the other key would serve from the store until its download answers: nothing of theirs.
+  logOut();
+  logInWith(kOtherKey);
+  EXPECT_EQ(engine_->ruleSetProvider()->currentRuleSet(), nullptr);
+  EXPECT_EQ(engine_->ruleSetForZone("zone-2"), nullptr);
 }
 
 // --- The device's sensors ----------------------------------------------------------------------

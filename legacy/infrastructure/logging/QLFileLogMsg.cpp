@@ -19,13 +19,21 @@ std::string QLFileLogMsg::fileNameFor(Date date) {
 QLFileLogMsg::QLFileLogMsg(std::filesystem::path file)
     : file_(std::move(file)), telemetryLogger_(LogFactory::create(kLoggerScope)) {}
 
-std::shared_ptr<QLFileLogMsg> QLFileLogMsg::installShared() {
+std::shared_ptr<QLFileLogMsg> QLFileLogMsg::makeForNow() {
   std::error_code ec;
   auto temporary = std::filesystem::temp_directory_path(ec);
   if (ec) temporary = "/tmp";
-  auto service = std::make_shared<QLFileLogMsg>(temporary / fileNameFor(Clock::system().now()));
+  return std::make_shared<QLFileLogMsg>(temporary / fileNameFor(Clock::system().now()));
+}
+
+std::shared_ptr<QLFileLogMsg> QLFileLogMsg::installShared() {
+  auto service = makeForNow();
   QLLogMsg::setSharedLogMsg(service);
   return service;
+}
+
+void QLFileLogMsg::buildSharedOnFirstUse() {
+  QLLogMsg::setSharedLogMsgMaker([]() -> std::shared_ptr<QLLogMsg> { return makeForNow(); });
 }
 
 std::string QLFileLogMsg::stripMessage(std::string_view message) {

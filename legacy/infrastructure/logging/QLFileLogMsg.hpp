@@ -36,9 +36,14 @@ class QLFileLogMsg final : public QLLogMsg {
   // Makes a service that writes to `file`.
   explicit QLFileLogMsg(std::filesystem::path file);
 
+  // Makes a service in the temporary directory named for now.
+  static std::shared_ptr<QLFileLogMsg> makeForNow();
   // Makes a service in the temporary directory named for now and installs it as the shared
   // log-message service, replacing an earlier one. Returns it.
   static std::shared_ptr<QLFileLogMsg> installShared();
+  // From now on the first `QLLogMsg::sharedLogMsg()` that finds no service installed builds one
+  // (`makeForNow`) and keeps it: the file is named for the moment of the first line.
+  static void buildSharedOnFirstUse();
 
   const std::filesystem::path& file() const { return file_; }
 

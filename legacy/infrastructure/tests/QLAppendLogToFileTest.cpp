@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -98,6 +100,33 @@ TEST(QLFileLogMsgTest, WritesOneCsvLinePerMessageAboveTheThreshold) {
   const auto name = log.file().filename().string();
   EXPECT_TRUE(name.starts_with("NewQLZantheApp-(")) << name;
   EXPECT_TRUE(name.ends_with(").csv")) << name;
+}
+
+// Once named as the maker, the file log is built by the first shared log line that finds no
+// service, in the temporary folder, and kept for the lines after it.
+TEST(QLFileLogMsgTest, TheSharedFileLogIsBuiltAtTheFirstLine) {
+  TemporaryDirectory dir;
+  const char* was = std::getenv("TMPDIR");
+  const std::optional<std::string> previous = was ? std::optional<std::string>(was) : std::nullopt;
+  ::setenv("TMPDIR", dir.path().c_str(), 1);
+  QLLogMsg::setSharedLogMsg(nullptr);
+  EXPECT_EQ(QLLogMsg::sharedLogMsg(), nullptr);
+
+  QLFileLogMsg::buildSharedOnFirstUse();
+  const auto first = std::dynamic_pointer_cast<QLFileLogMsg>(QLLogMsg::sharedLogMsg());
+  ASSERT_NE(first, nullptr);
+  first->output(1, "start", 7, "engine made");
+  EXPECT_EQ(QLLogMsg::sharedLogMsg(), first);
+  EXPECT_EQ(first->file().parent_path(), dir.path());
+  EXPECT_EQ(contents(first->file()), "1,start,7,engine made\n");
+
+  QLLogMsg::setSharedLogMsgMaker(nullptr);
+  QLLogMsg::setSharedLogMsg(nullptr);
+  if (previous) {
+    ::setenv("TMPDIR", previous->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "legacy/infrastructure/transport/QLPersistentRequestClient.hpp"
 #include "legacy/infrastructure/transport/QLRequestRedirectionPersister.hpp"
 #include "legacy/infrastructure/transport/QLSessionRequestClient.hpp"
+#include "persistence/DataController.hpp"
+#include "persistence/store/PersistentContainer.hpp"
+#include "persistence/store/StoreLocation.hpp"
 #include "testing/FakeSecretStore.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/ManualExecutor.hpp"
@@ -64,10 +67,10 @@ class QLSessionManagerTest : public ::testing::Test {
     const auto endpoint = QLHTTPTransportServerAddressImpl(*Url::parse(legacy_->endpointUrl()));
     http_ = std::make_shared<QLHTTPServerRequestClient>(
         serializer_, endpoint, queue_, HttpSession::create({.caFile = std::move(caFile)}));
-    configuration_ = std::make_shared<QLSharedConfiguration>(
-        QLConfiguration::configurationWithSuffix(std::nullopt,
-                                                 std::make_shared<InMemoryUserDefaults>()),
-        QLConfiguration::Value::object());
+    std::filesystem::create_directories(folder_.path() / "store");
+    store_ = std::make_shared<DataController>();
+    store_->setPersistentContainer(PersistentContainer::load(
+        DataController::kContainerName, storeFile(folder_.path() / "store"), Clock::system()));
     manager_ = QLSessionManager::create({
         .keychain = keychain_,
         .addressSource =
@@ -78,8 +81,13 @@ class QLSessionManagerTest : public ::testing::Test {
         .mainQueue = MainQueue::shared(),
         .engineQueue = engineQueue_,
         .installationID = "install-1",
-        .redirectionObserver =
-            QLRequestRedirectionPersister::redirectionPersistingObserver(configuration_),
+        .redirectionObserver = QLRequestRedirectionPersister::redirectionPersistingObserver(
+            {.setEndpointURL =
+                 [this](const Url& moved) {
+                   held_.setEndpointURL(moved);
+                   return held_;
+                 },
+             .store = store_}),
     });
     session_ = std::make_shared<QLSessionRequestClient>(
         std::make_shared<QLPersistentRequestClient>(http_), manager_);
@@ -106,7 +114,9 @@ class QLSessionManagerTest : public ::testing::Test {
   std::unique_ptr<LocalBackend> backend_;
   std::unique_ptr<LegacyTransportBackend> legacy_;
   std::shared_ptr<QLHTTPServerRequestClient> http_;
-  std::shared_ptr<QLSharedConfiguration> configuration_;
+  // The SDK configuration a redirect moves, and the store it is saved in.
+  ZantheSDKConfiguration held_{TriggerEngine::native};
+  std::shared_ptr<DataController> store_;
   std::shared_ptr<QLSessionManager> manager_;
   std::shared_ptr<QLSessionRequestClient> session_;
 };
@@ -225,8 +235,10 @@ TEST_F(QLSessionManagerTest, APermanentRedirectMovesTheStoredEndpoint) {
 
   authenticate("key-1", "success");
 
-  ASSERT_TRUE(configuration_->endpointAddress().has_value());
-  EXPECT_EQ(configuration_->endpointAddress()->toString(), moved.endpointUrl());
+  EXPECT_EQ(held_.endpointURL().toString(), moved.endpointUrl());
+  const auto saved = store_->getSDKConfigurationSync();
+  EXPECT_EQ(saved.configuration.endpointURL().toString(), moved.endpointUrl());
+  EXPECT_EQ(saved.configuration.triggerEngine(), TriggerEngine::native);
 }
 
 TEST_F(QLSessionManagerTest, ATemporaryRedirectLeavesTheStoredEndpoint) {
@@ -238,7 +250,8 @@ TEST_F(QLSessionManagerTest, ATemporaryRedirectLeavesTheStoredEndpoint) {
   authenticate("key-1", "success");
 
   EXPECT_EQ(backend_->received(moved.authenticationPath()).size(), 1u);
-  EXPECT_FALSE(configuration_->endpointAddress().has_value());
+  EXPECT_EQ(held_.endpointURL(), ZantheSDKConfiguration::defaultEndpointURL());
+  EXPECT_EQ(store_->getSDKConfigurationSync().status, SDKConfigurationReadStatus::absent);
 }
 
 TEST_F(QLSessionManagerTest, AFatalReplyToAnAuthenticatedRequestEndsTheSession) {

@@ -4,17 +4,13 @@
 
 namespace zanthe {
 
-QLRedirectionObserver QLRequestRedirectionPersister::redirectionPersistingObserver(
-    std::shared_ptr<QLSharedConfiguration> configuration) {
-  return [configuration = std::move(configuration)](const QLTransportRequestPtr&,
-                                                    const QLHTTPTransportServerAddressImpl& moved) {
-    static const std::shared_ptr<Logger> logger =
-        LogFactory::create("QLRequestRedirectionPersister");
-    const auto previous = configuration->endpointAddress();
-    logger->info("The endpoint moved from " + (previous ? previous->toString() : "none") + " to " +
-                 moved.url().toString());
-    configuration->setEndpointAddress(moved.url());
-    configuration->synchronize();
+QLRedirectionObserver QLRequestRedirectionPersister::redirectionPersistingObserver(Target target) {
+  return [target = std::move(target)](const QLTransportRequestPtr&,
+                                      const QLHTTPTransportServerAddressImpl& moved) {
+    static const std::shared_ptr<Logger> logger = LogFactory::create(kLoggerScope);
+    const ZantheSDKConfiguration configuration = target.setEndpointURL(moved.url());
+    logger->info("The endpoint moved to " + moved.url().toString());
+    target.store->save(configuration, [](std::expected<void, Error>) {});
   };
 }
 

@@ -1,24 +1,36 @@
-// QLRequestRedirectionPersister: stores a server's permanent move as the configured endpoint,
-// so later sessions start at the new address.
+// QLRequestRedirectionPersister: keeps a server's permanent move as the endpoint of the engine's
+// SDK configuration and saves that configuration in the store, so the move outlives the process.
 //
-//   settings.redirectionObserver =
-//       QLRequestRedirectionPersister::redirectionPersistingObserver(configuration);
+//   settings.redirectionObserver = QLRequestRedirectionPersister::redirectionPersistingObserver(
+//       {.setEndpointURL = [&](const Url& url) { held.setEndpointURL(url); return held; },
+//        .store = store});
 //
-// Each move is logged (old and new address) and written to the store at once.
+// Each move is logged and saved at once; the save reports nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
 
-#include "legacy/infrastructure/configuration/QLSharedConfiguration.hpp"
+#include "core/context/ZantheSDKConfiguration.hpp"
 #include "legacy/infrastructure/transport/QLPRequestClient.hpp"
+#include "persistence/DataController.hpp"
+#include "platform/Url.hpp"
 
 namespace zanthe {
 
 class QLRequestRedirectionPersister {
  public:
-  // REQUIRES: configuration is not null.
-  static QLRedirectionObserver redirectionPersistingObserver(
-      std::shared_ptr<QLSharedConfiguration> configuration);
+  static constexpr const char* kLoggerScope = "QLRequestRedirectionPersister";
+
+  struct Target {
+    // Sets the endpoint of the engine's SDK configuration and answers the configuration it now
+    // holds (the one saved).
+    std::function<ZantheSDKConfiguration(const Url&)> setEndpointURL;
+    std::shared_ptr<DataController> store;
+  };
+
+  // REQUIRES: both members of `target` are set.
+  static QLRedirectionObserver redirectionPersistingObserver(Target target);
 };
 
 }  // namespace zanthe

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "core/context/ZantheSDKContext.hpp"
 #include "core/logging/LogFactory.hpp"
 
 namespace zanthe {
@@ -123,8 +124,13 @@ void QLSessionManager::connectTo(const QLHTTPTransportServerAddressImpl& address
 void QLSessionManager::judge(const QLObjectPtr& response) {
   // The state is set before the delegate's message is queued, so the delegate reads the state
   // its message reports.
-  if (std::dynamic_pointer_cast<QLAuthenticationSuccessResponse>(response)) {
+  if (auto success = std::dynamic_pointer_cast<QLAuthenticationSuccessResponse>(response)) {
     logger()->info("Session authenticated");
+    // The notifications, the product API's and telemetry's requests name the application the
+    // server authenticated; set before the state, which starts them.
+    ZantheSDKContext::shared()->setApplicationId(
+        success->applicationId.empty() ? std::nullopt
+                                       : std::optional<std::string>(success->applicationId));
     setAuthenticationState(QLAuthenticationStateAuthenticated);
     tellDelegate([](QLPSessionDelegate& d) { d.authenticationWasSuccessful(); });
     return;
@@ -148,6 +154,8 @@ void QLSessionManager::judge(const QLObjectPtr& response) {
 
 void QLSessionManager::endSession(std::optional<Error> error) {
   settings_.keychain->remove(KeychainKeys::apiKey);
+  // No request of a later session, of this key or another, goes out under this application.
+  ZantheSDKContext::shared()->setApplicationId(std::nullopt);
   setAuthenticationState(QLAuthenticationStateNotAuthenticated);
   if (error) {
     tellDelegate([e = *error](QLPSessionDelegate& d) { d.didEndSessionWithError(e); });

@@ -8,8 +8,11 @@
 namespace zanthe {
 
 QLTransportRulesDownloader::QLTransportRulesDownloader(std::shared_ptr<QLPRequestClient> client,
-                                                       std::string installationID)
-    : client_(std::move(client)), installationID_(std::move(installationID)) {}
+                                                       std::string installationID,
+                                                       QLRedirectionObserver redirectionObserver)
+    : client_(std::move(client)),
+      installationID_(std::move(installationID)),
+      redirectionObserver_(std::move(redirectionObserver)) {}
 
 std::shared_ptr<const QLTypeRegistry> QLTransportRulesDownloader::typeRegistry() {
   static const auto registry = [] {
@@ -35,7 +38,7 @@ void QLTransportRulesDownloader::downloadRules(
                                            const QLObjectPtr& response) {
         if (completion) completion(answerForResponse(response));
       },
-      nullptr);
+      redirectionObserver_);
 }
 
 std::expected<QLRulesResponse, Error> QLTransportRulesDownloader::answerForResponse(

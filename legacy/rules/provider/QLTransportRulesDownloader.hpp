@@ -30,7 +30,9 @@ class QLTransportRulesDownloader final : public QLPRulesDownloader {
   static constexpr int kUnexpectedResponse = 1;
 
   // REQUIRES: client is not null.
-  QLTransportRulesDownloader(std::shared_ptr<QLPRequestClient> client, std::string installationID);
+  // `redirectionObserver` hears of a permanent move of the endpoint (the engine's persister).
+  QLTransportRulesDownloader(std::shared_ptr<QLPRequestClient> client, std::string installationID,
+                             QLRedirectionObserver redirectionObserver = nullptr);
 
   // The built-in classes, the transport's messages and the rule model's classes.
   static std::shared_ptr<const QLTypeRegistry> typeRegistry();
@@ -47,6 +49,7 @@ class QLTransportRulesDownloader final : public QLPRulesDownloader {
  private:
   const std::shared_ptr<QLPRequestClient> client_;
   const std::string installationID_;
+  const QLRedirectionObserver redirectionObserver_;
 };
 
 }  // namespace zanthe

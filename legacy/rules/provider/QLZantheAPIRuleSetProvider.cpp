@@ -99,11 +99,15 @@ void QLZantheAPIRuleSetProvider::authenticationStateDidChange(std::int64_t state
     std::lock_guard lock(mutex_);
     if (state == authenticationState_) return;
     authenticationState_ = state;
+    // An answer to a request of the session before belongs to it, not to the next one.
+    ++sessionEpoch_;
     if (state != kAuthenticated) {
       deviceConfiguration_.reset();
       if (nextRuleUpdateTaskToken_) schedule_->cancelTask(nextRuleUpdateTaskToken_);
       nextRuleUpdateTaskToken_.reset();
       isUpdatePending_ = false;
+      // The download under way answers a session that has ended: the next one starts its own.
+      isUpdating_ = false;
     }
   }
   if (state != kAuthenticated) {
@@ -186,20 +190,34 @@ bool QLZantheAPIRuleSetProvider::beginUpdate(std::optional<Location> location,
 
 void QLZantheAPIRuleSetProvider::startDownload(std::optional<Location> location) {
   const auto credentials = session_.credentials();
-  if (!credentials) {
-    std::lock_guard lock(mutex_);
-    isUpdating_ = false;
-    return;
-  }
-  std::weak_ptr<QLZantheAPIRuleSetProvider> weak = weak_from_this();
-  downloader_.downloadRules(*credentials, std::move(location), [weak](auto answer) {
-    if (const auto self = weak.lock()) self->handleAnswer(std::move(answer));
-  });
-}
-
-void QLZantheAPIRuleSetProvider::handleAnswer(std::expected<QLRulesResponse, Error> answer) {
+  std::uint64_t epoch = 0;
   {
     std::lock_guard lock(mutex_);
+    if (!credentials) {
+      isUpdating_ = false;
+      return;
+    }
+    epoch = sessionEpoch_;
+  }
+  std::weak_ptr<QLZantheAPIRuleSetProvider> weak = weak_from_this();
+  downloader_.downloadRules(*credentials, std::move(location),
+                            [weak, epoch, credentials = *credentials](auto answer) {
+                              if (const auto self = weak.lock()) {
+                                self->handleAnswer(epoch, credentials, std::move(answer));
+                              }
+                            });
+}
+
+void QLZantheAPIRuleSetProvider::handleAnswer(std::uint64_t epoch, const QLCredentials& credentials,
+                                              std::expected<QLRulesResponse, Error> answer) {
+  {
+    std::lock_guard lock(mutex_);
+    if (epoch != sessionEpoch_) {
+      // Asked for by an earlier session (before a log-out, or under another key): its rules are
+      // neither served nor stored, and the session now running keeps its own download.
+      logLine(1, __LINE__, kStaleAnswerLine);
+      return;
+    }
     isUpdating_ = false;
   }
   if (!answer || !answer->rulesSet) {
@@ -222,7 +240,7 @@ void QLZantheAPIRuleSetProvider::handleAnswer(std::expected<QLRulesResponse, Err
       if (answer->configuration) deviceConfiguration_ = answer->configuration;
       lastRulesUpdateDate_ = schedule_->clock().now();
     }
-    if (const auto credentials = session_.credentials()) persister_.saveRules(*rules, *credentials);
+    persister_.saveRules(*rules, credentials);
     publish(rules);
     scheduleUpdate(updatePeriod_, kUpdateTaskName);
   }

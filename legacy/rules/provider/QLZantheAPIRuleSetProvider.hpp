@@ -11,11 +11,13 @@
 // At most one download runs at a time: the check that none runs and its start are made under one
 // mutex. A refresh asked for while one runs is remembered (`isUpdatePending`) and run once when
 // the answer arrives. An answer that is an error, or carries no rule set, keeps the last good rule
-// set and retries through the schedule. Observers of `ruleSet` are called outside the mutex, on the
-// thread that delivered the answer (the downloader's callback queue) or that changed the
-// authentication state.
+// set and retries through the schedule. An answer that arrives after the session that asked for it
+// ended (log-out, a log-in with another key) changes nothing. Observers of `ruleSet` are called
+// outside the mutex, on the thread that delivered the answer (the downloader's callback queue) or
+// that changed the authentication state.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -25,10 +27,10 @@
 #include <string_view>
 #include <utility>
 
-#include "legacy/infrastructure/notation/QLObject.hpp"
 #include "interfaces/QLDeviceConfiguration.hpp"
 #include "interfaces/QLObservableProperty.hpp"
 #include "interfaces/QLPRuleSetProvider.hpp"
+#include "legacy/infrastructure/notation/QLObject.hpp"
 #include "legacy/rules/provider/QLRulesPersister.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
 #include "platform/Error.hpp"
@@ -105,6 +107,8 @@ class QLZantheAPIRuleSetProvider final
   static constexpr const char* kInvalidDataRemovedLine =
       "WARNING: Invalid data removed from RuleSet";
   static constexpr const char* kRulesDownloadedFormat = "{} new rules downloaded";
+  static constexpr const char* kStaleAnswerLine =
+      "A rule-set answer of an ended session is dropped";
 
   // The collaborators must outlive the provider.
   static std::shared_ptr<QLZantheAPIRuleSetProvider> create(
@@ -157,7 +161,9 @@ class QLZantheAPIRuleSetProvider final
   bool beginUpdate(std::optional<Location> location, bool markPendingIfBusy);
   // REQUIRES: isUpdating_ set by the caller; cleared here when no request can be sent.
   void startDownload(std::optional<Location> location);
-  void handleAnswer(std::expected<QLRulesResponse, Error> answer);
+  // The answer to a request made in session `epoch` with `credentials`.
+  void handleAnswer(std::uint64_t epoch, const QLCredentials& credentials,
+                    std::expected<QLRulesResponse, Error> answer);
   void publish(std::shared_ptr<const QLRuleSet> ruleSet);
   void scheduleUpdate(double delay, const char* name);
   void sessionLog(const std::string& line) const;
@@ -176,6 +182,9 @@ class QLZantheAPIRuleSetProvider final
 
   mutable std::mutex mutex_;  // guards everything below
   std::int64_t authenticationState_ = 0;
+  // Counts the changes of the authentication state: each session, and each gap between two, has
+  // its own; an answer is taken only in the one that asked.
+  std::uint64_t sessionEpoch_ = 0;
   bool isUpdating_ = false;
   bool isUpdatePending_ = false;
   std::shared_ptr<const QLDeviceConfiguration> deviceConfiguration_;
