@@ -151,12 +151,53 @@ std::string TriggerEventNotification::summary() const {
          ", events: " + std::to_string(triggerEvents_.size()) + ")";
 }
 
+namespace {
+
+// "<Entity: {attribute = value; ...}>", the attributes in the model's order; texts quoted, null as
+// nil.
+std::string rowDescription(const StoredObject& row) {
+  // Appended piece by piece: GCC 12 at -O3 misreads `"literal" + std::string&&` as an
+  // overlapping copy (-Wrestrict).
+  std::string text = "<";
+  text.append(row.entityName()).append(": {");
+  bool first = true;
+  for (const auto& attribute : row.entity().attributes) {
+    if (!first) text += "; ";
+    first = false;
+    text.append(attribute.name).append(" = ");
+    const AttributeValue value = row.attributeValue(attribute.name);
+    if (const auto* s = std::get_if<std::string>(&value)) {
+      text.append("\"").append(*s).append("\"");
+    } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
+      text += std::to_string(*i);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+      text += json::encodeText(json::Value(*d));
+    } else if (const auto* b = std::get_if<bool>(&value)) {
+      text += *b ? "1" : "0";
+    } else if (const auto* date = std::get_if<Date>(&value)) {
+      text += date->utcText();
+    } else if (const auto* uuid = std::get_if<Uuid>(&value)) {
+      text += uuid->toString();
+    } else if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) {
+      text.append("<").append(std::to_string(bytes->size())).append(" bytes>");
+    } else {
+      text += "nil";
+    }
+  }
+  text.append("}>");
+  return text;
+}
+
+}  // namespace
+
 std::shared_ptr<ManagedObject> TriggerEventNotification::getManagedObject(
     ObjectContext& context) const {
   auto found = fetchObject<MOTriggerEventNotification>(*this, context, storedKey());
   if (!found.empty()) {
     const auto& row = found.front();
     if (row->retryCount() != retryCount_) row->setRetryCount(retryCount_);
+    // A plain print of the row found again, not a log line.
+    std::fputs((rowDescription(*row) + "\n").c_str(), stdout);
     return row;
   }
   auto made = context.insertNewObject(kEntityName);

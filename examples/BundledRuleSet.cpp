@@ -22,6 +22,7 @@
 #include "zones/ZoneManager.hpp"
 #include "zones/conditions/CompositeConditions.hpp"
 #include "zones/conditions/TimeConditions.hpp"
+#include "zones/conditions/TimeZone.hpp"
 
 namespace zanthe {
 
@@ -82,18 +83,52 @@ std::optional<std::vector<BundledTimeWindow>> windowsOfMember(const ZoneConditio
   return windows;
 }
 
-std::shared_ptr<QLTimeOfDay> timeOfDayOf(int hourMinute) {
+int secondsOf(int hourMinute) {
   const int clamped = std::clamp(hourMinute, 0, 2400);
-  return QLTimeOfDay::timeOfDayWithSecondsOfDay(
-      static_cast<double>(clamped / 100 * 3600 + clamped % 100 * 60));
+  return clamped / 100 * 3600 + clamped % 100 * 60;
 }
 
-int hourMinuteOf(double secondsOfDay) {
-  const int seconds = static_cast<int>(std::floor(std::fmod(secondsOfDay, 86400.0)));
-  return seconds / 3600 * 100 + seconds % 3600 / 60;
+// The range of times of day a window holds, or nothing when it holds none: from the minute after
+// its start to a moment before its end minute begins, so that every whole second the rule layer
+// reads is inside exactly when the page's "HHmm" reading is strictly between the two.
+std::shared_ptr<QLTimeOfDayRange> rangeOf(const BundledTimeWindow& window) {
+  constexpr double kBeforeTheEnd = 0.001;
+  const int first = secondsOf(window.start) + 60;
+  int last = secondsOf(window.end);
+  if (window.start > window.end) last += 86400;
+  const double duration = last - first - kBeforeTheEnd;
+  if (window.start == window.end || !(duration > 0)) return nullptr;
+  return QLTimeOfDayRange::timeOfDayRangeWithStartTime(
+      QLTimeOfDay::timeOfDayWithSecondsOfDay(first % 86400), duration);
+}
+
+std::optional<BundledDateRange> dateRangeOf(const ZoneCondition& condition) {
+  const auto* range = dynamic_cast<const DateRangeCondition*>(&condition);
+  if (range == nullptr) return std::nullopt;
+  const auto start = DateRangeCondition::parseDate(range->startDate);
+  const auto end = DateRangeCondition::parseDate(range->endDate);
+  if (!start || !end) return BundledDateRange{};
+  return BundledDateRange{start, end};
+}
+
+bool holds(const BundledDateRange& range, Date at) {
+  if (!range.start || !range.end) return false;
+  return *range.end < *range.start || (*range.start <= at && at <= *range.end);
 }
 
 }  // namespace
+
+std::vector<BundledDateRange> BundledRuleSet::dateRangesOf(const ZoneConditionPtr& condition) {
+  if (!condition) return {};
+  if (auto range = dateRangeOf(*condition)) return {*range};
+  std::vector<BundledDateRange> ranges;
+  if (const auto* all = dynamic_cast<const AndCondition*>(condition.get())) {
+    for (const auto& member : all->conditions) {
+      if (auto range = member ? dateRangeOf(*member) : std::nullopt) ranges.push_back(*range);
+    }
+  }
+  return ranges;
+}
 
 std::vector<BundledTimeWindow> BundledRuleSet::timeWindowsOf(const ZoneConditionPtr& condition) {
   if (!condition) return {};
@@ -144,6 +179,8 @@ BundledRuleSet BundledRuleSet::fromPage(const Page& page,
     const std::string zoneId = zone.zoneId.toString();
     const auto windows = timeWindowsOf(zone.triggerOnEntryConditions);
     if (!windows.empty()) bundled.timeWindows[zoneId] = windows;
+    const auto dates = dateRangesOf(zone.triggerOnEntryConditions);
+    if (!dates.empty()) bundled.dateRanges[zoneId] = dates;
     // One pair of actions per zone, shared by the rules of its fences.
     auto checkIn = std::make_shared<QLZoneCheckInOutAction>("checkin-" + zoneId);
     checkIn->setZoneId(zoneId);
@@ -180,16 +217,26 @@ BundledRuleSet BundledRuleSet::fromPage(const Page& page,
               ? QLFence::kHighAccuracy
               : 0,
           shapeOf(feature.geometry()));
-      QLFilterPtr filter = std::make_shared<QLFenceFilter>(std::move(ruleFence));
+      std::vector<QLFilterPtr> filters{std::make_shared<QLFenceFilter>(std::move(ruleFence))};
       if (!windows.empty()) {
         std::vector<QLRangePtr> ranges;
         for (const auto& window : windows) {
-          ranges.push_back(QLTimeOfDayRange::timeOfDayRangeWithStartTime(timeOfDayOf(window.start),
-                                                                         timeOfDayOf(window.end)));
+          if (auto range = rangeOf(window)) ranges.push_back(std::move(range));
         }
-        filter = std::make_shared<QLCompositeFilter>(std::vector<QLFilterPtr>{
-            filter, std::make_shared<QLTimeOfDayRangeFilter>(QLRangeSet(std::move(ranges)))});
+        // No range at all never holds, as the windows it stands for.
+        filters.push_back(std::make_shared<QLTimeOfDayRangeFilter>(QLRangeSet(std::move(ranges))));
       }
+      for (const auto& range : dates) {
+        if (range.start && range.end && *range.end < *range.start) continue;  // holds always
+        std::vector<QLRangePtr> span;
+        if (range.start && range.end) {
+          span.push_back(QLDateRange::dateRangeWithStartDate(*range.start, *range.end));
+        }
+        filters.push_back(std::make_shared<QLDateRangeFilter>(QLRangeSet(std::move(span))));
+      }
+      QLFilterPtr filter = filters.size() == 1
+                               ? filters.front()
+                               : std::make_shared<QLCompositeFilter>(std::move(filters));
       auto rule = QLRule::ruleWithFilter(std::move(filter), actions);
       rule->setName(zone.name + " / " + feature.name());
       rules.push_back(std::move(rule));
@@ -208,13 +255,19 @@ std::string BundledRuleSet::geoFeatureIdOf(const std::string& fenceId) const {
   return found != geoFeatureIds.end() ? found->second : fenceId;
 }
 
-bool BundledRuleSet::allowsCheckIn(const std::string& zoneId, double secondsOfDay) const {
+bool BundledRuleSet::allowsCheckIn(const std::string& zoneId, Date at) const {
+  if (const auto found = dateRanges.find(zoneId); found != dateRanges.end()) {
+    for (const auto& range : found->second) {
+      if (!holds(range, at)) return false;
+    }
+  }
   const auto found = timeWindows.find(zoneId);
   if (found == timeWindows.end()) return true;
-  const int now = hourMinuteOf(secondsOfDay);
+  const int now = TimeZone::current().hourMinute(at);
   for (const auto& window : found->second) {
-    if (window.start <= window.end ? (now >= window.start && now < window.end)
-                                   : (now >= window.start || now < window.end)) {
+    if (window.start < window.end
+            ? (window.start < now && now < window.end)
+            : (window.start > window.end && (window.start < now || now < window.end))) {
       return true;
     }
   }

@@ -53,7 +53,8 @@ std::optional<GeoPoint> alwaysOpenFencePoint(const Page& page, const BundledRule
     inRuleSet.insert(geoFeatureId);
   }
   for (const auto& zone : page.zones) {
-    if (bundled.timeWindows.contains(zone.zoneId.toString())) continue;
+    const std::string zoneId = zone.zoneId.toString();
+    if (bundled.timeWindows.contains(zoneId) || bundled.dateRanges.contains(zoneId)) continue;
     for (const auto& feature : zone.geofeatures) {
       if (feature.fence() == nullptr || !inRuleSet.contains(feature.geoFeatureId())) continue;
       if (const auto* circle = feature.geometry().getIf<GeoCircle>()) return circle->centre();

@@ -38,6 +38,7 @@ const char* const kExampleApiKey = "example-host-key";
 
 const char* const kHelpText =
     R"(usage: zanthe_example_host [--backend URL] [--api-key KEY] [--playback LOG.jsonl [--start TIME]]
+                           [--checkout-distance METRES]
        zanthe_example_host ZONE_PAGE.json TRACK.csv
        zanthe_example_host --help
 
@@ -88,6 +89,9 @@ takes moments. The output:
                 "latitude", "longitude", "accuracy", ...} per line) played back instead of the
                 track, under the same manual clock: examples/data/day.jsonl is a whole day
 --start TIME    when the log's offset 0 is, in UTC (default 2026-06-01T00:00:00Z)
+--checkout-distance METRES
+                how far from a fence the device must be for its check-out, as the in-process
+                backend's device configuration asks (default: the SDK's, 50 m)
 
 With two files: the geometry replay of a recorded track against a zone page, fix by fix (which
 enabled fences the device hits, which low-accuracy fences enclose the fix, the closest fence), for
@@ -446,7 +450,9 @@ int runSdkRoad(const SdkRoadOptions& options) {
                 << "\n";
       return 1;
     }
-    rig = SdkBackend::start({.apiKey = options.apiKey, .applicationId = "example-host"});
+    rig = SdkBackend::start({.apiKey = options.apiKey,
+                             .applicationId = "example-host",
+                             .checkoutDistance = options.checkoutDistance});
     if (!rig) {
       std::cerr << kProgram << ": the in-process backend cannot listen on 127.0.0.1\n";
       return 1;

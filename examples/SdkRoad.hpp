@@ -31,6 +31,9 @@ struct SdkRoadOptions {
   // The global configuration address of another backend; none: the in-process one.
   std::optional<std::string> backendUrl;
   std::string apiKey;
+  // The check-out distance (metres) the in-process backend's device configuration asks for;
+  // none: the SDK's default.
+  std::optional<double> checkoutDistance;
   // Real seconds to wait for authentication and the rule set, and at the end for the backend to
   // have received the notifications of every check-in and check-out heard.
   double waitSeconds = 30;

@@ -10,9 +10,12 @@
 //
 // Exits 0 after a run, 1 on a bad file (with a message naming the fault) or an SDK that does not
 // authenticate, 2 on bad usage.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -177,8 +180,17 @@ int usage(const std::string& fault = {}) {
   if (!fault.empty()) std::cerr << kProgram << ": " << fault << "\n";
   std::cerr << "usage: " << kProgram
             << " [--backend URL] [--api-key KEY] [--playback LOG.jsonl [--start TIME]]"
-               " | ZONE_PAGE.json TRACK.csv | --help\n";
+               " [--checkout-distance METRES] | ZONE_PAGE.json TRACK.csv | --help\n";
   return 2;
+}
+
+// A finite number above 0, written whole: "120" or "7.5".
+std::optional<double> positiveMetres(const std::string& text) {
+  double value = 0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (fault != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || value <= 0) return std::nullopt;
+  return value;
 }
 
 int run(int argc, char** argv) {
@@ -195,7 +207,8 @@ int run(int argc, char** argv) {
       std::cout << kHelpText;
       return 0;
     }
-    if (arg == "--backend" || arg == "--api-key" || arg == "--playback" || arg == "--start") {
+    if (arg == "--backend" || arg == "--api-key" || arg == "--playback" || arg == "--start" ||
+        arg == "--checkout-distance") {
       if (i + 1 == args.size() || args[i + 1].empty()) return usage(arg + " needs a value");
       const std::string& value = args[++i];
       if (arg == "--backend") {
@@ -214,6 +227,14 @@ int run(int argc, char** argv) {
         }
         road.playbackStart = *start;
         startGiven = true;
+      } else if (arg == "--checkout-distance") {
+        const auto metres = positiveMetres(value);
+        if (!metres) {
+          std::cerr << kProgram << ": --checkout-distance " << value
+                    << " is no positive number of metres\n";
+          return 2;
+        }
+        road.checkoutDistance = *metres;
       } else {
         road.apiKey = value;
       }
@@ -224,6 +245,10 @@ int run(int argc, char** argv) {
     files.push_back(arg);
   }
   if (startGiven && !road.playbackPath) return usage("--start is only for --playback");
+  // Only the in-process backend serves the device configuration that carries it.
+  if (road.checkoutDistance && road.backendUrl) {
+    return usage("--checkout-distance is only for the in-process backend");
+  }
   if (files.empty()) return runSdkRoad(road);
   if (options) return usage("the options are not for a geometry replay of two files");
   if (files.size() != 2) return usage("a geometry replay takes two files, a zone page and a track");

@@ -5,7 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "core/context/EndpointUrl.hpp"
 #include "core/context/ZantheSDKContext.hpp"
+#include "core/logging/LogFactory.hpp"
 #include "network/HttpClientError.hpp"
 
 namespace zanthe {
@@ -16,6 +18,30 @@ std::string lowerCase(std::string text) {
   std::ranges::transform(text, text.begin(),
                          [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
+}
+
+// A request the session refused to send, or a redirect (never followed here): the log says where
+// it was to go and why that is refused, with origins only (a path may carry the API key).
+void logRefusal(const Url& from, const HttpExchange& exchange) {
+  static const std::shared_ptr<Logger> logger = LogFactory::create(DefaultHttpClient::kLoggerScope);
+  if (exchange.error) {
+    if (exchange.error->domain == HttpSession::kErrorDomain &&
+        exchange.error->code == HttpSession::kRefusedPlainHttp) {
+      logger->warn("Refused the request to " + originOf(from) +
+                   ": plain http is refused for a host that is not a loopback host");
+    }
+    return;
+  }
+  if (!exchange.response) return;
+  const int status = exchange.response->statusCode;
+  const auto location = exchange.response->header("Location");
+  if (status < 300 || status > 399 || !location) return;
+  const auto target = redirectTargetOf(*location, from);
+  const auto reason = target ? redirectRefusalReason(*target, from) : std::nullopt;
+  logger->warn(DefaultHttpClient::kStatusErrorPrefix + std::to_string(status) +
+               ": refused the redirect of " + originOf(from) + " to " +
+               (target ? originOf(*target) : std::string("an unreadable address")) + ": " +
+               reason.value_or("redirects are not followed"));
 }
 
 }  // namespace
@@ -49,7 +75,9 @@ HttpClientResult DefaultHttpClient::classify(HttpExchange exchange) {
 
 void DefaultHttpClient::perform(const HttpRequest& request,
                                 std::function<void(HttpClientResult)> completion) {
-  session_->dataTask(stamped(request), [completion = std::move(completion)](HttpExchange exchange) {
+  session_->dataTask(stamped(request), [completion = std::move(completion),
+                                        from = request.url](HttpExchange exchange) {
+    logRefusal(from, exchange);
     completion(classify(std::move(exchange)));
   });
 }

@@ -14,7 +14,9 @@
 // failure "Non HTTP Response!"; 200-299 a success with the body; any other status the status error
 // (domain kStatusErrorDomain, code 400, "Access Denied: Error <status>"), its body dropped and
 // the real status kept beside the error.
-// Nothing is logged. Stateless apart from the session it holds; safe from any thread.
+// Refusals alone are logged, at warn level under kLoggerScope: a redirect (never followed) with
+// the status text above, the origins it led from and to and why it is refused; a plain-http
+// request the session refused, with its origin and why. Stateless apart from the session it holds; safe from any thread.
 #pragma once
 
 #include <memory>
@@ -26,6 +28,7 @@ namespace zanthe {
 
 class DefaultHttpClient final : public HttpClient {
  public:
+  static constexpr const char* kLoggerScope = "HttpClient";
   static constexpr const char* kStatusErrorDomain = "com.qlzanthe.sdk";
   static constexpr int kStatusErrorCode = 400;
   static constexpr const char* kStatusErrorPrefix = "Access Denied: Error ";

@@ -5,6 +5,7 @@
 #include "core/logging/LogFactory.hpp"
 #include "core/logging/QLSessionLogger.hpp"
 #include "persistence/DataControllerError.hpp"
+#include "persistence/store/SqliteObjectContext.hpp"
 #include "persistence/store/StoreLocation.hpp"
 
 namespace zanthe {
@@ -87,25 +88,45 @@ void DataController::runRecordTask(RecordList insertObjects, RecordList removeOb
           if (deletes) logOutcome(*logger, kDeleteFailed, error.localizedDescription);
           completion(std::unexpected(std::move(error)));
         };
-        for (const auto& record : insertObjects) {
-          if (!record) continue;
-          if (auto object = record->getManagedObject(*context)) context->insert(std::move(object));
+        auto* store = dynamic_cast<SqliteObjectContext*>(context.get());
+        if (!store) {
+          return fail(makeError(DataControllerError::storeNotLoaded,
+                                "the container gave a context of another store"));
         }
-        for (const auto& record : removeObjects) {
-          if (!record) continue;
-          auto key = record->storedKey();
-          if (!key) {
-            return fail(makeError(DataControllerError::unknownName,
-                                  record->entityName() + " records have no key to be found by"));
+        // One write transaction for the whole operation: the records' looks for their rows, the
+        // inserts and the deletes see one state of the store and commit together or not at all.
+        auto done = store->performTransaction([&]() -> std::expected<void, Error> {
+          for (const auto& record : insertObjects) {
+            if (!record) continue;
+            auto object = record->getManagedObject(*context);
+            if (!object) {
+              return std::unexpected(makeError(
+                  DataControllerError::noRow, record->entityName() + " record gave no row to store"));
+            }
+            context->insert(std::move(object));
           }
-          auto rows = context->execute(
-              FetchRequest{.entityName = record->entityName(), .predicate = std::move(*key)});
-          if (!rows) return fail(rows.error());
-          for (const auto& row : *rows) context->deleteObject(row);
-        }
-        if (context->hasChanges()) {
-          if (auto saved = context->save(); !saved) return fail(saved.error());
-        }
+          if (context->hasChanges()) {
+            if (auto saved = context->save(); !saved) return saved;
+          }
+          // After the inserts, so that a row the inserted records share with a deleted one
+          // (a zone record, an event) is kept by its delete rule.
+          for (const auto& record : removeObjects) {
+            if (!record) continue;
+            auto key = record->storedKey();
+            if (!key) {
+              return std::unexpected(
+                  makeError(DataControllerError::unknownName,
+                            record->entityName() + " records have no key to be found by"));
+            }
+            if (auto removed = store->deleteMatching(
+                    FetchRequest{.entityName = record->entityName(), .predicate = std::move(*key)});
+                !removed) {
+              return removed;
+            }
+          }
+          return {};
+        });
+        if (!done) return fail(done.error());
         if (inserts) logOutcome(*logger, kInsertSucceed, render(insertObjects));
         if (deletes) logOutcome(*logger, kDeleteSucceed, render(removeObjects));
         completion({});

@@ -89,7 +89,8 @@ class DataController final : public DataControllerCRUD {
   void setPersistentContainer(std::shared_ptr<PersistentContainer> container);
 
   // Record operations. Inserting stores each record's row (found by key, else made); deleting
-  // removes the rows found by each record's key (none found is success with nothing saved).
+  // removes the rows found by each record's key (none found is success with nothing saved). Each
+  // operation is one write transaction: its look-ups, inserts and deletes commit together.
   void insert(std::shared_ptr<const Persistable> object, RecordCompletion completion) override;
   void insert(RecordList objects, RecordCompletion completion) override;
   void fetchItems(std::string entityName, std::optional<Predicate> predicate,
@@ -151,9 +152,12 @@ class DataController final : public DataControllerCRUD {
   template <class T>
   void fetchAll(std::shared_ptr<ObjectContext> context, FetchRequest request,
                 Completion<std::vector<std::shared_ptr<T>>> completion);
+  // The stale-rows template's request for now; a template the model lacks is logged.
+  std::expected<FetchRequest, Error> staleRowsRequest(std::string_view templateName,
+                                                      const char* failureMessage) const;
   template <class T>
-  void removeAllOf(std::expected<std::vector<std::shared_ptr<T>>, Error> rows,
-                   std::shared_ptr<ObjectContext> context, Completion<void> completion);
+  void removeStaleRows(std::string_view templateName, const char* failureMessage,
+                       Completion<void> completion);
 
   Options options_;
   std::shared_ptr<Logger> logger_;

@@ -28,6 +28,8 @@ std::string_view toString(DataControllerError kind) {
       return "busy";
     case DataControllerError::noDirectory:
       return "noDirectory";
+    case DataControllerError::noRow:
+      return "noRow";
   }
   return "unknown";
 }
@@ -39,7 +41,7 @@ Error makeError(DataControllerError kind, std::string message) {
 
 std::optional<DataControllerError> dataControllerErrorKind(const Error& error) {
   if (error.domain != kDataControllerErrorDomain) return std::nullopt;
-  if (error.code < 0 || error.code > static_cast<int>(DataControllerError::noDirectory)) {
+  if (error.code < 0 || error.code > static_cast<int>(DataControllerError::noRow)) {
     return std::nullopt;
   }
   return static_cast<DataControllerError>(error.code);

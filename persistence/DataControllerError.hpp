@@ -31,6 +31,7 @@ enum class DataControllerError {
   ioError = 9,         // any other failure of the database engine or the file system
   busy = 10,           // another process holds the store's lock
   noDirectory = 11,    // the store's folder cannot be found or created
+  noRow = 12,          // a record to insert gave no row (it holds a value the store refuses)
 };
 
 inline constexpr std::string_view kDataControllerErrorDomain = "DataControllerError";

@@ -43,6 +43,49 @@ std::vector<std::shared_ptr<T>> rowsOfZone(const std::vector<std::shared_ptr<T>>
   return matching;
 }
 
+// The steps below run inline inside one background task, so that no other operation's task can
+// come between a check for a row and the write that depends on it.
+
+// The rows of `request` as T, read now. A failed fetch is logged as the queued fetch logs it.
+template <class T>
+std::expected<std::vector<std::shared_ptr<T>>, Error> fetchNow(ObjectContext& context,
+                                                              const FetchRequest& request) {
+  auto objects = context.execute(request);
+  if (!objects) {
+    managedObjectLogger().critical(std::string(kFailedToFetchMessage), objects.error());
+    return std::unexpected(std::move(objects.error()));
+  }
+  return internal::castAll<T>(*objects).value_or(std::vector<std::shared_ptr<T>>{});
+}
+
+// Saves now when there is something to save; a failure is logged with `failureMessage`.
+std::expected<void, Error> saveNow(ObjectContext& context, std::string_view failureMessage) {
+  if (!context.hasChanges()) return {};
+  auto saved = context.save();
+  if (!saved) managedObjectLogger().critical(std::string(failureMessage), saved.error());
+  return saved;
+}
+
+template <class T>
+std::expected<void, Error> deleteNow(ObjectContext& context,
+                                     const std::vector<std::shared_ptr<T>>& rows) {
+  for (const auto& row : rows) context.deleteObject(row);
+  return saveNow(context, kFailedToDeleteMessage);
+}
+
+// A new row of T filled from `source`, saved now.
+template <class T, class Source>
+requires ManagedObjectGenerator<T, Source>
+std::expected<void, Error> insertNow(ObjectContext& context, const Source& source) {
+  auto object = context.insertNewObject(T::kEntityName);
+  if (!object) {
+    managedObjectLogger().critical(std::string(kFailedToSaveMessage), object.error());
+    return std::unexpected(std::move(object.error()));
+  }
+  if (auto row = std::dynamic_pointer_cast<T>(*object)) row->generate(source);
+  return saveNow(context, kFailedToSaveMessage);
+}
+
 }  // namespace
 
 std::string_view toString(SDKConfigurationReadStatus status) {
@@ -65,17 +108,6 @@ void DataController::fetchAll(std::shared_ptr<ObjectContext> context, FetchReque
   performFetchRequests<T>(std::move(context), {std::move(request)}, std::move(completion));
 }
 
-template <class T>
-void DataController::removeAllOf(std::expected<std::vector<std::shared_ptr<T>>, Error> rows,
-                                 std::shared_ptr<ObjectContext> context,
-                                 Completion<void> completion) {
-  if (!rows) return completion(std::unexpected(std::move(rows.error())));
-  if (rows->empty()) return completion({});
-  removeObjects(std::move(context),
-                std::vector<std::shared_ptr<ManagedObject>>(rows->begin(), rows->end()),
-                std::move(completion));
-}
-
 std::expected<FetchRequest, Error> DataController::getFetchRequest(std::string_view name,
                                                                    const std::string& key,
                                                                    const Uuid& id) const {
@@ -90,11 +122,10 @@ std::expected<FetchRequest, Error> DataController::getFetchRequest(std::string_v
 void DataController::insertDisabledZone(const Uuid& zoneId, Completion<void> completion) {
   persistentContainer()->performBackgroundTask(
       [this, zoneId, completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
-        getDisabledZone(zoneId, context, [context, zoneId, completion](auto existing) {
-          if (!existing) return completion(std::unexpected(existing.error()));
-          if (*existing) return completion({});  // disabled already
-          performInsert<DisabledZone>(context, zoneId, completion);
-        });
+        auto rows = fetchNow<DisabledZone>(*context, DisabledZone::getAllDisabledZones());
+        if (!rows) return completion(std::unexpected(rows.error()));
+        if (!rowsOfZone(*rows, zoneId).empty()) return completion({});  // disabled already
+        completion(insertNow<DisabledZone>(*context, zoneId));
       });
 }
 
@@ -124,12 +155,10 @@ void DataController::getDisabledZone(const Uuid& zoneId, std::shared_ptr<ObjectC
 
 void DataController::removeDisabledZone(const Uuid& zoneId, Completion<void> completion) {
   persistentContainer()->performBackgroundTask(
-      [this, zoneId, completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
-        fetchAll<DisabledZone>(context, DisabledZone::getAllDisabledZones(),
-                               [this, context, zoneId, completion](auto rows) {
-                                 if (rows) *rows = rowsOfZone(*rows, zoneId);
-                                 removeAllOf<DisabledZone>(std::move(rows), context, completion);
-                               });
+      [zoneId, completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
+        auto rows = fetchNow<DisabledZone>(*context, DisabledZone::getAllDisabledZones());
+        if (!rows) return completion(std::unexpected(rows.error()));
+        completion(deleteNow(*context, rowsOfZone(*rows, zoneId)));
       });
 }
 
@@ -168,29 +197,27 @@ void DataController::save(const ZantheSDKConfiguration& configuration,
   persistentContainer()->performBackgroundTask(
       [this, configuration,
        completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
-        getSDKConfigurationIn(context, [this, context, configuration, completion](auto row) {
-          if (!row) return completion(std::unexpected(row.error()));
-          if (!*row)
-            return performInsert<SDKConfigurationObject>(context, configuration, completion);
-          (*row)->generate(configuration);
-          performSave(context, [this, completion](std::expected<void, Error> saved) {
-            if (!saved) return completion(saved);
-            // The completion follows a read of what was saved.
-            getSDKConfiguration([completion](auto) { completion({}); });
-          });
-        });
+        auto rows =
+            fetchNow<SDKConfigurationObject>(*context, SDKConfigurationObject::fetchRequest());
+        if (!rows) return completion(std::unexpected(rows.error()));
+        if (rows->empty()) {
+          return completion(insertNow<SDKConfigurationObject>(*context, configuration));
+        }
+        rows->front()->generate(configuration);
+        if (auto saved = saveNow(*context, kFailedToSaveMessage); !saved) return completion(saved);
+        // The completion follows a read of what was saved.
+        getSDKConfiguration([completion](auto) { completion({}); });
       });
 }
 
 void DataController::removeSDKConfiguration(Completion<void> completion) {
   persistentContainer()->performBackgroundTask(
-      [this, completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
-        getSDKConfigurationIn(context, [this, context, completion](auto row) {
-          if (!row) return completion(std::unexpected(row.error()));
-          if (!*row) return completion({});
-          removeAllOf<SDKConfigurationObject>(
-              std::vector<std::shared_ptr<SDKConfigurationObject>>{*row}, context, completion);
-        });
+      [completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
+        auto rows =
+            fetchNow<SDKConfigurationObject>(*context, SDKConfigurationObject::fetchRequest());
+        if (!rows) return completion(std::unexpected(rows.error()));
+        if (rows->empty()) return completion({});
+        completion(deleteNow(*context, std::vector{rows->front()}));
       });
 }
 
@@ -267,21 +294,18 @@ void DataController::insert(const QLZoneJustTriggered& zoneJustTriggered,
   persistentContainer()->performBackgroundTask(
       [zoneJustTriggered,
        completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
-        performInsert<ZoneJustTriggered>(std::move(context), zoneJustTriggered, completion);
+        completion(insertNow<ZoneJustTriggered>(*context, zoneJustTriggered));
       });
 }
 
 void DataController::clearAllZonesJustTriggered(Completion<void> completion) {
-  persistentContainer()->performBackgroundTask([this, completion = std::move(completion)](
-                                                   std::shared_ptr<ObjectContext> context) {
-    fetchAll<ZoneJustTriggered>(
-        context, ZoneJustTriggered::getAllZonesJustTriggered(), [context, completion](auto rows) {
-          if (!rows) return completion(std::unexpected(rows.error()));
-          removeObjects(context,
-                        std::vector<std::shared_ptr<ManagedObject>>(rows->begin(), rows->end()),
-                        completion);
-        });
-  });
+  persistentContainer()->performBackgroundTask(
+      [completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
+        auto rows =
+            fetchNow<ZoneJustTriggered>(*context, ZoneJustTriggered::getAllZonesJustTriggered());
+        if (!rows) return completion(std::unexpected(rows.error()));
+        completion(deleteNow(*context, *rows));
+      });
 }
 
 void DataController::getZoneJustTriggered(
@@ -296,13 +320,11 @@ void DataController::getZoneJustTriggered(
 
 void DataController::removeZoneJustTriggered(const Uuid& zoneId, Completion<void> completion) {
   persistentContainer()->performBackgroundTask(
-      [this, zoneId, completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
-        fetchAll<ZoneJustTriggered>(context, ZoneJustTriggered::getAllZonesJustTriggered(),
-                                    [this, context, zoneId, completion](auto rows) {
-                                      if (rows) *rows = rowsOfZone(*rows, zoneId);
-                                      removeAllOf<ZoneJustTriggered>(std::move(rows), context,
-                                                                     completion);
-                                    });
+      [zoneId, completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
+        auto rows =
+            fetchNow<ZoneJustTriggered>(*context, ZoneJustTriggered::getAllZonesJustTriggered());
+        if (!rows) return completion(std::unexpected(rows.error()));
+        completion(deleteNow(*context, rowsOfZone(*rows, zoneId)));
       });
 }
 
@@ -324,47 +346,56 @@ Date DataController::staleDate() const {
   return Date::fromUnixTime(static_cast<double>(moved) + fraction);
 }
 
+std::expected<FetchRequest, Error> DataController::staleRowsRequest(
+    std::string_view templateName, const char* failureMessage) const {
+  auto request =
+      ObjectModel::shared().fetchRequestFromTemplate(templateName, {{"staleDate", staleDate()}});
+  if (!request) logger_->error(failureMessage);
+  return request;
+}
+
 void DataController::getStalePendingEvents(
     std::shared_ptr<ObjectContext> context,
     Completion<std::vector<std::shared_ptr<MOPendingEvent>>> completion) {
-  auto request = ObjectModel::shared().fetchRequestFromTemplate(kGetStalePendingEventsTemplate,
-                                                                {{"staleDate", staleDate()}});
-  if (!request) {
-    logger_->error(kStalePendingEventsRequestFailed);
-    return completion(std::unexpected(request.error()));
-  }
+  auto request =
+      staleRowsRequest(kGetStalePendingEventsTemplate, kStalePendingEventsRequestFailed);
+  if (!request) return completion(std::unexpected(request.error()));
   fetchAll<MOPendingEvent>(std::move(context), std::move(*request), std::move(completion));
 }
 
 void DataController::getStaleNotifications(
     std::shared_ptr<ObjectContext> context,
     Completion<std::vector<std::shared_ptr<MOTriggerEventNotification>>> completion) {
-  auto request = ObjectModel::shared().fetchRequestFromTemplate(kGetStaleNotificationsTemplate,
-                                                                {{"staleDate", staleDate()}});
-  if (!request) {
-    logger_->error(kStaleNotificationsRequestFailed);
-    return completion(std::unexpected(request.error()));
-  }
+  auto request =
+      staleRowsRequest(kGetStaleNotificationsTemplate, kStaleNotificationsRequestFailed);
+  if (!request) return completion(std::unexpected(request.error()));
   fetchAll<MOTriggerEventNotification>(std::move(context), std::move(*request),
                                        std::move(completion));
 }
 
-void DataController::removeStalePendingEvents(Completion<void> completion) {
+template <class T>
+void DataController::removeStaleRows(std::string_view templateName, const char* failureMessage,
+                                     Completion<void> completion) {
   persistentContainer()->performBackgroundTask(
-      [this, completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
-        getStalePendingEvents(context, [this, context, completion](auto rows) {
-          removeAllOf<MOPendingEvent>(std::move(rows), context, completion);
-        });
+      [this, templateName, failureMessage,
+       completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
+        auto request = staleRowsRequest(templateName, failureMessage);
+        if (!request) return completion(std::unexpected(request.error()));
+        auto rows = fetchNow<T>(*context, *request);
+        if (!rows) return completion(std::unexpected(rows.error()));
+        completion(deleteNow(*context, *rows));
       });
 }
 
+void DataController::removeStalePendingEvents(Completion<void> completion) {
+  removeStaleRows<MOPendingEvent>(kGetStalePendingEventsTemplate,
+                                  kStalePendingEventsRequestFailed, std::move(completion));
+}
+
 void DataController::removeStaleNotifications(Completion<void> completion) {
-  persistentContainer()->performBackgroundTask(
-      [this, completion = std::move(completion)](std::shared_ptr<ObjectContext> context) {
-        getStaleNotifications(context, [this, context, completion](auto rows) {
-          removeAllOf<MOTriggerEventNotification>(std::move(rows), context, completion);
-        });
-      });
+  removeStaleRows<MOTriggerEventNotification>(kGetStaleNotificationsTemplate,
+                                              kStaleNotificationsRequestFailed,
+                                              std::move(completion));
 }
 
 }  // namespace zanthe

@@ -59,8 +59,10 @@ bool parseFixed(std::string_view text, std::size_t pos, std::size_t width, int& 
 
 std::string Date::utcText() const {
   if (!std::isfinite(secondsSinceReferenceDate)) return "";
-  // Whole milliseconds since 1970, truncated towards the past.
-  const double unixMillis = std::floor(unixTime() * 1000.0);
+  // Whole milliseconds since 1970, truncated towards the past. The time is first rounded to whole
+  // microseconds: a time such as -0.998 s is held as a double a hair below itself, and cutting
+  // that straight to milliseconds would give one millisecond too early.
+  const double unixMillis = std::floor(std::round(unixTime() * 1e6) / 1000.0);
   // Beyond 64-bit milliseconds (some 292 million years) a date has no text, as NaN has none.
   constexpr double kMillisLimit = 9223372036854775808.0;  // 2^63
   if (!(unixMillis >= -kMillisLimit && unixMillis < kMillisLimit)) return "";

@@ -2,8 +2,14 @@
 
 #include <gps.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <utility>
 
 namespace zanthe {
 
@@ -38,22 +44,34 @@ Location toLocation(const gps_fix_t& fix, const Clock& clock) {
   return location;
 }
 
+// Waits `seconds` or until a stop is asked for; answers whether the wait ran to its end.
+bool pause(const std::stop_token& stop, double seconds) {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  wake.wait_for(lock, stop, std::chrono::duration<double>(seconds), [] { return false; });
+  return !stop.stop_requested();
+}
+
 }  // namespace
 
 std::shared_ptr<GpsdLocationManager> GpsdLocationManager::create(
     std::string host, std::string port, std::shared_ptr<Executor> callbackQueue,
-    std::shared_ptr<LocationAuthorization> authorization, const Clock& clock) {
-  return std::shared_ptr<GpsdLocationManager>(new GpsdLocationManager(
-      std::move(host), std::move(port), std::move(callbackQueue), std::move(authorization), clock));
+    std::shared_ptr<LocationAuthorization> authorization, const Clock& clock,
+    Reconnection reconnection, LogSink log) {
+  return std::shared_ptr<GpsdLocationManager>(
+      new GpsdLocationManager(std::move(host), std::move(port), std::move(callbackQueue),
+                              std::move(authorization), clock, reconnection, std::move(log)));
 }
 
 GpsdLocationManager::GpsdLocationManager(std::string host, std::string port,
                                          std::shared_ptr<Executor> callbackQueue,
                                          std::shared_ptr<LocationAuthorization> authorization,
-                                         const Clock& clock)
+                                         const Clock& clock, Reconnection reconnection, LogSink log)
     : DerivingLocationManager(std::move(callbackQueue), std::move(authorization)),
-      host_(std::move(host)),
-      port_(std::move(port)),
+      link_{std::move(host), std::move(port), reconnection,
+            log ? std::move(log)
+                : LogSink([](const std::string& line) { std::cerr << line << '\n'; })},
       clock_(clock) {}
 
 GpsdLocationManager::~GpsdLocationManager() {
@@ -84,8 +102,8 @@ void GpsdLocationManager::sourceNeeded(bool /*needed*/) {
       return true;
     });
     auto self = std::static_pointer_cast<GpsdLocationManager>(shared_from_this());
-    reader_ = std::jthread([weak = std::weak_ptr<GpsdLocationManager>(self), host = host_,
-                            port = port_](std::stop_token stop) { read(stop, weak, host, port); });
+    reader_ = std::jthread([weak = std::weak_ptr<GpsdLocationManager>(self),
+                            link = link_](std::stop_token stop) { read(stop, weak, link); });
     return;
   }
   reader_.request_stop();
@@ -99,38 +117,61 @@ void GpsdLocationManager::sourceNeeded(bool /*needed*/) {
 
 void GpsdLocationManager::read(const std::stop_token& stop,
                                const std::weak_ptr<GpsdLocationManager>& manager,
-                               const std::string& host, const std::string& port) {
-  auto report = [&](const std::string& text) {
+                               const Link& link) {
+  const std::string where = link.host + ":" + link.port;
+  const double firstDelay = std::max(link.reconnection.firstDelaySeconds, 0.001);
+  const double maxDelay = std::max(link.reconnection.maxDelaySeconds, firstDelay);
+  double delay = firstDelay;
+  bool lost = false;  // since the last report read
+  const auto lose = [&](const std::string& text) {
+    if (std::exchange(lost, true)) return;
+    link.log(text + " Connecting again while fixes are needed.");
     if (auto m = manager.lock()) {
       m->receiveError(Error{kLocationErrorDomain, kLocationErrorLocationUnknown, text});
     }
   };
-  gps_data_t data{};
-  if (gps_open(host.c_str(), port.c_str(), &data) != 0) {
-    report("gpsd is not reachable at " + host + ":" + port + ".");
-    return;
-  }
-  gps_stream(&data, WATCH_ENABLE | WATCH_JSON, nullptr);
-  bool lost = false;
+  const auto recovered = [&] {
+    delay = firstDelay;
+    if (std::exchange(lost, false)) link.log("gpsd at " + where + " is reachable again.");
+  };
   while (!stop.stop_requested()) {
+    gps_data_t data{};
+    if (gps_open(link.host.c_str(), link.port.c_str(), &data) != 0) {
+      lose("gpsd is not reachable at " + where + ".");
+    } else {
+      gps_stream(&data, WATCH_ENABLE | WATCH_JSON, nullptr);
+      const bool dropped = readConnection(stop, manager, data, recovered);
+      gps_stream(&data, WATCH_DISABLE, nullptr);
+      gps_close(&data);
+      if (!dropped) return;
+      lose("The connection to gpsd was lost.");
+    }
+    if (!pause(stop, delay)) return;
+    delay = std::min(delay * 2, maxDelay);
+  }
+}
+
+bool GpsdLocationManager::readConnection(const std::stop_token& stop,
+                                         const std::weak_ptr<GpsdLocationManager>& manager,
+                                         gps_data_t& data,
+                                         const std::function<void()>& onFirstReport) {
+  bool first = true;
+  while (!stop.stop_requested()) {
+    errno = 0;
     if (!gps_waiting(&data, kWaitMicroseconds)) {
       // gps_waiting also answers false on a failed wait; a read then tells which it was.
       if (errno == 0) continue;
     }
     // The library adds to `set` report by report; cleared, it tells what this report carried.
     data.set = 0;
-    if (gps_read(&data, nullptr, 0) < 0) {
-      lost = true;
-      break;
-    }
+    if (gps_read(&data, nullptr, 0) < 0) return true;
+    if (std::exchange(first, false)) onFirstReport();
     if ((data.set & LATLON_SET) && data.fix.mode >= MODE_2D && std::isfinite(data.fix.latitude) &&
         std::isfinite(data.fix.longitude)) {
       if (auto m = manager.lock()) m->receiveLocation(toLocation(data.fix, m->clock_));
     }
   }
-  gps_stream(&data, WATCH_DISABLE, nullptr);
-  gps_close(&data);
-  if (lost && !stop.stop_requested()) report("The connection to gpsd was lost.");
+  return false;
 }
 
 }  // namespace zanthe

@@ -12,8 +12,8 @@ CMakeLists.txt names its library with zanthe_library(<name> DEPS ... PRIVATE_DEP
   depends on, directly or through others, and never testing/;
 - a folder's tests (*/tests/) may also include testing/; what a testing/ header includes counts
   against the file that includes it, so a fake cannot carry a later layer into a test;
-- testing/ may include every library; bench/ and examples/ what their programs link (read from
-  their CMakeLists.txt), plus testing/ for the programs that build testing/ sources in;
+- testing/ may include every library; bench/, examples/ and fuzz/ what their programs link (read
+  from their CMakeLists.txt), plus testing/ for the programs that build testing/ sources in;
 - every other folder with sources must be a layer in the list, or be listed below as a host of
   the installed library;
 - a class or struct is defined under one fully qualified name in one file of the libraries only:
@@ -30,6 +30,8 @@ import sys
 
 # Folders whose programs use the installed library as a host does (every library, no testing/).
 HOST_FOLDERS = ("scripts/install-check",)
+# Folders of programs built from the tree (benchmarks, the example host, fuzz targets).
+PROGRAM_FOLDERS = ("bench", "examples", "fuzz")
 SOURCE_SUFFIXES = (".cpp", ".hpp", ".h", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
@@ -117,7 +119,7 @@ class Layers:
 
 
 def program_rules(layers, folder):
-    """For bench/ or examples/: each source file's allowed targets, from the programs that list it.
+    """For bench/, examples/ or fuzz/: each source file's allowed targets, from the programs that list it.
     Returns {repository path: (set of targets, testing allowed)}."""
     cmake = os.path.join(layers.root, folder, "CMakeLists.txt")
     rules = {}
@@ -132,7 +134,8 @@ def program_rules(layers, folder):
         allowed = set()
         for target in links.get(program, []):
             allowed |= layers.closure.get(target, {target})
-        with_testing = any("/testing/" in s for s in sources)
+        with_testing = any("/testing/" in s for s in sources) or "zanthe_testing" in links.get(
+            program, [])
         for source in sources:
             source = source.replace("${PROJECT_SOURCE_DIR}/", "")
             path = source if "/" in source else f"{folder}/{source}"
@@ -255,9 +258,9 @@ def main():
     faults = layers.faults
     everything = set(layers.deps)
     programs = {}
-    for folder in ("bench", "examples"):
+    for folder in PROGRAM_FOLDERS:
         programs.update(program_rules(layers, folder))
-    top_folders = {f.split("/")[0] for f in layers.folders} | {"testing", "bench", "examples"}
+    top_folders = {f.split("/")[0] for f in layers.folders} | {"testing", *PROGRAM_FOLDERS}
 
     def owner_of_header(header):
         """'testing', a target, or None for a header outside the repository's folders."""
@@ -270,7 +273,7 @@ def main():
         """(allowed targets, testing allowed, what the file is) or None when it is not checked."""
         if path.startswith("testing/"):
             return everything, True, "testing/"
-        if path.startswith(("bench/", "examples/")):
+        if path.startswith(tuple(f + "/" for f in PROGRAM_FOLDERS)):
             if path in programs:
                 allowed, with_testing = programs[path]
                 return allowed, with_testing, "its program"

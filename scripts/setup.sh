@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config ccache git
   libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libfmt-dev uuid-dev libgps-dev
-  libplist-dev libhowardhinnant-date-dev
+  libplist-dev libhowardhinnant-date-dev tzdata
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libboost-dev python3)
 
 missing=()

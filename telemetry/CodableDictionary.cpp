@@ -105,6 +105,7 @@ std::expected<EventDictionary, json::DecodingError> CodableDictionary::decode(
 EventDictionary CodableDictionary::writable(const AnyPayloadMap& entries) {
   static std::mutex mutex;                                               // guards `reported`
   static std::set<std::string>* reported = new std::set<std::string>();  // never destroyed
+  static bool* boundReported = new bool(false);                           // guarded likewise
   EventDictionary result;
   for (const auto& [key, entry] : entries) {
     if (!entry) {
@@ -132,14 +133,24 @@ EventDictionary CodableDictionary::writable(const AnyPayloadMap& entries) {
         break;
     }
     bool first = false;
+    bool boundReached = false;
     {
       std::lock_guard lock(mutex);
-      first = reported->insert(key).second;
+      if (reported->size() < kReportedKeysBound) {
+        first = reported->insert(key).second;
+      } else if (!reported->contains(key) && !*boundReported) {
+        *boundReported = true;
+        boundReached = true;
+      }
     }
     if (first) {
       LogFactory::create(std::string(kLogScope))
           ->debug("Payload value under \"" + key + "\" is a " + std::string(kindName(value)) +
                   ", which telemetry cannot write; it is left out");
+    } else if (boundReached) {
+      LogFactory::create(std::string(kLogScope))
+          ->debug("Payload values under " + std::to_string(kReportedKeysBound) +
+                  " keys were left out; values under further keys are left out unreported");
     }
   }
   return result;

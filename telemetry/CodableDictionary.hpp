@@ -17,6 +17,7 @@
 // debug level.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -56,8 +57,13 @@ struct CodableDictionary {
   // The same at a decoder's level, throwing json::DecodingException (for nested decoding).
   static EventDictionary decode(const json::Decoder& decoder);
 
+  // How many keys `writable` remembers having reported; past it one line says so and further
+  // keys go unreported, so that a caller inventing keys cannot grow the process without bound.
+  static constexpr std::size_t kReportedKeysBound = 1000;
+
   // The entries of `entries` the writer can write; the others are left out, each key reported
-  // once per process through the "Telemetry" logger at debug level.
+  // once per process (up to kReportedKeysBound keys) through the "Telemetry" logger at debug
+  // level.
   static EventDictionary writable(const AnyPayloadMap& entries);
 };
 

@@ -41,6 +41,7 @@ std::unique_ptr<SdkBackend> SdkBackend::start(Options options) {
       std::make_unique<LegacyTransportBackend>(*rig->backend_, transportRegistry(), "");
   rig->transport_->acceptApiKey(rig->apiKey_, options.applicationId);
   rig->deviceConfiguration_ = QLDeviceConfiguration{
+      .checkoutDistanceAccuracy = options.checkoutDistance,
       .triggerEngine = "QL",
       .applicationLoggingEnabled = options.sessionLogging,
       .telemetry = QLTelemetryConfiguration{.telemetryLoggingEnabled = true,

@@ -66,6 +66,9 @@ class SdkBackend {
     std::optional<LocalBackend::TlsFiles> tls;
     // Whether the served device configuration turns the session log on.
     bool sessionLogging = false;
+    // The check-out distance (metres) the served device configuration asks for; none: the SDK's
+    // default.
+    std::optional<double> checkoutDistance;
   };
 
   // Nothing when the server cannot listen. REQUIRES: options.apiKey is not empty.

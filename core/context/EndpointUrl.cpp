@@ -1,7 +1,10 @@
 #include "core/context/EndpointUrl.hpp"
 
+#include "core/context/GlobalConfigUrl.hpp"
+
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace zanthe {
 namespace {
@@ -35,6 +38,36 @@ std::expected<Url, EndpointUrlError> validatedEndpointUrl(const Url& url) {
       EndpointUrlErrorKind::insecureScheme,
       "The endpoint URL must use https (plain http only for a loopback host), not \"" + scheme +
           "\"."});
+}
+
+std::string originOf(const Url& url) {
+  std::string text = url.scheme();
+  text.append("://").append(url.host());
+  if (url.port()) text.append(":").append(std::to_string(*url.port()));
+  return text;
+}
+
+std::optional<Url> redirectTargetOf(const std::string& location, const Url& from) {
+  if (location.starts_with("/") && !location.starts_with("//")) {
+    return Url::parse(originOf(from) + location);
+  }
+  auto target = Url::parse(location);
+  if (!target || !target->hasAuthority()) return std::nullopt;
+  return target;
+}
+
+std::string redactedAddress(const Url& url, std::string_view apiKey) {
+  std::string text = originOf(url) + url.path();
+  return GlobalConfigUrl::redacted(std::move(text), apiKey);
+}
+
+std::optional<std::string> redirectRefusalReason(const Url& target, const Url& from) {
+  if (!validatedEndpointUrl(target)) {
+    return lowerCased(target.scheme()) == "http" ? "it leads to plain http"
+                                                 : "it leads to an address that is not https";
+  }
+  if (lowerCased(target.host()) != lowerCased(from.host())) return "it leads to another host";
+  return std::nullopt;
 }
 
 }  // namespace zanthe

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,19 @@ struct EndpointUrlError {
 std::expected<Url, EndpointUrlError> validatedEndpointUrl(std::string_view text);
 // The same check for a URL already parsed.
 std::expected<Url, EndpointUrlError> validatedEndpointUrl(const Url& url);
+
+// "scheme://host[:port]" of `url`.
+std::string originOf(const Url& url);
+// The Location field of a redirect made absolute against the URL that was asked for; nothing when
+// it names no address.
+std::optional<Url> redirectTargetOf(const std::string& location, const Url& from);
+
+// `url` as a log line may show it: scheme, host, port and path, without user information, query
+// or fragment, and with every occurrence of `apiKey` (when given) replaced by "<api-key>".
+std::string redactedAddress(const Url& url, std::string_view apiKey = {});
+
+// Why a redirect from `from` to `target` may not be followed ("it leads to plain http", "it leads
+// to another host"), or nothing when it may.
+std::optional<std::string> redirectRefusalReason(const Url& target, const Url& from);
 
 }  // namespace zanthe

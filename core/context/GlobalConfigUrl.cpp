@@ -1,17 +1,6 @@
 #include "core/context/GlobalConfigUrl.hpp"
 
-#include <algorithm>
-
 namespace zanthe {
-namespace {
-
-bool isApiKeyCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '_' || c == '-';
-}
-
-}  // namespace
-
 GlobalConfigUrl GlobalConfigUrl::decode(const json::Decoder& decoder) {
   auto keyed = decoder.keyed();
   GlobalConfigUrl record;
@@ -32,10 +21,9 @@ std::expected<Url, EndpointUrlError> GlobalConfigUrl::notificationApiUrl() const
 
 std::expected<Url, GlobalConfigAddressError> GlobalConfigUrl::documentUrl(
     std::string_view globalUrl, std::string_view apiKey) {
-  if (apiKey.empty() || !std::all_of(apiKey.begin(), apiKey.end(), isApiKeyCharacter)) {
-    return std::unexpected(GlobalConfigAddressError{
-        GlobalConfigAddressErrorKind::invalidApiKey,
-        "The API key is empty or holds a character other than A-Z, a-z, 0-9, '.', '_' and '-'."});
+  if (apiKey.empty()) {
+    return std::unexpected(
+        GlobalConfigAddressError{GlobalConfigAddressErrorKind::invalidApiKey, "The API key is empty."});
   }
   auto base = validatedEndpointUrl(globalUrl);
   if (!base) {
@@ -61,10 +49,15 @@ std::expected<Url, GlobalConfigAddressError> GlobalConfigUrl::documentUrl(
 
 std::string GlobalConfigUrl::redacted(std::string text, std::string_view apiKey) {
   if (apiKey.empty()) return text;
-  for (std::size_t at = text.find(apiKey); at != std::string::npos;
-       at = text.find(apiKey, at + std::char_traits<char>::length(kRedactedApiKey))) {
-    text.replace(at, apiKey.size(), kRedactedApiKey);
-  }
+  const auto replaceAll = [&text](std::string_view key) {
+    for (std::size_t at = text.find(key); at != std::string::npos;
+         at = text.find(key, at + std::char_traits<char>::length(kRedactedApiKey))) {
+      text.replace(at, key.size(), kRedactedApiKey);
+    }
+  };
+  // The address carries the key percent-encoded; a text may quote either form.
+  replaceAll(Url::percentEncode(apiKey));
+  replaceAll(apiKey);
   return text;
 }
 

@@ -53,12 +53,14 @@ struct GlobalConfigUrl {
   std::expected<Url, EndpointUrlError> notificationApiUrl() const;
 
   // The address of the document for `apiKey`: the global URL's path with its trailing slashes
-  // removed, one "/", then the key and ".json" as one path segment. The key must be non-empty and
-  // made of [A-Za-z0-9._-] only; the global URL must pass the endpoint check.
+  // removed, one "/", then the key and ".json" as one percent-encoded path segment (every byte
+  // but letters, digits and "-._~" encoded, so "/", "?" or ".." in a key stay inside the
+  // segment). Only an empty key is refused; the global URL must pass the endpoint check.
   static std::expected<Url, GlobalConfigAddressError> documentUrl(std::string_view globalUrl,
                                                                   std::string_view apiKey);
 
-  // `text` with every occurrence of the API key replaced, for log lines and error texts.
+  // `text` with every occurrence of the API key, as it is and percent-encoded, replaced, for log
+  // lines and error texts.
   static std::string redacted(std::string text, std::string_view apiKey);
 
   bool operator==(const GlobalConfigUrl&) const = default;

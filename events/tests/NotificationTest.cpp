@@ -237,11 +237,24 @@ TEST(TriggerEventNotificationTest, DescriptionIsThePrettyBodyAndLogSummaryHoldsN
 TEST(TriggerEventNotificationTest, StoredOncePerChainKeepingItsRetryCountWhenRebuilt) {
   TemporaryStore store;
   auto first = notification({exited(), entered("A", kOneFix)});
+  // Finding the row again prints it (a plain print on the standard output); inserting it does not.
+  std::vector<std::string> printed;
   for (const auto& record : {first, first->newAttempt(2)}) {
     auto context = store.context();
-    ASSERT_TRUE(record->getManagedObject(*context));
+    ::testing::internal::CaptureStdout();
+    const bool stored = record->getManagedObject(*context) != nullptr;
+    printed.push_back(::testing::internal::GetCapturedStdout());
+    ASSERT_TRUE(stored);
     ASSERT_TRUE(context->save());
   }
+  EXPECT_EQ(printed[0], "");
+  EXPECT_TRUE(printed[1].starts_with("<TriggerEventNotification: {")) << printed[1];
+  EXPECT_TRUE(printed[1].ends_with("}>\n")) << printed[1];
+  EXPECT_NE(printed[1].find("retryCount = 2"), std::string::npos) << printed[1];
+  EXPECT_NE(printed[1].find("notificationTypeString = \"exit\""), std::string::npos) << printed[1];
+  EXPECT_NE(printed[1].find("triggerChainIdString = \"" + first->triggerChainId().toString()),
+            std::string::npos)
+      << printed[1];
   EXPECT_EQ(store.count("TriggerEventNotification"), 1u);
   EXPECT_EQ(store.count("ZoneInfo"), 1u);
   auto row = std::dynamic_pointer_cast<MOTriggerEventNotification>(

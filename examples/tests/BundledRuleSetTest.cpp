@@ -2,6 +2,7 @@
 // the notation, time windows read from the entry conditions, and stable fence identifiers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -18,6 +19,7 @@
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "platform/Json.hpp"
 #include "platform/Uuid.hpp"
+#include "testing/ScopedTimeZone.hpp"
 #include "zones/conditions/CompositeConditions.hpp"
 #include "zones/conditions/MotionConditions.hpp"
 #include "zones/conditions/TimeConditions.hpp"
@@ -30,6 +32,10 @@ std::expected<Page, json::DecodingError> bundledPage() {
   std::stringstream text;
   text << in.rdbuf();
   return json::decode<Page>(text.str());
+}
+
+Date utc(const char* text) {
+  return Date::fromUtcText(text).value();
 }
 
 ZoneConditionPtr active(const char* start, const char* end) {
@@ -74,25 +80,113 @@ TEST(BundledRuleSetTest, EntryConditionsGiveTheirTimeWindows) {
   }
 }
 
-TEST(BundledRuleSetTest, CheckInsAreAllowedOnlyInsideTheZoneWindows) {
+TEST(BundledRuleSetTest, EntryConditionsGiveTheirDateRanges) {
+  const auto dates = [](const char* start, const char* end) -> ZoneConditionPtr {
+    return std::make_shared<DateRangeCondition>(start, end);
+  };
+  const BundledDateRange term{utc("2025-09-01T06:00:00Z"), utc("2026-07-31T16:00:00Z")};
+  struct Case {
+    const char* name;
+    ZoneConditionPtr condition;
+    std::vector<BundledDateRange> ranges;
+  };
+  const Case cases[] = {
+      {"none", nullptr, {}},
+      {"a range", dates("2025-09-01T08:00:00+02:00", "2026-07-31T18:00:00+02:00"), {term}},
+      {"a range beside a window",
+       all({active("0800", "1900"), dates("2025-09-01T08:00:00+02:00", "2026-07-31T18:00:00Z")}),
+       {{term.start, utc("2026-07-31T18:00:00Z")}}},
+      {"unreadable", dates("autumn", "2026-07-31T18:00:00Z"), {{}}},
+      // Either may hold: the range is no limit then.
+      {"a range or a window",
+       either({active("0800", "1900"), dates("2025-09-01T08:00:00+02:00", "2026-07-31T18:00:00Z")}),
+       {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BundledRuleSet::dateRangesOf(c.condition), c.ranges) << c.name;
+  }
+}
+
+// The page's meaning: windows strictly inside their minutes on the device's wall clock, and
+// date ranges with both ends.
+TEST(BundledRuleSetTest, CheckInsAreAllowedOnlyInsideTheZoneWindowsAndDates) {
   BundledRuleSet bundled;
   bundled.timeWindows["day"] = {{800, 1900}};
   bundled.timeWindows["night"] = {{2200, 600}};
+  bundled.dateRanges["dated"] = {{utc("2025-09-01T06:00:00Z"), utc("2026-07-31T16:00:00Z")}};
+  bundled.dateRanges["unreadable"] = {{}};
   struct Case {
+    const char* tz;
     const char* zone;
-    double secondsOfDay;
+    const char* at;
     bool allowed;
   };
   const Case cases[] = {
-      {"day", 8 * 3600, true},       {"day", 8 * 3600 - 1, false},
-      {"day", 19 * 3600 - 1, true},  {"day", 19 * 3600, false},
-      {"night", 23 * 3600, true},    {"night", 5 * 3600 + 59 * 60, true},
-      {"night", 6 * 3600, false},    {"night", 12 * 3600, false},
-      {"unlimited", 3 * 3600, true}, {"day", 86400 + 9 * 3600, true},
+      {"UTC", "day", "2026-06-01T08:00:59Z", false},
+      {"UTC", "day", "2026-06-01T08:01:00Z", true},
+      {"UTC", "day", "2026-06-01T18:59:59Z", true},
+      {"UTC", "day", "2026-06-01T19:00:00Z", false},
+      {"UTC", "night", "2026-06-01T22:00:30Z", false},
+      {"UTC", "night", "2026-06-01T23:00:00Z", true},
+      {"UTC", "night", "2026-06-01T05:59:00Z", true},
+      {"UTC", "night", "2026-06-01T06:00:00Z", false},
+      {"UTC", "unlimited", "2026-06-01T03:00:00Z", true},
+      {"Europe/Berlin", "day", "2026-06-01T06:01:00Z", true},   // 08:01 CEST
+      {"Europe/Berlin", "day", "2026-06-01T17:00:00Z", false},  // 19:00 CEST
+      {"Asia/Kolkata", "day", "2026-06-01T02:31:00Z", true},    // 08:01 IST
+      {"Asia/Kolkata", "day", "2026-06-01T13:29:00Z", true},    // 18:59 IST
+      {"UTC", "dated", "2025-09-01T05:59:59Z", false},
+      {"UTC", "dated", "2025-09-01T06:00:00Z", true},
+      {"UTC", "dated", "2026-07-31T16:00:00Z", true},
+      {"UTC", "dated", "2026-07-31T16:00:01Z", false},
+      {"UTC", "unreadable", "2026-06-01T12:00:00Z", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(bundled.allowsCheckIn(c.zone, c.secondsOfDay), c.allowed)
-        << c.zone << " at " << c.secondsOfDay;
+    const ScopedTimeZone zone(c.tz);
+    EXPECT_EQ(bundled.allowsCheckIn(c.zone, utc(c.at)), c.allowed)
+        << c.zone << " at " << c.at << " in " << c.tz;
+  }
+}
+
+// What the rule layer's temporal filters of each rule say is what the page says of its zone.
+TEST(BundledRuleSetTest, RulesHoldTheirZonesWindowsAndDates) {
+  const auto page = bundledPage();
+  ASSERT_TRUE(page.has_value());
+  const auto bundled = BundledRuleSet::fromPage(*page);
+  EXPECT_FALSE(bundled.dateRanges.empty());
+  std::map<std::string, std::string> zoneOfFence;
+  for (const auto& zone : page->zones) {
+    for (const auto& feature : zone.geofeatures) {
+      zoneOfFence[feature.geoFeatureId()] = zone.zoneId.toString();
+    }
+  }
+  const char* instants[] = {"2026-06-01T08:00:30Z", "2026-06-01T08:01:00Z", "2026-06-01T18:59:59Z",
+                            "2026-06-01T19:00:00Z", "2026-06-01T22:01:00Z", "2026-06-01T05:59:59Z",
+                            "2026-06-01T06:00:00Z", "2026-09-01T12:00:00Z", "2025-08-01T12:00:00Z"};
+  for (const char* tz : {"UTC", "Europe/Berlin"}) {
+    const ScopedTimeZone zone(tz);
+    for (const auto& rule : bundled.ruleSet->rules()) {
+      const auto fences = rule->filter()->fences();
+      ASSERT_EQ(fences.size(), 1u);
+      const std::string zoneId =
+          zoneOfFence.at(bundled.geoFeatureIdOf(fences.front()->ID().value_or("")));
+      for (const char* at : instants) {
+        bool holds = true;
+        rule->filter()->enumerateFiltersUsingBlock([&](const QLFilter& filter, bool&) {
+          const auto* temporal = dynamic_cast<const QLRangeSetFilter*>(&filter);
+          if (dynamic_cast<const QLTimeOfDayRangeFilter*>(&filter) == nullptr &&
+              dynamic_cast<const QLDateRangeFilter*>(&filter) == nullptr) {
+            return;
+          }
+          holds = holds && std::ranges::any_of(temporal->ranges(), [&](const QLRangePtr& r) {
+                    const auto* range = dynamic_cast<const QLPTemporalRange*>(r.get());
+                    return range != nullptr && range->containsDate(utc(at));
+                  });
+        });
+        EXPECT_EQ(holds, bundled.allowsCheckIn(zoneId, utc(at)))
+            << zoneId << " at " << at << " in " << tz;
+      }
+    }
   }
 }
 
@@ -146,7 +240,8 @@ TEST(BundledRuleSetTest, EveryFenceOfThePageIsARuleThatSurvivesTheNotation) {
   std::set<std::string> windowed;
   std::map<std::string, const Zone*> zoneOfFence;
   for (const auto& zone : page.zones) {
-    const bool timed = !BundledRuleSet::timeWindowsOf(zone.triggerOnEntryConditions).empty();
+    const bool timed = !BundledRuleSet::timeWindowsOf(zone.triggerOnEntryConditions).empty() ||
+                       !BundledRuleSet::dateRangesOf(zone.triggerOnEntryConditions).empty();
     for (const auto& feature : zone.geofeatures) {
       if (timed) windowed.insert(feature.geoFeatureId());
       zoneOfFence[feature.geoFeatureId()] = &zone;

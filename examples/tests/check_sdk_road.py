@@ -3,6 +3,7 @@
 
 usage: check_sdk_road.py HOST ZONES.json TRACK.csv
        check_sdk_road.py --day HOST LOG.jsonl EXPECTED.json
+       check_sdk_road.py --seams HOST ZONES.json
 
 The geometry replay of the same pair (HOST ZONES.json TRACK.csv) says which fences the track
 enters and when. The SDK road (HOST with no files) must check into exactly those fences whose
@@ -15,16 +16,26 @@ With --day, HOST --playback LOG.jsonl plays a recorded day; each check-in and ch
 EXPECTED.json lists (fence and minutes after midnight, from and to) must be heard exactly once
 within its span, and nothing else.
 
-Either way the in-process backend must have received one trigger-event notification for each
+With --seams, short logs made here around one high-accuracy circle fence of ZONES.json with a
+message and no conditions are played back (HOST --playback), and what decides a check-in and a
+check-out must show: a fix coarser than the trigger accuracy checks the fence in at no time, a
+device standing on the fence's edge with GPS noise is checked in once per visit and shown the
+zone's message once per check-in, and the configured check-out distance (--checkout-distance)
+moves the check-out further away.
+
+Each way the in-process backend must have received one trigger-event notification for each
 check-in and check-out the delegate heard, each exactly once. The SDK road must also show each
 message and open each URL of a zone's actions exactly once for each check-in into that zone, and
 nothing else. Exits 1 with the differences.
 """
 import json
 from collections import Counter
+import math
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 ENTERED = re.compile(r"^\s+-> entered (\S+)")
 FIX = re.compile(r"^(\d\d):(\d\d):(\d\d)  ")
@@ -63,10 +74,11 @@ def windows_of(condition):
 
 
 def allowed(windows, seconds):
+    """Strictly inside a window's minutes, as the zone page means (the run is in UTC)."""
     if not windows:
         return True
     now = seconds // 3600 * 100 + seconds % 3600 // 60
-    return any((s <= now < e) if s <= e else (now >= s or now < e) for s, e in windows)
+    return any((s < now < e) if s < e else (s > e and (now > s or now < e)) for s, e in windows)
 
 
 def run(args):
@@ -151,9 +163,133 @@ def check_day(host, log_path, expected_path):
     return report(faults)
 
 
+METRES_PER_DEGREE = 6371000.0 * math.pi / 180.0
+
+
+def seam_fence(zones):
+    """A high-accuracy circle fence whose zone has a message action and no conditions."""
+    for zone in zones:
+        messages = [a for a in zone.get("actions", []) if a["type"] == "message"]
+        if not messages or zone.get("triggerOnEntryConditions") not in (None, {}, {"and": []}):
+            continue
+        for feature in zone["geofeatures"]:
+            geometry = feature["geometry"]
+            if geometry["type"] == "Circle" and feature.get("fence", {}).get("accuracy") == "high":
+                return feature["geoFeatureId"], geometry, messages[0]
+    return None
+
+
+class Walk:
+    """A played-back log, one fix a minute, around a circle fence: each step is how far north of
+    the fence's centre the device is (metres; negative: south) and the fix's accuracy."""
+
+    def __init__(self, geometry):
+        self.lon, self.lat = geometry["coordinates"]
+        self.radius = geometry["radius"]
+        self.lines = []
+
+    def at(self, north, accuracy, times=1):
+        for _ in range(times):
+            self.lines.append(json.dumps({
+                "msOffset": len(self.lines) * 60000, "type": "location",
+                "latitude": self.lat + north / METRES_PER_DEGREE, "longitude": self.lon,
+                "accuracy": accuracy, "speed": 0}))
+        return len(self.lines)  # the minute the next fix comes at
+
+    def write(self, folder, name):
+        path = os.path.join(folder, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(self.lines) + "\n")
+        return path
+
+
+def play(host, log, *extra):
+    code, road, err = run([host, "--playback", log, *extra])
+    if code != 0:
+        return None, [f"the SDK road on {os.path.basename(log)} failed ({code}): {err}"]
+    return road, backend_faults(road, sum(1 for line in road.splitlines()
+                                          if CHECK_IN.match(line) or CHECK_OUT.match(line)))
+
+
+def minutes_of(road, pattern, fence):
+    found = []
+    for line in road.splitlines():
+        m = pattern.match(line)
+        if m and m[4] == fence:
+            found.append(int(m[1]) * 60 + int(m[2]))
+    return found
+
+
+def check_seams(host, zones_path):
+    with open(zones_path, encoding="utf-8") as f:
+        zones = json.load(f)["zones"]
+    chosen = seam_fence(zones)
+    if chosen is None:
+        return report(["no high-accuracy circle fence with a message and no conditions"])
+    fence, geometry, message = chosen
+    # Southwards from the centre.
+    inside = -geometry["radius"] / 3
+    edge = -geometry["radius"]
+    away = -geometry["radius"] - 600
+    faults = []
+    with tempfile.TemporaryDirectory() as folder:
+        # Coarse fixes in the middle of the fence, then fine ones.
+        walk = Walk(geometry)
+        walk.at(away, 8, 3)
+        fine = walk.at(inside, 100, 10)
+        walk.at(inside, 8, 5)
+        road, found = play(host, walk.write(folder, "coarse.jsonl"))
+        faults += found
+        if road is not None:
+            ins = minutes_of(road, CHECK_IN, fence)
+            if len(ins) != 1 or ins[0] < fine:
+                faults.append(f"coarse fixes: {fence} checked in at minutes {ins}, expected once "
+                              f"from minute {fine} on, when the fixes became fine")
+
+        # Standing on the edge with noise, away, and on the edge again.
+        walk = Walk(geometry)
+        noise = [-6, 5, -3, 6, -5, 2, 4, -6, 3, -2]
+        walk.at(away, 8, 3)
+        for visit in range(2):
+            for i in range(40):
+                walk.at(edge + noise[(i + visit) % len(noise)], 8)
+            walk.at(away, 8, 8)
+        road, found = play(host, walk.write(folder, "edge.jsonl"))
+        faults += found
+        if road is not None:
+            ins = minutes_of(road, CHECK_IN, fence)
+            outs = minutes_of(road, CHECK_OUT, fence)
+            shown = sum(1 for line in road.splitlines()
+                        if (m := SHOWN.match(line)) and m[1] == message["title"]
+                        and m[2] == message["message"])
+            if len(ins) != 2 or len(outs) != 2 or shown != 2:
+                faults.append(f"a noisy edge visited twice: {len(ins)} check-ins, {len(outs)} "
+                              f"check-outs and the message shown {shown} times, expected 2 each")
+
+        # In, then a while beyond the default check-out distance, then beyond a configured one.
+        walk = Walk(geometry)
+        near = walk.at(inside, 8, 6)
+        far = walk.at(edge - 150, 8, 10)
+        walk.at(edge - 500, 8, 10)
+        log = walk.write(folder, "distance.jsonl")
+        for extra, span in (((), (near, far)), (("--checkout-distance", "300"), (far, far + 10))):
+            road, found = play(host, log, *extra)
+            faults += found
+            if road is None:
+                continue
+            outs = minutes_of(road, CHECK_OUT, fence)
+            if len(outs) != 1 or not span[0] <= outs[0] < span[1]:
+                faults.append(f"check-out distance {extra[1] if extra else 'by default'}: "
+                              f"{fence} checked out at minutes {outs}, expected once in "
+                              f"[{span[0]}, {span[1]})")
+    return report(faults)
+
+
 def main():
     if sys.argv[1] == "--day":
         return check_day(*sys.argv[2:5])
+    if sys.argv[1] == "--seams":
+        return check_seams(*sys.argv[2:4])
     host, zones_path, track_path = sys.argv[1:4]
     with open(zones_path, encoding="utf-8") as f:
         zones = json.load(f)["zones"]

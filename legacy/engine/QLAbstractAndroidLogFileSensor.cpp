@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace zanthe {
 
 Error QLLogFilePlaybackError(std::size_t line, std::string_view why) {
@@ -50,21 +53,48 @@ QLAbstractAndroidLogFileSensor::~QLAbstractAndroidLogFileSensor() {
 void QLAbstractAndroidLogFileSensor::scheduleEntry(Date start, long long msOffset,
                                                    std::function<void(Date at)> play) {
   const Date at = start.adding(static_cast<double>(msOffset) / 1000.0);
+  QLTaskToken replaced;
+  {
+    std::lock_guard lock(mutex_);
+    if (pending_.empty() || !(at < pending_.back().first)) {
+      pending_.emplace_back(at, std::move(play));
+    } else {
+      const auto place = std::upper_bound(
+          pending_.begin(), pending_.end(), at,
+          [](const Date& date, const auto& entry) { return date < entry.first; });
+      pending_.emplace(place, at, std::move(play));
+    }
+    if (scheduled_ && at < scheduledAt_) replaced = std::exchange(scheduled_, nullptr);
+    scheduleFirstEntry();
+  }
+  if (replaced) schedule_->cancelTask(replaced);
+}
+
+void QLAbstractAndroidLogFileSensor::scheduleFirstEntry() {
+  if (scheduled_ || pending_.empty()) return;
+  scheduledAt_ = pending_.front().first;
   std::weak_ptr<QLAbstractAndroidLogFileSensor> weak = weak_from_this();
-  std::lock_guard lock(mutex_);
-  const std::size_t id = nextId_++;
-  auto token = schedule_->scheduleTask(
-      [weak, id, at, play = std::move(play)] {
-        const auto self = weak.lock();
-        if (!self) return;
-        {
-          std::lock_guard lock(self->mutex_);
-          std::erase_if(self->pending_, [id](const auto& p) { return p.first == id; });
-        }
-        play(at);
+  scheduled_ = schedule_->scheduleTask(
+      [weak] {
+        if (const auto self = weak.lock()) self->playDueEntries();
       },
-      at, taskName_);
-  pending_.emplace_back(id, std::move(token));
+      scheduledAt_, taskName_);
+}
+
+void QLAbstractAndroidLogFileSensor::playDueEntries() {
+  std::vector<std::pair<Date, std::function<void(Date at)>>> due;
+  {
+    std::lock_guard lock(mutex_);
+    scheduled_.reset();
+    // The task runs once its entry's time has come; every other entry due by then plays with it.
+    const Date now = std::max(clock_.now(), scheduledAt_);
+    while (!pending_.empty() && !(now < pending_.front().first)) {
+      due.push_back(std::move(pending_.front()));
+      pending_.pop_front();
+    }
+    scheduleFirstEntry();
+  }
+  for (auto& [at, play] : due) play(at);
 }
 
 std::size_t QLAbstractAndroidLogFileSensor::pendingEntryCount() const {
@@ -73,12 +103,13 @@ std::size_t QLAbstractAndroidLogFileSensor::pendingEntryCount() const {
 }
 
 void QLAbstractAndroidLogFileSensor::stopPlayback() {
-  std::vector<std::pair<std::size_t, QLTaskToken>> pending;
+  QLTaskToken scheduled;
   {
     std::lock_guard lock(mutex_);
-    pending.swap(pending_);
+    pending_.clear();
+    scheduled = std::exchange(scheduled_, nullptr);
   }
-  for (const auto& [id, token] : pending) schedule_->cancelTask(token);
+  if (scheduled) schedule_->cancelTask(scheduled);
 }
 
 }  // namespace zanthe

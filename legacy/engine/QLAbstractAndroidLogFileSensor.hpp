@@ -12,13 +12,17 @@
 // code 1, naming the line; nothing of the file is played then.
 //
 // Playback runs once, on the schedule given: its own, so it plays whatever the engine's schedule
-// does (that one fires only while authenticated and in the foreground). `mutex_` guards the
-// pending entries; entries play on the schedule's fired-task queue.
+// does (that one fires only while authenticated and in the foreground). The sensor keeps its
+// pending entries in date order and has only the first of them on the schedule; when that task
+// runs it plays every entry that has come due and puts the next one on the schedule, so a day of
+// entries costs per entry what an hour does. Entries play on the schedule's fired-task queue, in
+// date order (equal dates in the order they were scheduled). `mutex_` guards the pending entries.
 #pragma once
 
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,12 +76,21 @@ class QLAbstractAndroidLogFileSensor
   const Clock& clock() const { return clock_; }
 
  private:
+  // Plays the entries that have come due and puts the next one on the schedule.
+  void playDueEntries();
+  // REQUIRES: mutex_ held. Puts the first pending entry on the schedule unless it is there.
+  void scheduleFirstEntry();
+
   const std::shared_ptr<QLTaskSchedule> schedule_;
   const Clock& clock_;
   const std::string taskName_;
-  mutable std::mutex mutex_;  // guards pending_, nextId_
-  std::vector<std::pair<std::size_t, QLTaskToken>> pending_;
-  std::size_t nextId_ = 0;
+  mutable std::mutex mutex_;  // guards the members below
+  // By play time, equal times in the order of scheduling. A log's entries come in time order,
+  // so scheduling one appends it and playing one takes it from the front.
+  std::deque<std::pair<Date, std::function<void(Date at)>>> pending_;
+  // The task standing for the first pending entry, and that entry's time.
+  QLTaskToken scheduled_;
+  Date scheduledAt_;
 };
 
 }  // namespace zanthe

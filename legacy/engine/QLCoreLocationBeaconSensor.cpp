@@ -24,8 +24,16 @@ void log(int line, const std::string& text) {
 
 using Settings = std::vector<std::shared_ptr<const QLBeaconSensorSetting>>;
 
+// A beacon and its region are the same while its id, UUID, major and minor are: a rule set that
+// keeps a beacon's id but gives it another UUID, major or minor makes it another beacon.
+std::string regionKey(const QLBeacon& beacon) {
+  const auto uuid = Uuid::fromString(beacon.uuid());
+  return fmt::format("{}|{}|{}|{}", beacon.ID().value_or(""),
+                     uuid ? uuid->toString() : beacon.uuid(), beacon.major(), beacon.minor());
+}
+
 bool sameBeacon(const QLBeacon& a, const QLBeacon& b) {
-  return a.ID() == b.ID();
+  return regionKey(a) == regionKey(b);
 }
 
 }  // namespace
@@ -96,6 +104,7 @@ void QLCoreLocationBeaconSensor::stopSensor() {
     stateRequests_.clear();
   }
   stopMonitoringBeacons(beaconsOf(monitored_.get()));
+  std::lock_guard detecting(detectedMutex_);
   auto detected = detected_.get();
   if (detected && !detected->empty()) removeBeaconDetection(*detected);
 }
@@ -103,6 +112,7 @@ void QLCoreLocationBeaconSensor::stopSensor() {
 void QLCoreLocationBeaconSensor::applyMonitored(const BeaconRanges& before,
                                                 const BeaconRanges& after) {
   if (!enabled()) return;
+  std::lock_guard detecting(detectedMutex_);
   const auto old = beaconsOf(before);
   const auto now = beaconsOf(after);
   const auto gone = missingFrom(old, now);
@@ -119,11 +129,11 @@ void QLCoreLocationBeaconSensor::applyMonitored(const BeaconRanges& before,
 }
 
 BeaconRegion QLCoreLocationBeaconSensor::clBeaconRegionForBeacon(const QLBeacon& beacon) {
-  const std::string key = beacon.ID().value_or(beacon.uuid());
+  const std::string key = regionKey(beacon);
   std::lock_guard lock(mutex_);
   auto found = regionCache_.find(key);
   if (found != regionCache_.end()) return found->second;
-  BeaconRegion region{.identifier = kRegionIdentifierPrefix + key,
+  BeaconRegion region{.identifier = kRegionIdentifierPrefix + beacon.ID().value_or(beacon.uuid()),
                       .proximityUuid = Uuid::fromString(beacon.uuid()).value_or(Uuid{}),
                       .major = static_cast<int>(beacon.major()),
                       .minor = static_cast<int>(beacon.minor())};
@@ -212,6 +222,7 @@ bool QLCoreLocationBeaconSensor::didEnterBeaconRegion(const BeaconRegion& region
 bool QLCoreLocationBeaconSensor::didExitBeaconRegion(const BeaconRegion& region) {
   const auto settings = monitoredForRegion(region);
   if (settings.empty()) return false;
+  std::lock_guard detecting(detectedMutex_);
   Settings detected;
   if (auto current = detected_.get()) {
     for (const auto& d : *current) {
@@ -236,6 +247,7 @@ bool QLCoreLocationBeaconSensor::didDetermineState(RegionState state, const Beac
 
 void QLCoreLocationBeaconSensor::updateBeaconRanges(const std::vector<RangedBeacon>& beacons,
                                                     const BeaconRegion& region) {
+  std::lock_guard detecting(detectedMutex_);
   Settings lost;
   const auto current = detected_.get();
   for (const auto& wanted : monitoredForRegion(region)) {
@@ -282,6 +294,7 @@ void QLCoreLocationBeaconSensor::didDetectRegionForBeacon(const QLBeaconSensorSe
 
 void QLCoreLocationBeaconSensor::setDetectedRange(int proximity,
                                                   const std::shared_ptr<const QLBeacon>& beacon) {
+  std::lock_guard detecting(detectedMutex_);
   Settings next = detected_.get().value_or(Settings{});
   std::erase_if(next, [&](const auto& s) { return sameBeacon(*s->beacon(), *beacon); });
   next.push_back(std::make_shared<const QLBeaconSensorSetting>(beacon, proximity));
@@ -289,6 +302,7 @@ void QLCoreLocationBeaconSensor::setDetectedRange(int proximity,
 }
 
 void QLCoreLocationBeaconSensor::removeBeaconDetection(const Settings& settings) {
+  std::lock_guard detecting(detectedMutex_);
   for (const auto& s : settings) {
     log(__LINE__, fmt::format("No longer ranging for beacon {}", s->beacon()->name()));
     stopRanging(clBeaconRegionForBeacon(*s->beacon()));
@@ -298,6 +312,7 @@ void QLCoreLocationBeaconSensor::removeBeaconDetection(const Settings& settings)
 
 void QLCoreLocationBeaconSensor::dropDetections(const Settings& settings) {
   // A copy: the collection observers received at the last change stays as they saw it.
+  std::lock_guard detecting(detectedMutex_);
   Settings next = detected_.get().value_or(Settings{});
   std::erase_if(next, [&](const auto& d) {
     return std::any_of(settings.begin(), settings.end(),

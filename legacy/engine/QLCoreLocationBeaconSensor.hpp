@@ -13,7 +13,10 @@
 // an observer received is never changed afterwards. The location manager is held weakly; every
 // call to it is posted to the main queue, and the state request follows each start of monitoring
 // `kStateRequestDelay` seconds later on `timers`. `mutex_` guards the sensor's own fields; the
-// properties are assigned outside it.
+// properties are assigned outside it. The sensors queue and the engine queue both change the
+// detected beacons: each change reads, changes and assigns them under `detectedMutex_`, so no
+// change is lost or undone by another, and observers hear the changes in the order made (their
+// handlers run under it and must not wait for another thread that changes the detections).
 //
 // Who needs it running takes an enablement token from it (its `access`, as the beacon tracker
 // does while enabled); it runs while a token is held. startSensor and stopSensor switch it
@@ -67,7 +70,8 @@ class QLCoreLocationBeaconSensor final : public QLAbstractSensor,
   QLObservableProperty<BeaconRanges>& monitoredBeaconRanges() override { return monitored_; }
   QLObservableProperty<BeaconRanges>& detectedBeaconRanges() override { return detected_; }
 
-  // One region per beacon ID, made once and kept.
+  // One region per beacon (id, UUID, major and minor), made once and kept; its identifier is the
+  // prefix and the beacon's id.
   BeaconRegion clBeaconRegionForBeacon(const QLBeacon& beacon);
   bool isMonitoredBeaconRegion(const BeaconRegion& region) const;
   static bool isCLBeacon(const RangedBeacon& seen, const QLBeacon& beacon);
@@ -108,6 +112,10 @@ class QLCoreLocationBeaconSensor final : public QLAbstractSensor,
   const std::shared_ptr<Executor> mainQueue_;
   const std::function<std::string()> installRef_;
   mutable std::mutex mutex_;  // guards regionCache_, ranging_, stateRequests_
+  // Held across each read-modify-write of detected_; recursive, as a change may end in another
+  // (an observer's, or a removal's own drop).
+  std::recursive_mutex detectedMutex_;
+  // By the beacon's id, UUID, major and minor.
   std::map<std::string, BeaconRegion> regionCache_;
   std::set<std::string> ranging_;  // region identifiers being ranged
   std::vector<std::unique_ptr<TimerHandle>> stateRequests_;

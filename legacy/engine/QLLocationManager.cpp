@@ -257,7 +257,12 @@ void QLLocationManager::authenticateWithApiKey(const std::string& apiKey,
   auto context = ZantheSDKContext::shared();
   if (!endpointUrl.empty()) {
     // The key travels to this address: refuse anything but https (or a loopback test server).
-    if (!validatedEndpointUrl(endpointUrl)) {
+    if (const auto checked = validatedEndpointUrl(endpointUrl); !checked) {
+      const auto url = Url::parse(endpointUrl);
+      logLine(2, "authenticateWithApiKey",
+              "The global configuration URL " +
+                  (url ? redactedAddress(*url, apiKey) : std::string("(not a URL)")) +
+                  " was refused: " + checked.error().message);
       failAuthentication(kInsecureEndpointReason);
       return;
     }
@@ -389,83 +394,6 @@ bool QLLocationManager::isBackgroundLocationUpdateEnabled() const {
 
 bool QLLocationManager::isLocalNotificationEnabled() const {
   return env_.platform.isLocalNotificationEnabled();
-}
-
-// ---- Zone disabling ---------------------------------------------------------------------------
-
-void QLLocationManager::setZone(const std::string& zoneId, bool disableByApplication) {
-  const auto uuid = Uuid::fromString(zoneId);
-  if (!uuid) {
-    logLine(1, "setZone", fmt::format(kZoneNotAUuid, zoneId));
-    return;
-  }
-  std::weak_ptr<QLLocationManager> weak = weak_from_this();
-  store_->containsDisabledZone(*uuid, [weak, zoneId, uuid = *uuid, disable = disableByApplication](
-                                          std::expected<bool, Error> answer) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!answer) {
-      logLine(2, "setZone", answer.error().localizedDescription);
-      return;
-    }
-    const bool stored = *answer;
-    if (disable && stored) {
-      logLine(0, "setZone", fmt::format(kZoneAlreadyDisabled, zoneId));
-      return;
-    }
-    if (!disable && !stored) {
-      logLine(0, "setZone", fmt::format(kZoneAlreadyEnabled, zoneId));
-      return;
-    }
-    if (!self->engine_ || !self->engine_->containsZone(zoneId)) {
-      logLine(1, "setZone", fmt::format(kZoneNotInRuleSet, zoneId));
-      // Nothing to lift, but the host asked for the zone back: forget the stored entry.
-      if (!disable) self->store_->removeDisabledZone(uuid, [](auto) {});
-      return;
-    }
-    self->env_.sensorsQueue->async([self, zoneId, uuid, disable] {
-      self->engine_->modifySuppressionOfZone(zoneId, disable);
-      if (disable) {
-        self->store_->insertDisabledZone(uuid, [](auto) {});
-      } else {
-        self->store_->removeDisabledZone(uuid, [](auto) {});
-      }
-    });
-  });
-}
-
-bool QLLocationManager::isZoneDisabledByApplication(const std::string& zoneId) {
-  const auto uuid = Uuid::fromString(zoneId);
-  if (!uuid) return false;
-  struct Answer {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::optional<bool> value;
-  };
-  auto answer = std::make_shared<Answer>();
-  store_->containsDisabledZone(*uuid, [answer](std::expected<bool, Error> result) {
-    std::lock_guard lock(answer->mutex);
-    answer->value = result.value_or(false);
-    answer->ready.notify_all();
-  });
-  std::unique_lock lock(answer->mutex);
-  // The store answers on its own queue; a store that is stuck must not hang the host.
-  answer->ready.wait_for(lock, std::chrono::seconds(3), [&] { return answer->value.has_value(); });
-  return answer->value.value_or(false);
-}
-
-void QLLocationManager::applicationContainsDisabledZone(const std::string& zoneId,
-                                                        std::function<void(bool)> completion) {
-  if (!completion) return;
-  const auto uuid = Uuid::fromString(zoneId);
-  if (!uuid) {
-    completion(false);
-    return;
-  }
-  store_->containsDisabledZone(
-      *uuid, [completion = std::move(completion)](std::expected<bool, Error> result) {
-        completion(result.value_or(false));
-      });
 }
 
 // ---- Push -------------------------------------------------------------------------------------

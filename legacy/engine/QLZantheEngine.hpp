@@ -139,6 +139,10 @@ struct QLZantheEngineEnvironment {
   // Whether local notifications may be shown (off: their text is logged instead); none: unless
   // the host information's "QLZantheLocalNotificationEnabled" is false.
   std::function<bool()> isLocalNotificationEnabled;
+  // For tests that end the process around a check-in's commit: called on the engine's queue just
+  // before the store transaction of a check-in and just after it committed
+  // (QLTriggerCheckInRecorder::kBeforeCommit, kAfterCommit); none: nothing is called.
+  std::function<void(std::string_view moment)> checkInCommitPoint;
 };
 
 class QLZantheEngine final : public QLZantheEngineLifecycle,
@@ -347,6 +351,17 @@ class QLZantheEngine final : public QLZantheEngineLifecycle,
   void ruleSetDidChange(const std::shared_ptr<const QLRuleSet>& ruleSet);
   void authorizationStatusDidChange();
   void locationDidUpdate(const Location& fix);
+  // What a fix tells the trackers and the check-out managers.
+  void judgeLocation(const Location& fix);
+  // Runs `judge` at once when the stored check-ins are restored, else holds it until they are.
+  void judgeWhenRestored(std::function<void()> judge);
+  // The managers' part of a rule-set hand-over: each forgets its check-outs and takes back the
+  // stored ones the set still holds, the fence manager first.
+  void restoreCheckInsOfFenceAndBeaconManagers(const std::shared_ptr<const QLRuleSet>& ruleSet);
+  // After a hand-over of `ruleSet`: the check-ins count as restored when the session's recorder
+  // was in place, and what was held is judged then, in order; no rule set drops it.
+  void checkInsRestoredFor(const std::shared_ptr<const QLRuleSet>& ruleSet);
+  static constexpr std::size_t kMaxHeldJudgements = 256;
 
   std::shared_ptr<TriggerNotificationManager> makeTriggerNotificationManager();
   // A paginator for the product API's host, switched on and given the last fix.

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "legacy/rules/QLRemovableIteration.hpp"
+#include "legacy/rules/QLRuleSetIndex.hpp"
 #include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
 #include "legacy/rules/actions/QLFiredRule.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
@@ -105,6 +106,12 @@ std::set<QLZoneInfo> QLRuleSet::createZoneInfos() const {
   return {zones.begin(), zones.end()};
 }
 
+std::shared_ptr<const QLRuleSetIndex> QLRuleSet::index() const {
+  std::lock_guard lock(indexCache_.mutex);
+  if (!indexCache_.index) indexCache_.index = std::make_shared<const QLRuleSetIndex>(*this);
+  return indexCache_.index;
+}
+
 bool QLRuleSet::valid() const {
   return std::ranges::all_of(rules_,
                              [](const std::shared_ptr<QLRule>& r) { return r && r->valid(); }) &&
@@ -125,6 +132,7 @@ bool QLRuleSet::removeInvalidRuleActions() {
           removed = removed || remove;
         });
   }
+  if (removed) indexCache_.reset();
   return removed;
 }
 
@@ -136,6 +144,7 @@ bool QLRuleSet::removeInvalidSetupTeardownActions() {
   };
   QLRemovableIteration(setupActions_->items(), test);
   QLRemovableIteration(teardownActions_->items(), test);
+  if (removed) indexCache_.reset();
   return removed;
 }
 
@@ -145,6 +154,7 @@ bool QLRuleSet::removeRulesWithInvalidFilters() {
     remove = !rule || !rule->valid();
     removed = removed || remove;
   });
+  if (removed) indexCache_.reset();
   return removed;
 }
 

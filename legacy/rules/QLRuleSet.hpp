@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "legacy/rules/ranges/QLTemporalRanges.hpp"
 
 namespace zanthe {
+
+class QLRuleSetIndex;
 
 class QLRuleSet : public QLClass<QLRuleSet, QLManagedObject>,
                   public QLPValidatable,
@@ -74,6 +77,10 @@ class QLRuleSet : public QLClass<QLRuleSet, QLManagedObject>,
   // fences and beacons of every rule of that zone (each once, in rule order) and the custom data
   // of the first application-notification action among those rules.
   std::set<QLZoneInfo> createZoneInfos() const;
+  // What the holders of the set look up at every fix and check-in (QLRuleSetIndex.hpp), made at
+  // the first call after the last change and shared from then on; safe on any thread once the set
+  // is shared.
+  std::shared_ptr<const QLRuleSetIndex> index() const;
   // Every rule valid, and the valid dates (when given) not empty.
   bool valid() const override;
 
@@ -93,6 +100,22 @@ class QLRuleSet : public QLClass<QLRuleSet, QLManagedObject>,
   std::shared_ptr<QLArray> teardownActions_ = std::make_shared<QLArray>();
   std::shared_ptr<QLDateRange> validDateRange_;
   std::shared_ptr<const QLGeometry> validArea_;
+  // Made again after a change of the rules; a copy of the set makes its own.
+  struct IndexCache {
+    IndexCache() = default;
+    IndexCache(const IndexCache&) {}
+    IndexCache& operator=(const IndexCache&) {
+      reset();
+      return *this;
+    }
+    void reset() {
+      std::lock_guard lock(mutex);
+      index.reset();
+    }
+    std::mutex mutex;
+    std::shared_ptr<const QLRuleSetIndex> index;
+  };
+  mutable IndexCache indexCache_;
 };
 
 }  // namespace zanthe

@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "network/HttpClientError.hpp"
 #include "network/tests/NetworkTestSupport.hpp"
+#include "testing/CapturingLogListener.hpp"
 
 namespace zanthe {
 namespace {
@@ -116,6 +119,41 @@ TEST_F(DefaultHttpClientTest, RefusesRequestsThatMayNotLeave) {
     EXPECT_EQ(failure->error.domain, HttpSession::kErrorDomain);
     EXPECT_EQ(failure->error.code, c.code) << c.url;
     EXPECT_EQ(failure->error.localizedDescription.find("example.com"), std::string::npos);
+  }
+}
+
+// Each refusal is logged with where the request was to go (origins only) and why; a redirect's
+// line keeps the status text the caller's error carries.
+TEST_F(DefaultHttpClientTest, LogsEachRefusalWithTheAddressAndWhy) {
+  const std::string origin = "http://127.0.0.1:" + std::to_string(*backend_->url("/").port());
+  const struct {
+    const char* name;
+    std::string url;
+    std::string location;  // of a 302 from the backend; empty: none
+    std::string line;
+  } cases[] = {
+      {"RedirectToPlainHttp", backend_->url("/moved").toString(), "http://10.0.0.1/key.json",
+       "Access Denied: Error 302: refused the redirect of " + origin +
+           " to http://10.0.0.1: it leads to plain http"},
+      {"RedirectToAnotherHost", backend_->url("/moved").toString(), "https://elsewhere.test/k",
+       "Access Denied: Error 302: refused the redirect of " + origin +
+           " to https://elsewhere.test: it leads to another host"},
+      {"RedirectWithinTheHost", backend_->url("/moved").toString(), "/next",
+       "Access Denied: Error 302: refused the redirect of " + origin + " to " + origin +
+           ": redirects are not followed"},
+      {"PlainHttpToAnotherHost", "http://example.com/global/secret-key.json", "",
+       "Refused the request to http://example.com: plain http is refused for a host that is not "
+       "a loopback host"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    if (!c.location.empty()) {
+      backend_->script("/moved", {{.status = 302, .headers = {{"Location", c.location}}}});
+    }
+    const auto result = perform(HttpRequest{*Url::parse(c.url)});
+    ASSERT_NE(std::get_if<HttpClientFailure>(&result), nullptr);
+    EXPECT_EQ(log.messages(DefaultHttpClient::kLoggerScope), std::vector<std::string>{c.line});
   }
 }
 

@@ -10,6 +10,7 @@
 #include "core/scheduling/DefaultScheduler.hpp"
 #include "network/ZantheAPIs.hpp"
 #include "network/tests/NetworkTestSupport.hpp"
+#include "testing/CapturingLogListener.hpp"
 #include "testing/ImmediateExecutor.hpp"
 #include "testing/ManualExecutor.hpp"
 #include "testing/ManualTimerService.hpp"
@@ -195,6 +196,16 @@ TEST_F(GlobalConfigurationLookupTest, ValidRecordsSetTheNotificationUrlBeforeThe
   EXPECT_EQ(headerValue(received[0].headers, "Content-Type"), "application/json");
 }
 
+TEST_F(GlobalConfigurationLookupTest, AnyKeyReachesItsRecordAsOneSegment) {
+  for (const std::string key : {"a+b~c", "secret key/..", "k?x=1#f", "k%2F", "\xC3\xA9"}) {
+    backend_->serveGlobalConfig(key, record(""));
+    const Answer answer = lookUp(key);
+    ASSERT_TRUE(answer.url) << key << ": " << answer.error.value_or(Error{}).localizedDescription;
+    EXPECT_EQ(backend_->received(LocalBackend::kConfigPathPrefix + key + ".json").size(), 1u)
+        << key;
+  }
+}
+
 TEST_F(GlobalConfigurationLookupTest, FailuresLeaveTheContextUnchanged) {
   const Url before = *Url::parse("https://events.example/previous");
   const struct {
@@ -209,8 +220,10 @@ TEST_F(GlobalConfigurationLookupTest, FailuresLeaveTheContextUnchanged) {
       {"a URL that is not usable", "key-1",
        R"({"apiKey":"key-1","zantheApiUrl":"ftp://x/","notificationUrl":"https://e.example/"})",
        "cannot be used"},
-      {"a key that cannot form an address", "secret key/..", std::nullopt, "API key"},
+      {"a key that finds no record", "secret key/..", std::nullopt, "Access Denied: Error 404"},
+      {"an empty key", "", std::nullopt, "API key is empty"},
   };
+  LogCapture capture;
   for (const auto& c : cases) {
     context_->setNotificationUrl(before);
     if (c.record) backend_->serveGlobalConfig(c.apiKey, *c.record);
@@ -222,6 +235,11 @@ TEST_F(GlobalConfigurationLookupTest, FailuresLeaveTheContextUnchanged) {
     EXPECT_EQ(answer.error->localizedDescription.find("secret key"), std::string::npos);
     EXPECT_TRUE(answer.onMainQueue) << c.name;
     EXPECT_EQ(context_->notificationUrl(), before) << c.name;
+  }
+  const auto lines = capture.messages(ZantheAPIs::kLoggerScope);
+  EXPECT_EQ(lines.size(), std::size(cases));
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("secret"), std::string::npos) << line;
   }
 }
 

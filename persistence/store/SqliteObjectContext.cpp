@@ -1,7 +1,11 @@
 #include "persistence/store/SqliteObjectContext.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "persistence/DataControllerError.hpp"
 
@@ -109,8 +113,38 @@ bool sortsBefore(const ManagedObject& a, const ManagedObject& b,
   return false;
 }
 
+std::unordered_set<const StoredObject*> addressesOf(
+    const std::vector<std::shared_ptr<StoredObject>>& objects) {
+  std::unordered_set<const StoredObject*> addresses;
+  addresses.reserve(objects.size());
+  for (const auto& object : objects) addresses.insert(object.get());
+  return addresses;
+}
+
 bool isStoredAs(const EntityDescription& requested, std::string_view kind) {
   return std::ranges::find(requested.storedKinds, kind) != requested.storedKinds.end();
+}
+
+// " WHERE ..." selecting the rows of `e` (its own kinds in a shared table) that match `predicate`,
+// with `?` for every value appended to `parameters`.
+std::expected<std::string, Error> whereClause(const EntityDescription& e,
+                                              const std::optional<Predicate>& predicate,
+                                              std::vector<AttributeValue>& parameters) {
+  std::string sql = " WHERE 1";
+  if (e.sharesTable()) {
+    sql += " AND \"entity\" IN (";
+    for (std::size_t i = 0; i < e.storedKinds.size(); ++i) {
+      sql += i > 0 ? ", ?" : "?";
+      parameters.emplace_back(std::string(e.storedKinds[i]));
+    }
+    sql += ")";
+  }
+  if (predicate) {
+    auto condition = conditionFor(*predicate, e, parameters, false);
+    if (!condition) return std::unexpected(condition.error());
+    sql += " AND " + *condition;
+  }
+  return sql;
 }
 
 }  // namespace
@@ -236,20 +270,9 @@ std::expected<std::vector<std::shared_ptr<ManagedObject>>, Error> SqliteObjectCo
   if (!opened) return std::unexpected(opened.error());
 
   std::vector<AttributeValue> parameters;
-  std::string sql = "SELECT * FROM " + sqlIdentifier(e.table) + " WHERE 1";
-  if (e.sharesTable()) {
-    sql += " AND \"entity\" IN (";
-    for (std::size_t i = 0; i < e.storedKinds.size(); ++i) {
-      sql += i > 0 ? ", ?" : "?";
-      parameters.emplace_back(std::string(e.storedKinds[i]));
-    }
-    sql += ")";
-  }
-  if (request.predicate) {
-    auto condition = conditionFor(*request.predicate, e, parameters, false);
-    if (!condition) return std::unexpected(condition.error());
-    sql += " AND " + *condition;
-  }
+  auto where = whereClause(e, request.predicate, parameters);
+  if (!where) return std::unexpected(where.error());
+  std::string sql = "SELECT * FROM " + sqlIdentifier(e.table) + *where;
   const bool merges = !deleted_.empty() || std::ranges::any_of(inserted_, [&](const auto& o) {
     return isStoredAs(e, o->entityName());
   });
@@ -265,7 +288,22 @@ std::expected<std::vector<std::shared_ptr<ManagedObject>>, Error> SqliteObjectCo
     sql += " LIMIT ?";
     parameters.emplace_back(static_cast<std::int64_t>(*request.fetchLimit));
   }
-  auto rows = loadRows(**opened, e, sql, parameters);
+  // One read transaction for the rows and everything they reach (unless an operation's
+  // transaction is open already): one lock, one state of the store.
+  SqliteStore& db = **opened;
+  const bool ownsRead = !db.inTransaction();
+  if (ownsRead) {
+    if (auto begun = db.beginDeferred(); !begun) return std::unexpected(begun.error());
+  }
+  auto rows = loadRows(db, e, sql, parameters);
+  if (ownsRead) {
+    if (!rows) {
+      db.rollback();
+    } else if (auto ended = db.commit(); !ended) {
+      db.rollback();
+      return std::unexpected(ended.error());
+    }
+  }
   if (!rows) return std::unexpected(rows.error());
 
   std::vector<std::shared_ptr<ManagedObject>> result;
@@ -336,16 +374,16 @@ std::expected<void, Error> SqliteObjectContext::save() {
   // Objects to insert: the inserted ones, then every unsaved object they or changed objects
   // reach through their relationships.
   std::vector<std::shared_ptr<StoredObject>> fresh;
-  std::set<StoredObject*> seen;
+  std::unordered_set<const StoredObject*> seen;
+  const std::unordered_set<const StoredObject*> deleted = addressesOf(deleted_);
   std::vector<std::shared_ptr<StoredObject>> pending(inserted_.begin(), inserted_.end());
   for (const auto& [key, object] : registered_) {
     if (object->hasChangedValues()) pending.push_back(object);
   }
-  while (!pending.empty()) {
-    auto object = pending.front();
-    pending.erase(pending.begin());
+  for (std::size_t next = 0; next < pending.size(); ++next) {
+    auto object = pending[next];
     if (!seen.insert(object.get()).second) continue;
-    if (std::ranges::find(deleted_, object) != deleted_.end()) continue;
+    if (deleted.contains(object.get())) continue;
     if (!object->rowId()) fresh.push_back(object);
     for (const ToOneDescription& r : object->entity().toOne) {
       if (auto target = object->toOne(r.name)) pending.push_back(std::move(target));
@@ -355,16 +393,23 @@ std::expected<void, Error> SqliteObjectContext::save() {
     }
   }
 
-  if (auto begun = db.beginImmediate(); !begun) return begun;
+  // Inside an operation's transaction the changes join it (and a failure ends it); else they
+  // are a transaction of their own.
+  const bool ownsWrite = !db.inTransaction();
+  if (ownsWrite) {
+    if (auto begun = db.beginImmediate(); !begun) return begun;
+  }
   if (auto written = writeChanges(db, fresh); !written) {
     db.rollback();
     for (const auto& object : fresh) object->setRowId(std::nullopt);
     return written;
   }
-  if (auto committed = db.commit(); !committed) {
-    db.rollback();
-    for (const auto& object : fresh) object->setRowId(std::nullopt);
-    return committed;
+  if (ownsWrite) {
+    if (auto committed = db.commit(); !committed) {
+      db.rollback();
+      for (const auto& object : fresh) object->setRowId(std::nullopt);
+      return committed;
+    }
   }
 
   const bool deletedRows = !deleted_.empty();
@@ -377,6 +422,46 @@ std::expected<void, Error> SqliteObjectContext::save() {
   deleted_.clear();
   // Deletions may have taken dependent rows with them; later fetches read the store afresh.
   if (deletedRows) registered_.clear();
+  return {};
+}
+
+std::expected<void, Error> SqliteObjectContext::performTransaction(
+    const std::function<std::expected<void, Error>()>& work) {
+  auto opened = store();
+  if (!opened) return std::unexpected(opened.error());
+  SqliteStore& db = **opened;
+  if (db.inTransaction()) return work();
+  if (auto begun = db.beginImmediate(); !begun) return begun;
+  auto done = work();
+  if (!done) {
+    db.rollback();
+    return done;
+  }
+  if (auto committed = db.commit(); !committed) {
+    db.rollback();
+    return committed;
+  }
+  return {};
+}
+
+std::expected<void, Error> SqliteObjectContext::deleteMatching(const FetchRequest& request) {
+  auto entity = ObjectModel::shared().requireEntity(request.entityName);
+  if (!entity) return std::unexpected(entity.error());
+  auto opened = store();
+  if (!opened) return std::unexpected(opened.error());
+  std::vector<AttributeValue> parameters;
+  auto where = whereClause(**entity, request.predicate, parameters);
+  if (!where) return std::unexpected(where.error());
+  auto statement = (*opened)->prepare("DELETE FROM " + sqlIdentifier((*entity)->table) + *where);
+  if (!statement) return std::unexpected(statement.error());
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    if (auto bound = statement->bind(static_cast<int>(i + 1), parameters[i]); !bound) {
+      return bound;
+    }
+  }
+  if (auto done = statement->step(); !done) return std::unexpected(done.error());
+  // The delete rules may have taken rows this context holds; later fetches read afresh.
+  registered_.clear();
   return {};
 }
 
@@ -397,9 +482,48 @@ std::expected<void, Error> SqliteObjectContext::writeChanges(
     return {};
   };
 
-  // Rows first, so every relationship below can name its target's key.
+  // Where each fresh object stands in an ordered relationship of a fresh owner.
+  struct Placement {
+    const OrderedToManyDescription* relation;
+    const StoredObject* owner;
+    std::int64_t position;
+  };
+  const std::unordered_set<const StoredObject*> freshObjects = addressesOf(fresh);
+  std::unordered_map<const StoredObject*, std::vector<Placement>> placements;
+  for (const auto& owner : fresh) {
+    for (const OrderedToManyDescription& m : owner->entity().toMany) {
+      if (!owner->changedValues().contains(m.name)) continue;
+      const auto members = owner->toMany(m.name);
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (!freshObjects.contains(members[i].get())) continue;
+        placements[members[i].get()].push_back({&m, owner.get(), static_cast<std::int64_t>(i)});
+      }
+    }
+  }
+  // Rows in an order that puts a row after the rows it refers to and after its owners, so that
+  // its insert names their keys at once and the row is written once. What a cycle leaves unnamed
+  // is set afterwards, like the relationships of rows stored before.
+  std::vector<StoredObject*> order;
+  order.reserve(fresh.size());
+  std::unordered_set<const StoredObject*> visited;
+  const std::function<void(StoredObject*)> visit = [&](StoredObject* object) {
+    if (!visited.insert(object).second) return;
+    for (const ToOneDescription& r : object->entity().toOne) {
+      if (auto target = object->toOne(r.name); target && freshObjects.contains(target.get())) {
+        visit(target.get());
+      }
+    }
+    if (const auto it = placements.find(object); it != placements.end()) {
+      for (const Placement& p : it->second) visit(const_cast<StoredObject*>(p.owner));
+    }
+    order.push_back(object);
+  };
+  for (const auto& object : fresh) visit(object.get());
+
+  // (object, column, owner) of every relationship the inserts wrote.
+  std::set<std::tuple<const StoredObject*, std::string_view, const StoredObject*>> written;
   const Date now = clock_.now();
-  for (const auto& object : fresh) {
+  for (StoredObject* object : order) {
     const EntityDescription& e = object->entity();
     if (e.attribute(kCreationDateAttribute) &&
         std::holds_alternative<std::monostate>(object->attributeValue(kCreationDateAttribute))) {
@@ -420,6 +544,27 @@ std::expected<void, Error> SqliteObjectContext::writeChanges(
       values += ", ?";
       parameters.push_back(std::move(value));
     }
+    std::set<std::string_view> relationColumns;
+    for (const ToOneDescription& r : e.toOne) {
+      auto target = object->toOne(r.name);
+      if (!target || !target->rowId() || !object->changedValues().contains(r.name)) continue;
+      if (!relationColumns.insert(r.name).second) continue;
+      columns += ", " + sqlIdentifier(r.name);
+      values += ", ?";
+      parameters.emplace_back(*target->rowId());
+      written.emplace(object, r.name, nullptr);
+    }
+    if (const auto it = placements.find(object); it != placements.end()) {
+      for (const Placement& p : it->second) {
+        if (!p.owner->rowId() || !relationColumns.insert(p.relation->ownerColumn).second) continue;
+        columns += ", " + sqlIdentifier(p.relation->ownerColumn) + ", " +
+                   sqlIdentifier(p.relation->positionColumn);
+        values += ", ?, ?";
+        parameters.emplace_back(*p.owner->rowId());
+        parameters.emplace_back(p.position);
+        written.emplace(object, p.relation->ownerColumn, p.owner);
+      }
+    }
     if (auto inserted = run(
             "INSERT INTO " + sqlIdentifier(e.table) + " (" + columns + ") VALUES (" + values + ")",
             parameters);
@@ -430,15 +575,14 @@ std::expected<void, Error> SqliteObjectContext::writeChanges(
   }
 
   std::vector<std::shared_ptr<StoredObject>> changed = fresh;
+  const std::unordered_set<const StoredObject*> deleted = addressesOf(deleted_);
   for (const auto& [key, object] : registered_) {
-    if (object->hasChangedValues() && std::ranges::find(deleted_, object) == deleted_.end()) {
-      changed.push_back(object);
-    }
+    if (object->hasChangedValues() && !deleted.contains(object.get())) changed.push_back(object);
   }
   const ObjectModel& model = ObjectModel::shared();
   for (const auto& object : changed) {
     const EntityDescription& e = object->entity();
-    const bool isFresh = std::ranges::find(fresh, object) != fresh.end();
+    const bool isFresh = freshObjects.contains(object.get());
     std::string assignments;
     std::vector<AttributeValue> parameters;
     for (const std::string& name : object->changedValues()) {
@@ -447,6 +591,7 @@ std::expected<void, Error> SqliteObjectContext::writeChanges(
         assignments += (assignments.empty() ? "" : ", ") + sqlIdentifier(a->name) + " = ?";
         parameters.push_back(object->attributeValue(a->name));
       } else if (const ToOneDescription* r = e.toOneRelation(name)) {
+        if (written.contains({object.get(), r->name, nullptr})) continue;
         auto target = object->toOne(r->name);
         assignments += (assignments.empty() ? "" : ", ") + sqlIdentifier(r->name) + " = ?";
         parameters.push_back(target && target->rowId() ? AttributeValue(*target->rowId())
@@ -456,6 +601,7 @@ std::expected<void, Error> SqliteObjectContext::writeChanges(
         const auto members = object->toMany(m->name);
         for (std::size_t i = 0; i < members.size(); ++i) {
           if (!members[i]->rowId()) continue;  // deleted in this context
+          if (written.contains({members[i].get(), m->ownerColumn, object.get()})) continue;
           if (auto placed = run(
                   "UPDATE " + sqlIdentifier(target->table) + " SET " +
                       sqlIdentifier(m->ownerColumn) + " = ?, " + sqlIdentifier(m->positionColumn) +

@@ -15,6 +15,7 @@
 // `perform` is made there.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -48,6 +49,14 @@ class SqliteObjectContext final : public ObjectContext {
   void deleteObject(const std::shared_ptr<ManagedObject>& object) override;
   bool hasChanges() const override;
   std::expected<void, Error> save() override;
+
+  // Runs `work` in one write transaction (or in the one open already): fetches and saves inside
+  // it share it, and it commits only when `work` succeeds; a failure rolls all of it back.
+  std::expected<void, Error> performTransaction(
+      const std::function<std::expected<void, Error>()>& work);
+  // Deletes at once the stored rows that `request` selects (its predicate only), with their
+  // delete rules. Objects of this context are not consulted.
+  std::expected<void, Error> deleteMatching(const FetchRequest& request);
 
  private:
   struct LoadedRow;

@@ -130,6 +130,18 @@ END)",
     R"(CREATE INDEX "ZoneJustTriggered_zoneId" ON "ZoneJustTriggered"("zoneId"))",
 };
 
+// Version 2: fewer index pages written per stored event. The (spatial object, unique id) index
+// repeated the unique-id one, which finds an event by its key alone; the indexes of an event's
+// owners hold only the events that have that owner (a pending event's events are no entries of
+// the notification index), and still serve every "owner = ?" of the delete rules and the loads.
+constexpr const char* kVersion2[] = {
+    R"(DROP INDEX IF EXISTS "TriggerEvent_key")",
+    R"(DROP INDEX IF EXISTS "TriggerEvent_pendingEvent")",
+    R"(DROP INDEX IF EXISTS "TriggerEvent_notification")",
+    R"(CREATE INDEX "TriggerEvent_pendingEvent" ON "TriggerEventAbstract"("pendingEvent", "pendingEventPosition") WHERE "pendingEvent" IS NOT NULL)",
+    R"(CREATE INDEX "TriggerEvent_notification" ON "TriggerEventAbstract"("triggerEventNotification", "triggerEventNotificationPosition") WHERE "triggerEventNotification" IS NOT NULL)",
+};
+
 DataControllerError kindFor(int resultCode, int systemErrno) {
   switch (resultCode & 0xff) {
     case SQLITE_NOTADB:
@@ -328,12 +340,17 @@ std::expected<void, Error> SqliteStore::prepareSchema() {
     rollback();
     return std::unexpected(std::move(error));
   };
-  // Versions apply in order; version 1 is the whole schema.
+  // Versions apply in order; version 1 is the whole schema, later ones change it.
   if (current < 1) {
     for (const std::string& sql : tableStatements()) {
       if (auto done = execute(sql); !done) return fail(done.error());
     }
     for (const char* sql : kRulesAndIndexes) {
+      if (auto done = execute(sql); !done) return fail(done.error());
+    }
+  }
+  if (current < 2) {
+    for (const char* sql : kVersion2) {
       if (auto done = execute(sql); !done) return fail(done.error());
     }
   }
@@ -361,6 +378,17 @@ std::expected<void, Error> SqliteStore::execute(const std::string& sql) {
   sqlite3_free(message);
   if (rc != SQLITE_OK) return std::unexpected(errorFor(rc, "execute"));
   return {};
+}
+
+std::expected<void, Error> SqliteStore::run(const std::string& sql) {
+  auto statement = prepare(sql);
+  if (!statement) return std::unexpected(statement.error());
+  if (auto done = statement->step(); !done) return std::unexpected(done.error());
+  return {};
+}
+
+bool SqliteStore::inTransaction() const {
+  return sqlite3_get_autocommit(db_) == 0;
 }
 
 void SqliteStore::rollback() {

@@ -36,7 +36,7 @@ std::string sqlIdentifier(std::string_view identifier);
 class SqliteStore {
  public:
   // The schema version this release writes; a store of a higher version is refused.
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
   // A prepared statement, reset (bindings cleared) when the handle goes.
   class Statement {
@@ -76,8 +76,11 @@ class SqliteStore {
   // Prepared once per text and kept.
   std::expected<Statement, Error> prepare(const std::string& sql);
   std::expected<void, Error> execute(const std::string& sql);
-  std::expected<void, Error> beginImmediate() { return execute("BEGIN IMMEDIATE"); }
-  std::expected<void, Error> commit() { return execute("COMMIT"); }
+  // A read transaction: the reads inside see one state of the store and share one lock.
+  std::expected<void, Error> beginDeferred() { return run("BEGIN"); }
+  std::expected<void, Error> beginImmediate() { return run("BEGIN IMMEDIATE"); }
+  std::expected<void, Error> commit() { return run("COMMIT"); }
+  bool inTransaction() const;
   // Never fails visibly: a rollback after a failed statement may find no transaction.
   void rollback();
   std::int64_t lastInsertRowId() const;
@@ -91,6 +94,8 @@ class SqliteStore {
  private:
   SqliteStore(sqlite3* db, std::optional<std::filesystem::path> file);
   std::expected<void, Error> prepareSchema();
+  // Steps a statement without parameters or rows (prepared once and kept).
+  std::expected<void, Error> run(const std::string& sql);
 
   sqlite3* db_;
   std::optional<std::filesystem::path> file_;

@@ -72,6 +72,14 @@ class TestNotificationRecord final : public Persistable {
   std::string type_;
 };
 
+// A record the store cannot hold: it gives no row, as a pending event does whose spatial object
+// the store refuses.
+class RowlessRecord final : public Persistable {
+ public:
+  std::string entityName() const override { return "PendingEvent"; }
+  std::shared_ptr<ManagedObject> getManagedObject(ObjectContext&) const override { return nullptr; }
+};
+
 class SessionLines final : public QLSessionLogWriter {
  public:
   void write(const std::string& line, std::optional<std::int64_t>, const std::string& suffix,
@@ -111,6 +119,17 @@ TEST_F(DataControllerTest, InsertFindsTheStoredRowAndLogsSummaries) {
   EXPECT_THAT(session->lines, Contains(line + "|SDKLog|" + installRef.toString() + "|file"));
 }
 
+TEST_F(DataControllerTest, ARecordThatGivesNoRowFailsTheWholeInsert) {
+  LogCapture capture;
+  auto stored = std::make_shared<TestZoneRecord>(Uuid::random(), "Hall");
+  const auto inserted = insertAll(*controller_, {stored, std::make_shared<RowlessRecord>()});
+  ASSERT_FALSE(inserted);
+  EXPECT_EQ(dataControllerErrorKind(inserted.error()), DataControllerError::noRow);
+  EXPECT_EQ(countOf(*controller_, "ZoneInfo"), 0u);
+  EXPECT_THAT(capture.messages(DataController::kLogScope),
+              ElementsAre(HasSubstr("==> SDK_DataController_insertFailed, ")));
+}
+
 TEST_F(DataControllerTest, DeleteRemovesTheRowFoundByKeyAndNeverMakesOne) {
   auto kept = std::make_shared<TestPendingEventRecord>(Uuid::random(), 2);
   auto gone = std::make_shared<TestPendingEventRecord>(Uuid::random(), 3);
@@ -129,6 +148,65 @@ TEST_F(DataControllerTest, DeleteRemovesTheRowFoundByKeyAndNeverMakesOne) {
   EXPECT_THAT(capture.messages(DataController::kLogScope),
               Contains(HasSubstr("==> SDK_DataController_deleteSucceed, [PendingEvent(" +
                                  gone->chainId().toString() + ", events: 3)]")));
+}
+
+// Removing by key needs only the key: a pending event one of whose events no longer reads (its
+// kind is unknown to this release) is still removed with everything it owns, so its check-out
+// can finish.
+TEST_F(DataControllerTest, DeleteByKeyRemovesARowThatNoLongerReads) {
+  auto damaged = std::make_shared<TestPendingEventRecord>(Uuid::random(), 2);
+  ASSERT_TRUE(insertAll(*controller_, {damaged}));
+  const auto file = controller_->persistentContainer()->storeFile().value();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE \"TriggerEventAbstract\" SET \"entity\" = 'FenceHovered'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  ASSERT_TRUE(removeAll(*controller_, {damaged}));
+  EXPECT_EQ(countOf(*controller_, "PendingEvent"), 0u);
+  withContext(*controller_->persistentContainer(), [&](ObjectContext& context) {
+    EXPECT_EQ(context.execute(FetchRequest{.entityName = "AppState"}).value().size(), 0u);
+  });
+}
+
+// A store written by the release before (schema version 1, with its indexes) opens with its rows
+// and is brought to the current schema.
+TEST_F(DataControllerTest, AVersionOneStoreIsBroughtToTheCurrentSchemaWithItsRows) {
+  auto kept = std::make_shared<TestPendingEventRecord>(Uuid::random(), 2);
+  ASSERT_TRUE(insertAll(*controller_, {kept}));
+  const auto file = controller_->persistentContainer()->storeFile().value();
+  controller_.reset();
+  const auto query = [&](const char* sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    std::vector<std::string> rows;
+    sqlite3_exec(
+        db, sql,
+        [](void* out, int, char** values, char**) {
+          static_cast<std::vector<std::string>*>(out)->push_back(values[0] ? values[0] : "NULL");
+          return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(db);
+    return rows;
+  };
+  query(R"(DROP INDEX "TriggerEvent_pendingEvent"; DROP INDEX "TriggerEvent_notification";
+    CREATE INDEX "TriggerEvent_key" ON "TriggerEventAbstract"("spatialObjectIdString", "uniqueIdString");
+    CREATE INDEX "TriggerEvent_pendingEvent" ON "TriggerEventAbstract"("pendingEvent", "pendingEventPosition");
+    CREATE INDEX "TriggerEvent_notification" ON "TriggerEventAbstract"("triggerEventNotification", "triggerEventNotificationPosition");
+    PRAGMA user_version = 1;)");
+
+  controller_ = reopen();
+  EXPECT_EQ(countOf(*controller_, "TriggerEventAbstract"), 2u);
+  EXPECT_EQ(query("PRAGMA user_version"), std::vector<std::string>{"2"});
+  EXPECT_THAT(query(R"(SELECT "sql" FROM "sqlite_master" WHERE "type" = 'index'
+                                      AND "tbl_name" = 'TriggerEventAbstract')"),
+              testing::AllOf(testing::Not(Contains(HasSubstr("spatialObjectIdString"))),
+                             Contains(HasSubstr("WHERE \"pendingEvent\" IS NOT NULL"))));
+  ASSERT_TRUE(removeAll(*controller_, {kept}));
+  EXPECT_EQ(countOf(*controller_, "TriggerEventAbstract"), 0u);
 }
 
 TEST_F(DataControllerTest, ReplaceStoresOneGraphAndDeletesAnotherTogetherOrNotAtAll) {

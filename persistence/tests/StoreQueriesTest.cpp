@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <future>
 
 #include "core/logging/QLLogMsg.hpp"
 #include "persistence/DataController.hpp"
@@ -17,6 +18,7 @@ using testing::ElementsAre;
 class StoreQueriesTest : public StoreTest {
  protected:
   using Step = std::function<std::expected<void, Error>(DataController&)>;
+  using Completion = DataController::Completion<void>;
 
   bool contains(const Uuid& id) {
     return awaitResult<bool>([&](auto done) { controller_->containsDisabledZone(id, done); })
@@ -67,6 +69,41 @@ TEST_F(StoreQueriesTest, DisablingIsIdempotentAndEnablingRemovesEveryRowOfTheZon
   EXPECT_EQ(rowsOf("DisabledZone"), 2u);
   run([&](auto done) { controller_->removeDisabledZone(Uuid::random(), done); });
   EXPECT_EQ(rowsOf("DisabledZone"), 2u);
+}
+
+// Operations started one after the other without waiting for the first: each one's check for a
+// row and its write are one step, so none sees a store the other is half-way through changing.
+TEST_F(StoreQueriesTest, OperationsStartedTogetherEachKeepTheirOwnRules) {
+  const Uuid x = Uuid::random();
+  const Url endpoint = Url::parse("https://api.example.org/zantheapi-v1").value();
+  const auto together = [&](const std::vector<std::function<void(Completion)>>& starts) {
+    std::vector<std::future<std::expected<void, Error>>> done;
+    for (const auto& start : starts) {
+      auto promise = std::make_shared<std::promise<std::expected<void, Error>>>();
+      done.push_back(promise->get_future());
+      start([promise](std::expected<void, Error> result) { promise->set_value(result); });
+    }
+    for (auto& one : done) ASSERT_TRUE(one.get());
+  };
+
+  together({[&](Completion done) { controller_->insertDisabledZone(x, done); },
+            [&](Completion done) { controller_->insertDisabledZone(x, done); }});
+  EXPECT_EQ(rowsOf("DisabledZone"), 1u);
+  together({[&](Completion done) { controller_->removeDisabledZone(x, done); }});
+  EXPECT_FALSE(contains(x));
+
+  together({[&](Completion done) {
+              controller_->save(ZantheSDKConfiguration(TriggerEngine::native), done);
+            },
+            [&](Completion done) {
+              controller_->save(ZantheSDKConfiguration(TriggerEngine::native, endpoint), done);
+            }});
+  EXPECT_EQ(rowsOf("SDKConfiguration"), 1u);
+  EXPECT_EQ(controller_->getSDKConfigurationSync().configuration,
+            ZantheSDKConfiguration(TriggerEngine::native, endpoint));  // the later save
+  together({[&](Completion done) { controller_->removeSDKConfiguration(done); },
+            [&](Completion done) { controller_->removeSDKConfiguration(done); }});
+  EXPECT_EQ(rowsOf("SDKConfiguration"), 0u);
 }
 
 TEST_F(StoreQueriesTest, ZonesJustTriggeredAreRemovedByIdInAnyLetterCase) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace zanthe {
 namespace {
@@ -15,9 +16,19 @@ TEST(DateTest, UtcTextRoundTripsAndTruncatesMilliseconds) {
       {978307200.0, "2001-01-01T00:00:00.000Z"},     {1588334400.0, "2020-05-01T12:00:00.000Z"},
       {1554114030.1239, "2019-04-01T10:20:30.123Z"}, {1554114030.9999, "2019-04-01T10:20:30.999Z"},
       {951782400.0, "2000-02-29T00:00:00.000Z"},     {-0.5, "1969-12-31T23:59:59.500Z"},
+      {-0.998, "1969-12-31T23:59:59.002Z"},          {-0.0001, "1969-12-31T23:59:59.999Z"},
+      {-86400.9994, "1969-12-30T23:59:59.000Z"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Date::fromUnixTime(c.unix).utcText(), c.text) << c.unix;
+  }
+  // Every millisecond of one second on each side of 1970, written as a decimal time, keeps its
+  // own millisecond.
+  for (int second : {-1, 1554114030}) {
+    for (int ms = 0; ms < 1000; ++ms) {
+      const std::string text = Date::fromUnixTime(second + ms / 1000.0).utcText();
+      ASSERT_EQ(std::stoi(text.substr(20, 3)), ms) << second << " + " << ms << " ms";
+    }
   }
   auto parsed = Date::fromUtcText("2019-04-01T10:20:30.123Z");
   ASSERT_TRUE(parsed.has_value());

@@ -7,7 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <cstdint>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,14 +27,16 @@ using ::testing::ElementsAre;
 
 constexpr double kWaitSeconds = 20;  // only reached when something is broken
 
-// A listening socket on an ephemeral loopback port.
+// A listening socket on a loopback port: an ephemeral one, or the one given.
 struct Listener {
-  Listener() {
+  explicit Listener(const std::string& wanted = "") {
     fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(wanted.empty() ? 0 : static_cast<std::uint16_t>(std::stoi(wanted)));
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, 1) != 0) {
       ADD_FAILURE() << "cannot listen on loopback";
@@ -53,6 +58,23 @@ struct Listener {
 void send(int fd, const std::string& line) {
   const std::string text = line + "\r\n";
   (void)::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+}
+
+// What gpsd says to a new client before any report: the greeting, and the answer to the WATCH
+// request, which it returns.
+std::string greet(int client) {
+  send(client,
+       R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})");
+  char buffer[512];
+  const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+  std::string watch;
+  if (n > 0) watch.assign(buffer, static_cast<std::size_t>(n));
+  send(client, R"({"class":"DEVICES","devices":[{"class":"DEVICE","path":"/dev/ttyUSB0",)"
+               R"("driver":"NMEA0183","activated":"2026-06-01T08:00:00.000Z","flags":1,"native":0,)"
+               R"("bps":4800,"parity":"N","stopbits":1,"cycle":1.00}]})");
+  send(client, R"({"class":"WATCH","enable":true,"json":true,"nmea":false,"raw":0,"scaled":false,)"
+               R"("timing":false,"split24":false,"pps":false})");
+  return watch;
 }
 
 // Speaks as gpsd does to one client: the greeting and the answer to its WATCH at once, the given
@@ -81,18 +103,7 @@ class FakeGpsd {
              const std::future<void>& hangUp) {
     const int client = ::accept(listener_.fd, nullptr, nullptr);
     if (client < 0) return;
-    send(client,
-         R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})");
-    char buffer[512];
-    const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-    if (n > 0) watch_.assign(buffer, static_cast<std::size_t>(n));
-    send(client,
-         R"({"class":"DEVICES","devices":[{"class":"DEVICE","path":"/dev/ttyUSB0",)"
-         R"("driver":"NMEA0183","activated":"2026-06-01T08:00:00.000Z","flags":1,"native":0,)"
-         R"("bps":4800,"parity":"N","stopbits":1,"cycle":1.00}]})");
-    send(client,
-         R"({"class":"WATCH","enable":true,"json":true,"nmea":false,"raw":0,"scaled":false,)"
-         R"("timing":false,"split24":false,"pps":false})");
+    watch_ = greet(client);
     gate.wait();
     for (const auto& report : reports) send(client, report);
     hangUp.wait();
@@ -108,15 +119,79 @@ class FakeGpsd {
   std::thread thread_;
 };
 
+// A gpsd that serves one connection after another on one port, each with its own reports, and
+// drops the present one when the test asks (so a client sees gpsd restart).
+class RestartingGpsd {
+ public:
+  explicit RestartingGpsd(std::vector<std::vector<std::string>> sessions,
+                          const std::string& port = "")
+      : listener_(port), thread_([this, sessions = std::move(sessions)] { serve(sessions); }) {}
+  ~RestartingGpsd() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    ::shutdown(listener_.fd, SHUT_RDWR);  // ends a pending accept
+    thread_.join();
+  }
+  const std::string& port() const { return listener_.port; }
+  void dropConnection() {
+    {
+      std::lock_guard lock(mutex_);
+      ++drops_;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void serve(const std::vector<std::vector<std::string>>& sessions) {
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+      const int client = ::accept(listener_.fd, nullptr, nullptr);
+      if (client < 0) return;
+      greet(client);
+      for (const auto& report : sessions[i]) send(client, report);
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return closing_ || drops_ > i; });
+      lock.unlock();
+      ::close(client);
+    }
+  }
+
+  Listener listener_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t drops_ = 0;
+  bool closing_ = false;
+  std::thread thread_;
+};
+
+std::string fixAt(double longitude) {
+  return R"({"class":"TPV","device":"/dev/ttyUSB0","mode":2,"lat":50.0,"lon":)" +
+         std::to_string(longitude) + R"(,"eph":7})";
+}
+
 class GpsdLocationManagerTest : public ::testing::Test {
  protected:
   std::shared_ptr<GpsdLocationManager> make(const std::string& port) {
-    auto manager =
-        GpsdLocationManager::create("127.0.0.1", port, std::make_shared<ImmediateExecutor>(),
-                                    std::make_shared<LocationAuthorization>(), clock);
+    // Short waits between tries keep the reconnecting tests quick.
+    auto manager = GpsdLocationManager::create(
+        "127.0.0.1", port, std::make_shared<ImmediateExecutor>(),
+        std::make_shared<LocationAuthorization>(), clock,
+        {.firstDelaySeconds = 0.01, .maxDelaySeconds = 0.05}, [this](const std::string& line) {
+          std::lock_guard lock(logMutex);
+          logLines.push_back(line);
+        });
     manager->setDelegate(events);
     return manager;
   }
+  std::vector<std::string> log() {
+    std::lock_guard lock(logMutex);
+    return logLines;
+  }
+
+  std::mutex logMutex;
+  std::vector<std::string> logLines;
 
   ManualClock clock;
   std::shared_ptr<RecordingLocationDelegate> events = std::make_shared<RecordingLocationDelegate>();
@@ -182,6 +257,42 @@ TEST_F(GpsdLocationManagerTest, StoppingUpdatesClosesTheConnection) {
   manager->stopUpdatingLocation();  // returns once the reader has closed the connection
   gpsd.hangUp();
   EXPECT_THAT(events->take(), ElementsAre("location 50.0000,10.0000"));
+}
+
+// A passing loss: gpsd drops the connection (it restarted) and is back a moment later. The loss
+// is reported once, and fixes resume over a new connection without a stop and start.
+TEST_F(GpsdLocationManagerTest, ALostGpsdIsReconnectedAndFixesResume) {
+  RestartingGpsd gpsd({{fixAt(10.0)}, {fixAt(10.5)}});
+  auto manager = make(gpsd.port());
+  manager->startUpdatingLocation();
+  ASSERT_TRUE(events->waitFor(1, kWaitSeconds));
+  gpsd.dropConnection();
+  ASSERT_TRUE(events->waitFor(3, kWaitSeconds));
+  EXPECT_THAT(events->take(),
+              ElementsAre("location 50.0000,10.0000", "error 0", "location 50.0000,10.5000"));
+  EXPECT_THAT(log(), ElementsAre("The connection to gpsd was lost. Connecting again while fixes "
+                                 "are needed.",
+                                 "gpsd at 127.0.0.1:" + gpsd.port() + " is reachable again."));
+  manager->stopUpdatingLocation();
+}
+
+// gpsd starts after the host: the first tries fail (reported once), a later one finds it.
+TEST_F(GpsdLocationManagerTest, GpsdStartedAfterTheHostIsFoundByALaterTry) {
+  std::string port;
+  {
+    Listener free;
+    port = free.port;
+  }
+  auto manager = make(port);
+  manager->startUpdatingLocation();
+  ASSERT_TRUE(events->waitFor(1, kWaitSeconds));
+  RestartingGpsd gpsd({{fixAt(10.0)}}, port);
+  ASSERT_TRUE(events->waitFor(2, kWaitSeconds));
+  EXPECT_THAT(events->take(), ElementsAre("error 0", "location 50.0000,10.0000"));
+  EXPECT_THAT(log(), ElementsAre("gpsd is not reachable at 127.0.0.1:" + port +
+                                     ". Connecting again while fixes are needed.",
+                                 "gpsd at 127.0.0.1:" + port + " is reachable again."));
+  manager->stopUpdatingLocation();
 }
 
 }  // namespace

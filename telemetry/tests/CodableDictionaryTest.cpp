@@ -128,5 +128,26 @@ TEST(CodableDictionaryTest, KindsWithoutPayloadFormAreLeftOutAndEachKeyIsReporte
   EXPECT_EQ(reported.size(), 5u);  // once per key, not once per call
 }
 
+TEST(CodableDictionaryTest, KeysReportedOnceAreBounded) {
+  LogCapture capture;
+  // More new keys than the bound: whatever other tests reported before, the last ones lie past it.
+  constexpr std::size_t kKeys = CodableDictionary::kReportedKeysBound + 5;
+  for (std::size_t i = 0; i < kKeys; ++i) {
+    const std::string key = "bounded" + std::to_string(i) + "#";
+    EXPECT_TRUE(CodableDictionary::writable({{key, AnyPayloadValue{true}}}).empty());
+  }
+  std::size_t keyReports = 0;
+  std::size_t boundReports = 0;
+  for (const LogEvent& log : capture.events("Telemetry")) {
+    if (log.message.find("\"bounded") != std::string::npos) ++keyReports;
+    if (log.message.find("unreported") != std::string::npos) ++boundReports;
+    for (std::size_t i = CodableDictionary::kReportedKeysBound; i < kKeys; ++i) {
+      EXPECT_EQ(log.message.find("bounded" + std::to_string(i) + "#"), std::string::npos);
+    }
+  }
+  EXPECT_LE(keyReports, CodableDictionary::kReportedKeysBound);
+  EXPECT_LE(boundReports, 1u);
+}
+
 }  // namespace
 }  // namespace zanthe

@@ -1,22 +1,14 @@
 #include "zones/conditions/TimeZone.hpp"
 
-#include <algorithm>
 #include <cmath>
-#include <ctime>
+
+#include "platform/LocalTime.hpp"
 
 namespace zanthe {
 
 int TimeZone::secondsFromGmt(Date date) const {
   if (fixed_) return *fixed_;
-  const double unix = std::floor(date.unixTime());
-  if (!std::isfinite(unix)) return 0;
-  // A date beyond what time_t holds cannot be cast; the C library places no date that far in a
-  // year anyway, so a bound well inside the range serves.
-  constexpr double kLimit = 0x1p62;
-  const auto seconds = static_cast<std::time_t>(std::clamp(unix, -kLimit, kLimit));
-  std::tm local{};
-  if (localtime_r(&seconds, &local) == nullptr) return 0;
-  return static_cast<int>(local.tm_gmtoff);
+  return LocalTime::secondsFromGmt(date);
 }
 
 int TimeZone::hourMinute(Date date) const {

@@ -1,5 +1,6 @@
 // TimeZone: the offset from UTC in which time-of-day conditions read the clock. `current()` is the
-// device's zone, looked up at each use so that a change of zone applies at the next evaluation;
+// device's zone (LocalTime, the zone the older layer's calendar reads too), looked up at each use
+// so that a change of zone applies at the next evaluation;
 // `fixed()` is a constant offset, for tests and for hosts that pin a zone.
 //
 //   TimeZone zone = TimeZone::fixed(2 * 3600);

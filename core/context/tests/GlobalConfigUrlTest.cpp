@@ -79,6 +79,15 @@ TEST(GlobalConfigUrlTest, DocumentUrlPutsTheKeyInOneSegment) {
       {"https://config.example.com/base//", "a.B_c-9",
        "https://config.example.com/base/a.B_c-9.json"},
       {"http://127.0.0.1:4321/", "key", "http://127.0.0.1:4321/key.json"},
+      // Any other byte is percent-encoded and stays inside the one segment.
+      {"https://config.example.com/", "a+b~c=", "https://config.example.com/a%2Bb~c%3D.json"},
+      {"https://config.example.com/", "a/b", "https://config.example.com/a%2Fb.json"},
+      {"https://config.example.com/", "../x", "https://config.example.com/..%2Fx.json"},
+      {"https://config.example.com/", "..", "https://config.example.com/...json"},
+      {"https://config.example.com/", "a b", "https://config.example.com/a%20b.json"},
+      {"https://config.example.com/", "k?x=1#f", "https://config.example.com/k%3Fx%3D1%23f.json"},
+      {"https://config.example.com/", "k%2F", "https://config.example.com/k%252F.json"},
+      {"https://config.example.com/", "\xC3\xA9", "https://config.example.com/%C3%A9.json"},
   };
   for (const auto& c : cases) {
     auto url = GlobalConfigUrl::documentUrl(c.globalUrl, c.apiKey);
@@ -87,18 +96,13 @@ TEST(GlobalConfigUrlTest, DocumentUrlPutsTheKeyInOneSegment) {
   }
 }
 
-TEST(GlobalConfigUrlTest, DocumentUrlRejectsUnsafeKeysAndBases) {
+TEST(GlobalConfigUrlTest, DocumentUrlRejectsAnEmptyKeyAndUnsafeBases) {
   const struct {
     const char* globalUrl;
     const char* apiKey;
     GlobalConfigAddressErrorKind kind;
   } cases[] = {
       {"https://config.example.com/", "", GlobalConfigAddressErrorKind::invalidApiKey},
-      {"https://config.example.com/", "a/b", GlobalConfigAddressErrorKind::invalidApiKey},
-      {"https://config.example.com/", "../x", GlobalConfigAddressErrorKind::invalidApiKey},
-      {"https://config.example.com/", "a b", GlobalConfigAddressErrorKind::invalidApiKey},
-      {"https://config.example.com/", "k?x=1", GlobalConfigAddressErrorKind::invalidApiKey},
-      {"https://config.example.com/", "k%2F", GlobalConfigAddressErrorKind::invalidApiKey},
       {"http://config.example.com/", "abc", GlobalConfigAddressErrorKind::invalidGlobalUrl},
       {"config.example.com", "abc", GlobalConfigAddressErrorKind::invalidGlobalUrl},
       {"https://config.example.com/?q=1", "abc", GlobalConfigAddressErrorKind::invalidGlobalUrl},
@@ -116,6 +120,8 @@ TEST(GlobalConfigUrlTest, RedactedHidesEveryOccurrenceOfTheKey) {
             "GET https://h/<api-key>.json failed for <api-key>");
   EXPECT_EQ(GlobalConfigUrl::redacted("nothing here", "k1"), "nothing here");
   EXPECT_EQ(GlobalConfigUrl::redacted("text", ""), "text");
+  EXPECT_EQ(GlobalConfigUrl::redacted("GET https://h/a%2Bb.json failed for a+b", "a+b"),
+            "GET https://h/<api-key>.json failed for <api-key>");
 }
 
 }  // namespace

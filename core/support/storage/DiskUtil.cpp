@@ -96,12 +96,7 @@ bool DiskUtil::writeText(const std::filesystem::path& url, const std::string& te
                          const std::string& description) {
   // The temporary file is hidden, so listings never show it, and sits in the target's directory,
   // so the rename cannot cross file systems.
-  std::string temporary = (url.parent_path() / std::string(".")
-                                                   .append(url.filename().string())
-                                                   .append(kTemporaryMarker)
-                                                   .append(std::to_string(::getpid()))
-                                                   .append("-XXXXXX"))
-                              .string();
+  std::string temporary = temporaryTemplateFor(url);
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600: only this user reads
   if (fd < 0) {
     logWriteFailure(description, errorFromCode(errno));
@@ -168,6 +163,15 @@ void DiskUtil::removeFromDisk(const std::filesystem::path& url) {
     return;
   }
   syncDirectory(url.parent_path());
+}
+
+std::string DiskUtil::temporaryTemplateFor(const std::filesystem::path& target) {
+  return (target.parent_path() / std::string(".")
+                                     .append(target.filename().string())
+                                     .append(kTemporaryMarker)
+                                     .append(std::to_string(::getpid()))
+                                     .append("-XXXXXX"))
+      .string();
 }
 
 void DiskUtil::removeAbandonedTemporaries(const std::filesystem::path& directory) {

@@ -59,6 +59,9 @@ class DiskUtil {
   // that is no longer running, or one of a build that did not name its temporaries by process);
   // those of running processes, this one included, stay.
   static void removeAbandonedTemporaries(const std::filesystem::path& directory);
+  // The mkostemp template of a temporary file for `target`, in its directory:
+  // ".<name>.tmp-<this pid>-XXXXXX", the form `removeAbandonedTemporaries` recognises.
+  static std::string temporaryTemplateFor(const std::filesystem::path& target);
 
   // Entries directly inside `directory`, sorted by name as text ("10.json" before "9.json"),
   // names beginning with a dot left out. A directory that cannot be read gives an empty list.

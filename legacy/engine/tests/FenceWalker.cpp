@@ -2,11 +2,18 @@
 // and against a given global configuration URL, so that a test can SIGKILL it between steps.
 //
 //   FenceWalker <data folder> <global configuration URL> <clock start, Unix seconds> <from>
+//               [<stop at>] [at-once]
 //
 // <from> is how far an earlier process got: "start" (no check-in yet), "in" (checked in) or
 // "out" (checked out). The walker does what is left, writes one line per step to fd 3 ("ready",
 // "in", "out<i>" after each fix away from the fence, "checkedout", "done") and after each line
 // keeps the host's main queue running until a line arrives on stdin; "quit" ends the process.
+// <stop at> "before-commit" or "after-commit": at that moment of the check-in's store
+// transaction the walker writes the moment's name and stops there for good (to be killed).
+// Coming back checked out it feeds a few fixes away from the fence before "done".
+// "at-once": right after "ready" it feeds fixes without waiting for the stored check-in to be
+// restored, first a few in the yard when it comes back checked in. Time moves through the timer
+// service, so the retries the engine schedules fire as they come due.
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "core/context/ZantheSDKContext.hpp"
@@ -39,6 +47,8 @@ constexpr double kYardLat = 52.52;
 constexpr double kYardLon = 13.405;
 constexpr double kWait = 20.0;
 constexpr int kFixesAway = 40;  // and at most as many in the yard
+constexpr int kFixesInYardAtOnce = 5;
+constexpr int kFixesAfterCheckOut = 8;  // more than the check-out's window of five
 
 class WalkDelegate final : public QLPLocationDelegate {
  public:
@@ -107,11 +117,21 @@ void report(const std::string& step) {
 }
 
 int walk(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: FenceWalker <data folder> <global URL> <clock start> <start|in|out>\n";
+  if (argc < 5 || argc > 7) {
+    std::cerr << "usage: FenceWalker <data folder> <global URL> <clock start> <start|in|out>"
+                 " [<stop at>] [at-once]\n";
     return 64;
   }
   const std::string from = argv[4];
+  std::string stopAt;
+  bool atOnce = false;
+  for (int i = 5; i < argc; ++i) {
+    if (std::string(argv[i]) == "at-once") {
+      atOnce = true;
+    } else {
+      stopAt = argv[i];
+    }
+  }
   Commands commands;
   ZantheSDKContext::setShared(makeTestSdkContext(Uuid::random()));
   auto clock = std::make_shared<ManualClock>(Date::fromUnixTime(std::atof(argv[3])));
@@ -129,6 +149,11 @@ int walk(int argc, char** argv) {
   env.secretStore = std::make_shared<FakeSecretStore>();
   env.globalConfigurationUrl = argv[2];
   env.hostInfo = {{"UIBackgroundModes", {"location"}}};
+  env.checkInCommitPoint = [stopAt](std::string_view moment) {
+    if (moment != stopAt) return;
+    report(std::string(moment));
+    while (true) ::pause();
+  };
   auto made = QLZantheEngine::create(std::move(env));
   if (!made) {
     std::cerr << "engine: " << made.error().localizedDescription << "\n";
@@ -156,31 +181,46 @@ int walk(int argc, char** argv) {
   fix.horizontalAccuracy = 10;
   if (from == "start") {
     // Fix after fix in the yard: those before the trackers hold the rule set hit nothing.
-    for (int i = 0; i < kFixesAway && delegate->checkIns == 0; ++i) {
-      clock->advance(10);
+    // An earlier process ended just after storing its check-in: the restored one counts.
+    const auto checkedIn = [&] {
+      return delegate->checkIns > 0 || engine->fenceCheckOutManager()->isCheckOutPending().get();
+    };
+    for (int i = 0; i < kFixesAway && !checkedIn(); ++i) {
+      timers->advance(10);
       fix.coordinate = {kYardLat, kYardLon};
       fix.timestamp = clock->now();
       simulator->feedLocation(fix);
       deliverFix();
     }
-    if (!main.runUntil([&] { return delegate->checkIns > 0; }, kWait)) {
+    if (!main.runUntil(checkedIn, kWait)) {
       std::cerr << "no check-in\n";
       return 1;
     }
     report("in");
     if (!commands.awaitNext()) return 0;
   }
-  if (from == "in" &&
+  if (from == "in" && atOnce) {
+    // Still in the yard: these fixes must not check the device in again.
+    for (int i = 0; i < kFixesInYardAtOnce; ++i) {
+      timers->advance(10);
+      fix.coordinate = {kYardLat, kYardLon};
+      fix.timestamp = clock->now();
+      simulator->feedLocation(fix);
+      deliverFix();
+    }
+  }
+  // An earlier process may have checked out already, its last step unreported: then nothing is
+  // restored, and walking away checks nothing out.
+  if (from == "in" && !atOnce &&
       !main.runUntil([&] { return engine->fenceCheckOutManager()->isCheckOutPending().get(); },
                      kWait)) {
-    std::cerr << "the stored check-in was not restored\n";
-    return 1;
+    std::cerr << "no stored check-in was restored\n";
   }
   if (from != "out") {
     // A kilometre east, fix after fix, until the check-out manager lets go of the fence. Fixes
     // that come while a new rule set takes over the pending check-outs do not count towards it.
     for (int i = 0; i < kFixesAway && delegate->checkOuts == 0; ++i) {
-      clock->advance(60);
+      timers->advance(60);
       fix.coordinate = {kYardLat, kYardLon + 0.015 + i * 0.0001};
       fix.timestamp = clock->now();
       simulator->feedLocation(fix);
@@ -189,12 +229,22 @@ int walk(int argc, char** argv) {
       report("out" + std::to_string(i));
       if (!commands.awaitNext()) return 0;
     }
-    if (delegate->checkOuts == 0) {
+    if (delegate->checkOuts == 0 && engine->fenceCheckOutManager()->isCheckOutPending().get()) {
       std::cerr << "no check-out\n";
       return 1;
     }
     report("checkedout");
     if (!commands.awaitNext()) return 0;
+  } else {
+    // Still away. The host heard the check-out before its exit was stored: an earlier process
+    // ended in between leaves the check-in stored, and these fixes check it out again.
+    for (int i = 0; i < kFixesAfterCheckOut; ++i) {
+      timers->advance(60);
+      fix.coordinate = {kYardLat, kYardLon + 0.015};
+      fix.timestamp = clock->now();
+      simulator->feedLocation(fix);
+      deliverFix();
+    }
   }
   report("done");
   while (commands.awaitNext()) {

@@ -112,8 +112,12 @@ TEST_F(QLAndroidLogFileLocationSensorTest, ADayOfEntriesPlaysInOrderUnderTheManu
   const Date start = clock.now();
   sensor->scheduleSensorLogFileEntries(*entries);
   EXPECT_EQ(sensor->pendingEntryCount(), static_cast<std::size_t>(minutes));
+  // Only the entry that comes due first waits on the schedule, whatever the length of the log.
+  EXPECT_EQ(schedule->count(), 1u);
   advance(0);
   EXPECT_EQ(played.size(), 1u);
+  EXPECT_EQ(schedule->count(), 1u);
+  EXPECT_EQ(schedule->dateForTaskAtIndex(0), start.adding(60));
   advance(24 * 3600);
   ASSERT_EQ(played.size(), static_cast<std::size_t>(minutes));
   for (int i = 0; i < minutes; ++i) {
@@ -121,6 +125,28 @@ TEST_F(QLAndroidLogFileLocationSensorTest, ADayOfEntriesPlaysInOrderUnderTheManu
     EXPECT_EQ(played[i].coordinate.longitude, 10.0 + i * 0.0001);
   }
   EXPECT_EQ(sensor->pendingEntryCount(), 0u);
+  sensor->location().removeBlockKVObservation(token);
+}
+
+// Entries out of time order play by time; entries of one time in the order of the file.
+TEST_F(QLAndroidLogFileLocationSensorTest, EntriesPlayByTimeThenInFileOrder) {
+  schedule->setEnabled(true);
+  std::string text;
+  for (const auto& [offset, longitude] :
+       {std::pair{2000, 1.0}, {1000, 2.0}, {1000, 3.0}, {0, 4.0}, {1000, 5.0}}) {
+    text += fmt::format(
+        "{{\"msOffset\": {}, \"type\": \"location\", \"latitude\": 50, \"longitude\": {}, "
+        "\"accuracy\": 5}}\n",
+        offset, longitude);
+  }
+  const auto entries = QLAndroidLocationSensorLogEntry::parseLogFile(text);
+  ASSERT_TRUE(entries.has_value());
+  std::vector<double> played;
+  auto token = sensor->location().addObserver(
+      false, [&](const auto&, const auto& now) { played.push_back(now->coordinate.longitude); });
+  sensor->scheduleSensorLogFileEntries(*entries);
+  for (int second = 0; second <= 2; ++second) advance(second == 0 ? 0 : 1);
+  EXPECT_THAT(played, ::testing::ElementsAre(4.0, 2.0, 3.0, 5.0, 1.0));
   sensor->location().removeBlockKVObservation(token);
 }
 

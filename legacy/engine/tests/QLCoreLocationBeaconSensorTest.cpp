@@ -179,5 +179,44 @@ TEST_F(QLCoreLocationBeaconSensorTest, ChangedRangesStopTheBeaconsThatLeft) {
   EXPECT_THAT(sensor->detectedBeaconRanges().get().value(), IsEmpty());
 }
 
+// A rule set may keep a beacon's id and give it another UUID, major or minor: the region of the
+// beacon as it is now is monitored, and the detection of the one before ends.
+TEST_F(QLCoreLocationBeaconSensorTest, ABeaconThatKeepsItsIdButNotItsRegionIsMonitoredAnew) {
+  constexpr const char* kOtherUuid = "5A4BCFCE-174E-4BAC-A814-092E77F6B7E5";
+  struct Case {
+    const char* name;
+    std::shared_ptr<const QLBeacon> now;
+  };
+  const Case cases[] = {
+      {"minor", std::make_shared<QLBeacon>("b1", "Door 1", kDoors, 1, 7)},
+      {"major", std::make_shared<QLBeacon>("b1", "Door 1", kDoors, 4, 1)},
+      {"uuid", std::make_shared<QLBeacon>("b1", "Door 1", kOtherUuid, 1, 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fresh =
+        std::make_shared<QLCoreLocationBeaconSensor>(sim, timers, mainQueue, [] { return "ref"; });
+    fresh->startSensor();
+    fresh->monitoredBeaconRanges().set(QLPBeaconSensor::BeaconRanges{{setting(1, 2)}});
+    fresh->setDetectedRange(2, door(1));
+    fresh->monitoredBeaconRanges().set(
+        QLPBeaconSensor::BeaconRanges{{std::make_shared<const QLBeaconSensorSetting>(c.now, 2)}});
+    mainQueue->runAll();
+    const auto regions = sim->monitoredRegions();
+    ASSERT_EQ(regions.size(), 1u);
+    const auto* found = std::get_if<BeaconRegion>(&regions[0]);
+    ASSERT_NE(found, nullptr);
+    const BeaconRegion& watched = *found;
+    EXPECT_EQ(watched, fresh->clBeaconRegionForBeacon(*c.now));
+    EXPECT_EQ(watched.major, c.now->major());
+    EXPECT_EQ(watched.minor, c.now->minor());
+    EXPECT_EQ(watched.proximityUuid, *Uuid::fromString(c.now->uuid()));
+    EXPECT_THAT(fresh->detectedBeaconRanges().get().value(), IsEmpty());
+    fresh->stopSensor();
+    mainQueue->runAll();
+    events->take();
+  }
+}
+
 }  // namespace
 }  // namespace zanthe

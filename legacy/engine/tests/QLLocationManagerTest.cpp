@@ -521,8 +521,13 @@ TEST_P(QLLocationManagerEndpointTest, OnlySecureOrLoopbackEndpointsReceiveTheKey
     EXPECT_THAT(session->failures, ElementsAre(QLLocationManager::kInsecureEndpointReason));
     EXPECT_EQ(manager->authenticationState().get(), 0);
   }
-  for (const auto& line : logMsg->take())
+  bool refusalLogged = false;
+  for (const auto& line : logMsg->take()) {
     EXPECT_THAT(line.message, ::testing::Not(HasSubstr("secret-key")));
+    refusalLogged |= line.message.starts_with("The global configuration URL ") &&
+                     line.message.find(" was refused: ") != std::string::npos;
+  }
+  EXPECT_EQ(refusalLogged, !GetParam().accepted);
 }
 
 void PrintTo(const EndpointCase& c, std::ostream* out) {

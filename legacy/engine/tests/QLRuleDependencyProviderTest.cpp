@@ -7,6 +7,7 @@
 #include <string>
 
 #include "legacy/rules/filters/QLFilters.hpp"
+#include "legacy/rules/geometry/QLCircle.hpp"
 
 namespace zanthe {
 namespace {
@@ -112,6 +113,57 @@ TEST(QLRuleDependencyProviderTest, BindsHeadingAndBatteryFiltersToTheirSensors) 
   charge.set(-1);
   EXPECT_FALSE(east.evaluate(now));
   EXPECT_FALSE(low.evaluate(now));
+}
+
+// With the trackers given, a rule's fence and speed filters judge the one fix the running tracker
+// judged last: a newer fix of the sensor, not yet judged, is neither seen nor a change.
+TEST(QLRuleDependencyProviderTest, AFenceAndASpeedFilterJudgeTheFixTheTrackerJudged) {
+  auto fence =
+      std::make_shared<QLRuleFence>("fence-1", "Yard", QLFence::kHighAccuracy,
+                                    std::make_shared<QLCircle>(QLPoint(13.405, 52.52), 100.0));
+  QLObservableProperty<std::optional<Location>> sensor{"location"};
+  QLObservableProperty<std::optional<Location>> judged{"location"};
+  QLObservableProperty<std::optional<Location>> nativeJudged{"location"};
+  QLObservableProperty<QLRuleDependencyProvider::Fences> hits{"hittingFences"};
+  QLObservableProperty<QLRuleDependencyProvider::Fences> nativeHits{"hittingFences"};
+  bool native = false;
+  QLRuleDependencyProvider provider(
+      {.location = &sensor,
+       .fenceTracker = {.location = &judged, .hits = &hits},
+       .nativeFenceTracker = {.location = &nativeJudged, .hits = &nativeHits},
+       .nativeEngine = [&] { return native; }});
+  auto inYard = std::make_shared<QLFenceFilter>(fence);
+  auto slow = std::make_shared<QLSpeedFilter>(QLRangeSet(QLDoubleRange::rangeWithMinimum(0, 8)));
+  QLCompositeFilter rule(std::vector<QLFilterPtr>{inYard, slow});
+  const auto bound = provider.criterionProviderForCriterionKey(QLCriterionKeyLocation);
+  ASSERT_NE(bound, nullptr);
+  for (auto* filter : {static_cast<QLPCriteriaFilter*>(inYard.get()),
+                       static_cast<QLPCriteriaFilter*>(slow.get())}) {
+    filter->setCriterionProvider(bound, QLCriterionKeyLocation, "location");
+  }
+  int changes = 0;
+  const auto observation = bound->observeValue("location", [&] { ++changes; });
+  const auto at = [](double longitude, double speed) {
+    return Location{.coordinate = {52.52, longitude}, .horizontalAccuracy = 5, .speed = speed};
+  };
+  const QLFilterEvaluationContext now{Date{}};
+
+  hits.set({fence});
+  judged.set(at(13.405, 12));  // in the yard, too fast
+  EXPECT_FALSE(rule.evaluate(now));
+  changes = 0;
+  sensor.set(at(13.42, 3));  // slow, out of the yard: not judged yet
+  EXPECT_EQ(changes, 0);
+  EXPECT_FALSE(rule.evaluate(now));
+  hits.set({});
+  judged.set(at(13.42, 3));
+  EXPECT_EQ(changes, 2);
+  EXPECT_FALSE(rule.evaluate(now));
+  // The native engine's tracker speaks for the native engine.
+  native = true;
+  nativeHits.set({fence});
+  nativeJudged.set(at(13.405, 3));
+  EXPECT_TRUE(rule.evaluate(now));
 }
 
 TEST(QLRuleDependencyProviderTest, KeysWithoutASourceStayUnbound) {

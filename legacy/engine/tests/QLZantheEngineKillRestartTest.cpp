@@ -1,12 +1,8 @@
-// A host process SIGKILLed at some step of a fence walk, then a fresh one on the same data folder
-// that finishes the walk: the entry and the exit each reach the event API at least once, and
-// whatever arrives twice is the same (chain id, type) again.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// A host process SIGKILLed at some step of a fence walk (or inside the check-in's store
+// transaction), then a fresh one on the same data folder that finishes the walk, feeding its
+// fixes as the steps come or at once after it is ready: the visit keeps one chain, the entry and
+// the exit each reach the event API at least once, and whatever arrives twice is the same
+// (chain id, type) again.
 
 #include <gtest/gtest.h>
 
@@ -21,93 +17,20 @@
 #include <vector>
 
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
+#include "legacy/rules/checkout/QLTriggerCheckInRecorder.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
 #include "testing/LegacyTransportBackend.hpp"
 #include "testing/LocalBackend.hpp"
 #include "testing/TemporaryDirectory.hpp"
-
-extern char** environ;
+#include "legacy/engine/tests/WalkerProcess.hpp"
 
 namespace zanthe {
 namespace {
 
-constexpr const char* kApiKey = "key-1";
-constexpr int kReplyWaitMs = 30000;
+constexpr int kReplyWaitMs = Walker::kReplyWaitMs;
 
-// One walker process: its steps arrive on a pipe, "go" lines let it take the next one.
-class Walker {
- public:
-  explicit Walker(const std::vector<std::string>& args) {
-    int steps[2];
-    int commands[2];
-    if (::pipe2(steps, O_CLOEXEC) != 0 || ::pipe2(commands, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, commands[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, steps[1], 3);
-    std::vector<char*> argv;
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(steps[1]);
-    ::close(commands[0]);
-    steps_ = steps[0];
-    commands_ = commands[1];
-  }
-  ~Walker() { kill(); }
-
-  // The next step the walker reports; nullopt if it ended or said nothing for a long while.
-  std::optional<std::string> nextStep() {
-    while (true) {
-      if (auto end = buffer_.find('\n'); end != std::string::npos) {
-        std::string step = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return step;
-      }
-      pollfd in{.fd = steps_, .events = POLLIN, .revents = 0};
-      if (::poll(&in, 1, kReplyWaitMs) <= 0) return std::nullopt;
-      char chunk[256];
-      const auto got = ::read(steps_, chunk, sizeof chunk);
-      if (got <= 0) return std::nullopt;
-      buffer_.append(chunk, static_cast<std::size_t>(got));
-    }
-  }
-  void go() { (void)!::write(commands_, "go\n", 3); }
-
-  // SIGKILL and reap; safe to call again.
-  void kill() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-      pid_ = -1;
-    }
-    if (steps_ >= 0) ::close(steps_);
-    if (commands_ >= 0) ::close(commands_);
-    steps_ = commands_ = -1;
-  }
-  bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-  int steps_ = -1;
-  int commands_ = -1;
-  std::string buffer_;
-};
-
-std::shared_ptr<QLRuleSet> yardRuleSet() {
-  auto fence =
-      std::make_shared<QLRuleFence>("fence-1", "Yard", QLFence::kHighAccuracy,
-                                    std::make_shared<QLCircle>(QLPoint(13.405, 52.52), 100.0));
-  auto action = std::make_shared<QLZoneCheckInOutAction>("action-1");
-  action->setZoneId("zone-1");
-  action->setZoneName("Yard zone");
-  return QLRuleSet::ruleSetWithRules(
-      {QLRule::ruleWithFilter(std::make_shared<QLFenceFilter>(fence), action)});
-}
 
 // How the first process ends and how the backend treats its notifications meanwhile.
 struct KillCase {
@@ -121,6 +44,9 @@ struct KillCase {
   int firstStatus = 0;
   // Whether the kill waits until the backend has received this many notifications.
   std::size_t receivedBeforeKill = 0;
+  // Whether the restarted process feeds its fixes at once after it is ready, without waiting for
+  // the stored check-in to be restored (inside the fence when it comes back checked in).
+  bool restartAtOnce = false;
 };
 
 void PrintTo(const KillCase& c, std::ostream* out) {
@@ -132,14 +58,7 @@ class QLZantheEngineKillRestartTest : public ::testing::TestWithParam<KillCase> 
   void SetUp() override {
     backend_ = LocalBackend::start();
     ASSERT_NE(backend_, nullptr);
-    legacy_ = std::make_unique<LegacyTransportBackend>(
-        *backend_, QLTransportRulesDownloader::typeRegistry(), "/zantheapi-v1");
-    legacy_->acceptApiKey(kApiKey, "app-1");
-    legacy_->serveRuleSet(yardRuleSet());
-    backend_->serveGlobalConfig(kApiKey, std::string(R"({"apiKey":")") + kApiKey +
-                                             R"(","zantheApiUrl":")" + legacy_->endpointUrl() +
-                                             R"(","notificationUrl":")" + backend_->baseUrl() +
-                                             LocalBackend::kEventPath + R"("})");
+    legacy_ = serveYardWalk(*backend_);
     backend_->setHandler(LocalBackend::kEventPath, [this](const BackendRequest& request) {
       const auto body = nlohmann::json::parse(request.body, nullptr, false);
       std::unique_lock lock(mutex_);
@@ -167,10 +86,11 @@ class QLZantheEngineKillRestartTest : public ::testing::TestWithParam<KillCase> 
     backend_.reset();
   }
 
-  Walker& spawn(const std::string& from, double clockStart) {
-    walkers_.push_back(std::make_unique<Walker>(
-        std::vector<std::string>{ZANTHE_FENCE_WALKER, (folder_.path() / "data").string(),
-                                 backend_->globalUrl(), std::to_string(clockStart), from}));
+  Walker& spawn(const std::string& from, double clockStart, const std::string& option) {
+    std::vector<std::string> args{ZANTHE_FENCE_WALKER, (folder_.path() / "data").string(),
+                                  backend_->globalUrl(), std::to_string(clockStart), from};
+    if (!option.empty()) args.push_back(option);
+    walkers_.push_back(std::make_unique<Walker>(args));
     EXPECT_TRUE(walkers_.back()->started());
     return *walkers_.back();
   }
@@ -183,12 +103,7 @@ class QLZantheEngineKillRestartTest : public ::testing::TestWithParam<KillCase> 
 
   // (chain id, type) of every notification the event API received.
   std::vector<std::pair<std::string, std::string>> notifications() const {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& request : backend_->received(LocalBackend::kEventPath)) {
-      const auto body = nlohmann::json::parse(request.body, nullptr, false);
-      out.emplace_back(body.value("triggerChainId", ""), body.value("notificationType", ""));
-    }
-    return out;
+    return receivedNotifications(*backend_);
   }
 
   TemporaryDirectory folder_;
@@ -206,10 +121,11 @@ class QLZantheEngineKillRestartTest : public ::testing::TestWithParam<KillCase> 
 TEST_P(QLZantheEngineKillRestartTest, TheEntryAndTheExitEachArriveAfterAKill) {
   const auto& c = GetParam();
   constexpr double kStart = 1767225600.0;
-  auto& first = spawn("start", kStart);
+  // A kill point inside the store transaction is one the first process stops at by itself.
+  auto& first = spawn("start", kStart, c.killAfter);
   std::string from = "start";
   for (auto step = first.nextStep(); step; step = first.nextStep()) {
-    if (*step == "in") from = "in";
+    if (*step == "in" || *step == QLTriggerCheckInRecorder::kAfterCommit) from = "in";
     if (*step == "checkedout") from = "out";
     if (*step == c.killAfter) break;
     first.go();
@@ -224,7 +140,7 @@ TEST_P(QLZantheEngineKillRestartTest, TheEntryAndTheExitEachArriveAfterAKill) {
   released_.notify_all();
   const std::size_t beforeRestart = notifications().size();
 
-  auto& second = spawn(from, kStart + 3600);
+  auto& second = spawn(from, kStart + 3600, c.restartAtOnce ? "at-once" : "");
   for (auto step = second.nextStep(); step && *step != "done"; step = second.nextStep()) {
     second.go();
   }
@@ -268,7 +184,14 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"AfterTheFirstFixAway", "out0", "", 0, 1},
                       KillCase{"AfterTheThirdFixAway", "out2", "", 0, 1},
                       KillCase{"AfterTheExitArrived", "checkedout", "", 0, 2},
-                      KillCase{"AfterTheExitArrivedUnanswered", "checkedout", "exit", 0, 2}),
+                      KillCase{"AfterTheExitArrivedUnanswered", "checkedout", "exit", 0, 2},
+                      KillCase{"JustBeforeTheCheckInCommits",
+                               QLTriggerCheckInRecorder::kBeforeCommit},
+                      KillCase{"JustAfterTheCheckInCommittedFixesAtOnce",
+                               QLTriggerCheckInRecorder::kAfterCommit, "", 0, 0, true},
+                      KillCase{"AfterTheEntryArrivedFixesAtOnceInside", "in", "", 0, 1, true},
+                      KillCase{"AfterTheFirstFixAwayFixesAtOnce", "out0", "", 0, 1, true},
+                      KillCase{"AfterTheThirdFixAwayFixesAtOnce", "out2", "", 0, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -37,6 +38,7 @@
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/geometry/QLPolygonal.hpp"
 #include "legacy/rules/provider/QLTransportRulesDownloader.hpp"
+#include "legacy/rules/schedule/QLRuleSetCalendar.hpp"
 #include "legacy/rules/tracking/QLBeaconTracker.hpp"
 #include "legacy/rules/tracking/QLNativeFenceTracker.hpp"
 #include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
@@ -59,6 +61,7 @@
 #include "testing/LocalBackend.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualTimerService.hpp"
+#include "testing/ScopedTimeZone.hpp"
 #include "testing/SessionLogLines.hpp"
 #include "testing/TemporaryDirectory.hpp"
 #include "testing/TestSdkContext.hpp"
@@ -520,6 +523,8 @@ struct EndpointCase {
   // The error domain of the refusal: the engine's own, or the global configuration record's
   // check of its URLs.
   const char* refusedBy = QLZantheEngine::kErrorDomain;
+  // The engine's log line of a refusal it makes itself.
+  std::string refusalLine;
 };
 
 class QLZantheEngineEndpointTest : public QLZantheEngineTest,
@@ -535,8 +540,15 @@ TEST_P(QLZantheEngineEndpointTest, OnlyHttpsOrLoopbackEndpointsReceiveTheKey) {
   auto token = engine_->authenticationStateProperty().addObserver(
       false, [&](std::int64_t, std::int64_t now) { states.push_back(now); });
 
+  LogCapture capture;
   engine_->authenticateWithCredentials(QLCredentials::credentialsWithApiKey(kApiKey));
   ASSERT_TRUE(pumpUntil([&] { return !sessionDelegate_->messages().empty(); }));
+  const auto lines = capture.messages("QLZantheEngine");
+  if (c.refusalLine.empty()) {
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("was refused"))));
+  } else {
+    EXPECT_THAT(lines, Contains(c.refusalLine));
+  }
   ASSERT_TRUE(pumpUntil([&] { return !states.empty() && states.back() != 1; }));
   engine_->authenticationStateProperty().removeBlockKVObservation(token);
 
@@ -556,10 +568,17 @@ INSTANTIATE_TEST_SUITE_P(
     Urls, QLZantheEngineEndpointTest,
     ::testing::Values(EndpointCase{"LoopbackHttp", "", "", true},
                       EndpointCase{"PlainHttpGlobalConfiguration",
-                                   "http://config.example.com/config/", "", false},
+                                   "http://config.example.com/config/?key=k", "", false,
+                                   QLZantheEngine::kErrorDomain,
+                                   "The global configuration URL http://config.example.com/config/"
+                                   " was refused: The endpoint URL must use https (plain http only"
+                                   " for a loopback host), not \"http\"."},
                       EndpointCase{"PlainHttpProductApi", "", "http://api.example.com/zantheapi-v1",
                                    false, "GlobalConfigUrl"},
-                      EndpointCase{"NotAUrl", "config here", "", false}),
+                      EndpointCase{"NotAUrl", "config here", "", false,
+                                   QLZantheEngine::kErrorDomain,
+                                   "The global configuration URL (not a URL) was refused: The "
+                                   "endpoint is not a valid URL."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QLZantheEngineTest, TheApiKeyStaysInTheSecretStoreAndOutOfTheSessionLog) {
@@ -822,6 +841,120 @@ TEST_F(QLZantheEngineTest, ACheckOutReportCarriesTheLastHeading) {
   EXPECT_EQ(report->at("headingAccuracy"), 4.0);
   engine_->headingSensor()->releaseRequirement(headings);
 }
+
+// --- What decides a check-in and a check-out ---------------------------------------------------
+
+// The yard fence is a high-accuracy one: the tracker of the trigger engine in force judges whether
+// a fix is accurate enough for it, and a fix too coarse leaves the next one at the same place to be
+// judged.
+struct FixAccuracyCase {
+  const char* name;
+  bool native;      // the native engine, else the default one
+  double accuracy;  // metres, of the first fix in the yard
+  bool checksIn;
+};
+
+class QLZantheEngineFixAccuracyTest : public QLZantheEngineTest,
+                                      public ::testing::WithParamInterface<FixAccuracyCase> {};
+
+TEST_P(QLZantheEngineFixAccuracyTest, AFenceIsCheckedIntoOnlyFromAFixAccurateEnoughForIt) {
+  const auto& c = GetParam();
+  auto simulator = startInTheYard();
+  if (c.native) {
+    engine_->setLocationEngineTo(1);
+    settle();
+    ASSERT_EQ(ZantheSDKContext::shared()->triggerEngine(), TriggerEngine::native);
+  }
+  fix_.coordinate = {kYardLat, kYardLon};
+  fix_.horizontalAccuracy = c.accuracy;
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  deliverFix();
+  settle();
+  EXPECT_EQ(hostDelegate_->checkIns().size(), c.checksIn ? 1u : 0u);
+  // A fine fix where the device stands checks in now.
+  clock_.advance(5);
+  walkIn(*simulator);
+  EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-1/Yard"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixes, QLZantheEngineFixAccuracyTest,
+    ::testing::Values(FixAccuracyCase{"GpsGrade", false, 10, true},
+                      FixAccuracyCase{"CoarserThanTheTriggerAccuracy", false, 100, false},
+                      FixAccuracyCase{"NativeWithinItsBound", true, 90, true},
+                      FixAccuracyCase{"NativeCoarserThanItsBound", true, 120, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A device at rest on the yard fence's edge: GPS noise puts fix after fix inside and outside. The
+// fence is checked into once, and the zone's message shown once, while the visit stays open.
+TEST_F(QLZantheEngineTest, ANoisyDeviceOnAFencesEdgeShowsTheZonesMessageOncePerCheckIn) {
+  downloader_->configuration = QLDeviceConfiguration{};
+  downloader_->configuration->triggerEngine = "QL";
+  auto ruleSet = yardRuleSet();
+  auto welcome = std::make_shared<QLMessageAction>("message-1");
+  welcome->setTitle("Welcome");
+  welcome->setMessage("to the yard");
+  ruleSet->rules()[0]->actions().items().push_back(welcome);
+  auto simulator = startInTheYard(ruleSet);
+  const double metresPerDegree = 6371000.0 * M_PI / 180.0 * std::cos(kYardLat * M_PI / 180.0);
+  for (int i = 0; i < 20; ++i) {
+    clock_.advance(10);
+    fix_.coordinate = {kYardLat, kYardLon + (i % 2 == 0 ? 97.0 : 103.0) / metresPerDegree};
+    fix_.horizontalAccuracy = 10;
+    fix_.timestamp = clock_.now();
+    simulator->feedLocation(fix_);
+    deliverFix();
+  }
+  settle();
+  EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-1/Yard"}));
+  EXPECT_TRUE(hostDelegate_->checkOuts().empty());
+  EXPECT_EQ(notices_->alerts,
+            (std::vector<std::pair<std::string, std::string>>{{"Welcome", "to the yard"}}));
+}
+
+// The device configuration's check-out distance decides how far from the fence the device must be
+// for the check-out.
+struct CheckOutDistanceCase {
+  const char* name;
+  std::optional<double> checkoutDistanceAccuracy;  // metres; none: the default 50 m
+  std::vector<double> steps;                       // metres east of the yard fence's edge
+  std::size_t checkedOutAt;                        // index into steps
+};
+
+class QLZantheEngineCheckOutDistanceTest
+    : public QLZantheEngineTest,
+      public ::testing::WithParamInterface<CheckOutDistanceCase> {};
+
+TEST_P(QLZantheEngineCheckOutDistanceTest, TheConfiguredDistanceDecidesWhereTheCheckOutHappens) {
+  const auto& c = GetParam();
+  downloader_->configuration = QLDeviceConfiguration{};
+  downloader_->configuration->triggerEngine = "QL";
+  downloader_->configuration->checkoutDistanceAccuracy = c.checkoutDistanceAccuracy;
+  auto simulator = startInTheYard();
+  walkIn(*simulator);
+  const double metresPerDegree = 6371000.0 * M_PI / 180.0 * std::cos(kYardLat * M_PI / 180.0);
+  for (std::size_t step = 0; step < c.steps.size(); ++step) {
+    // Enough fixes there for the window of the check-out manager to hold only them.
+    for (std::size_t i = 0; i < QLRuleFenceCheckOutManager::kEvaluationWindow + 1; ++i) {
+      clock_.advance(30);
+      fix_.coordinate = {kYardLat, kYardLon + (100.0 + c.steps[step]) / metresPerDegree};
+      fix_.horizontalAccuracy = 10;
+      fix_.timestamp = clock_.now();
+      simulator->feedLocation(fix_);
+      deliverFix();
+    }
+    settle();
+    EXPECT_EQ(hostDelegate_->checkOuts().size(), step >= c.checkedOutAt ? 1u : 0u)
+        << c.steps[step] << " m from the fence";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Distances, QLZantheEngineCheckOutDistanceTest,
+    ::testing::Values(CheckOutDistanceCase{"Default", std::nullopt, {40, 300}, 1},
+                      CheckOutDistanceCase{"Configured", 500, {40, 300, 700}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The engine requires the trackers while authenticated (the native one only under the native
 // engine); each holds the sensors it needs while required.
@@ -1171,6 +1304,35 @@ TEST_F(QLZantheEngineTest, AHeadingRuleChecksInOnceTheHeadingMatches) {
   ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
   EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-3/Yard"}));
   EXPECT_TRUE(pumpUntil([&] { return eventBodies().size() == 1; }));
+}
+
+// A rule's daily window is the device's clock: in Kolkata (UTC+05:30) 08:00 to 19:00 opens at
+// 02:30 UTC, and the engine's date criterion checks in a device that waits in the fence then.
+TEST_F(QLZantheEngineTest, ADailyWindowOpensOnTheDevicesClock) {
+  const ScopedTimeZone kolkata("Asia/Kolkata");
+  clock_.setNow(Date::fromUtcText("2026-06-01T02:20:00Z").value());  // 07:50
+  auto simulator = startInTheYard(yardRuleSetWhen(std::make_shared<QLTimeOfDayRangeFilter>(
+      QLRangeSet(QLTimeOfDayRange::timeOfDayRangeWithStartTime(
+          QLTimeOfDay::timeOfDayWithHours(8), QLTimeOfDay::timeOfDayWithHours(19))))));
+  fix_.coordinate = {kYardLat, kYardLon};
+  fix_.horizontalAccuracy = 10;
+  fix_.timestamp = clock_.now();
+  simulator->feedLocation(fix_);
+  deliverFix();
+  EXPECT_TRUE(hostDelegate_->checkIns().empty());
+  // The date criterion's moments of the day are the window's ends on that clock.
+  std::vector<std::string> moments;
+  engine_->schedule()->enumerateScheduleWithBlock(
+      [&](const std::string& name, Date date, const auto&, std::size_t, bool&) {
+        if (name == QLRuleSetCalendar::kDefaultName) moments.push_back(date.utcText());
+      });
+  EXPECT_EQ(moments,
+            (std::vector<std::string>{"2026-06-01T02:30:00.000Z", "2026-06-01T13:30:00.000Z"}));
+
+  timers_.advance(11 * 60);  // 08:01
+  deliverFix();
+  ASSERT_TRUE(pumpUntil([&] { return !hostDelegate_->checkIns().empty(); }));
+  EXPECT_EQ(hostDelegate_->checkIns(), (std::vector<std::string>{"zone-3/Yard"}));
 }
 
 TEST_F(QLZantheEngineTest, ABatteryRuleChecksInOnceTheLevelFallsIntoItsRange) {

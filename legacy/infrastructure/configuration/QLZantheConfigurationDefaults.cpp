@@ -35,9 +35,11 @@ std::optional<nlohmann::ordered_json> toJson(plist_t node, int depth) {
   if (!node || depth > 64) return std::nullopt;
   switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
-      char* text = nullptr;
-      plist_get_string_val(node, &text);
-      return takeText(text);
+      // Read by pointer and length: a string holding a NUL is a valid list value, which the
+      // copying getter of the list library refuses by aborting.
+      std::uint64_t length = 0;
+      const char* text = plist_get_string_ptr(node, &length);
+      return text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
     }
     case PLIST_BOOLEAN: {
       std::uint8_t value = 0;
@@ -47,6 +49,11 @@ std::optional<nlohmann::ordered_json> toJson(plist_t node, int depth) {
     case PLIST_UINT: {
       std::uint64_t value = 0;
       plist_get_uint_val(node, &value);
+      // The list library holds every integer in 64 unsigned bits; a negative one comes back as
+      // its two's complement.
+      if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return static_cast<std::int64_t>(value);
+      }
       return value;
     }
     case PLIST_REAL: {

@@ -43,6 +43,15 @@ std::expected<json::Value, Error> writeElements(QLGraphAdapter& graph,
   return list;
 }
 
+// The entries of a dictionary are read as notation like any map, where these keys say what the map
+// is; under them a value would not read back as itself.
+std::expected<void, Error> checkEntryKey(const std::string& key) {
+  if (!QLGraphAdapter::isReservedKey(key)) return {};
+  return std::unexpected(
+      makeNotationError(QLNotationErrorCode::invalidNotation,
+                        "The dictionary key \"" + key + "\" is reserved by the notation"));
+}
+
 }  // namespace
 
 QLCollectionTypeAdapterBase::QLCollectionTypeAdapterBase(
@@ -85,6 +94,7 @@ std::expected<void, Error> QLSubstitutingTypeAdapterB::notationObjectForClassObj
   const auto& dictionary = dynamic_cast<const QLDictionary&>(object);
   json::Value entries = graphAdapter()->notationStructureFactory().createMap();
   for (const auto& [key, value] : dictionary.entries()) {
+    if (auto checked = checkEntryKey(key); !checked) return checked;
     auto notation = graphAdapter()->notationForObject(QLAnyFromObject(value), nullptr);
     if (!notation) return std::unexpected(notation.error());
     entries[key] = std::move(*notation);
@@ -100,6 +110,7 @@ std::expected<void, Error> QLSubstitutingTypeAdapterB::completeInitialClassObjec
   if (it == notation.end()) return {};
   if (!it->is_object()) return notA(kEntriesKey, "a map");
   for (const auto& [key, element] : it->items()) {
+    if (auto checked = checkEntryKey(key); !checked) return checked;
     auto value = graphAdapter()->objectForNotation(element, nullptr);
     if (!value) return std::unexpected(value.error());
     dictionary.set(key, QLElementFromAny(std::move(*value)));

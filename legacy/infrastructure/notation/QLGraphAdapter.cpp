@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "legacy/infrastructure/notation/QLManagedObject.hpp"
 #include "legacy/infrastructure/notation/QLReference.hpp"
 #include "legacy/infrastructure/notation/QLRuntime.hpp"
 #include "legacy/infrastructure/notation/QLValueClassTypeAdapters.hpp"
@@ -20,14 +21,36 @@ std::unexpected<Error> tooDeep() {
       "The notation nests deeper than " + std::to_string(QLGraphAdapter::kMaxDepth) + " levels");
 }
 
+// The nesting of a notation as the reader counts it: the root is level 1, each value one level
+// below the list or map holding it; the values of a map's reserved keys are not counted.
+std::size_t notationDepth(const json::Value& notation) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const json::Value*, std::size_t>> pending{{&notation, 1}};
+  while (!pending.empty()) {
+    auto [value, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    if (value->is_array()) {
+      for (const auto& element : *value) pending.emplace_back(&element, depth + 1);
+    } else if (value->is_object()) {
+      for (const auto& [key, element] : value->items()) {
+        if (!QLGraphAdapter::isReservedKey(key)) pending.emplace_back(&element, depth + 1);
+      }
+    }
+  }
+  return deepest;
+}
+
 bool isObjectValued(const QLProperty& property, const QLTypeRegistry& registry) {
   const QLRuntimeClass* cls = property.type->describedClass();
   if (cls == nullptr) return property.type == &QLIdTypeDescriptor::shared();
   return cls != &registry.stringClass() && cls != &registry.numberClass();
 }
 
+// Every object `object` links to; weak properties only when `throughWeak`.
 template <class Visit>
-void forEachLinkedObject(QLObject& object, const QLTypeRegistry& registry, Visit&& visit) {
+void forEachLinkedObject(QLObject& object, const QLTypeRegistry& registry, bool throughWeak,
+                         Visit&& visit) {
   auto visitValue = [&](const QLAny& value) {
     if (auto child = objectOf(value)) visit(std::move(child));
   };
@@ -41,7 +64,9 @@ void forEachLinkedObject(QLObject& object, const QLTypeRegistry& registry, Visit
     for (const auto& member : set->members()) visitValue(member);
   } else if (const QLRuntimeClass* cls = registry.classOf(object)) {
     for (const QLProperty* property : QLRuntime::propertiesFor(*cls)) {
-      if (isObjectValued(*property, registry)) visitValue(property->get(object));
+      if ((throughWeak || !property->weak) && isObjectValued(*property, registry)) {
+        visitValue(property->get(object));
+      }
     }
   }
 }
@@ -61,6 +86,58 @@ void unlinkObject(QLObject& object, const QLTypeRegistry& registry) {
     }
   }
 }
+
+// QLUnlinkObjectGraph over the objects `follow` accepts: those it refuses are neither cleared nor
+// passed through.
+template <class Follow>
+void unlinkGraph(const QLAny& root, const QLTypeRegistry& registry, Follow&& follow) {
+  std::vector<QLObjectPtr> pending;
+  std::unordered_set<const QLObject*> seen;
+  if (auto object = objectOf(root)) pending.push_back(std::move(object));
+  std::vector<QLObjectPtr> reached;
+  while (!pending.empty()) {
+    QLObjectPtr object = std::move(pending.back());
+    pending.pop_back();
+    if (!seen.insert(object.get()).second) continue;
+    if (!follow(*object)) continue;
+    forEachLinkedObject(*object, registry, true, [&](QLObjectPtr child) {
+      if (!seen.contains(child.get())) pending.push_back(std::move(child));
+    });
+    reached.push_back(std::move(object));
+  }
+  for (const auto& object : reached) unlinkObject(*object, registry);
+}
+
+// Owns the root of a cyclic graph that a read made; see QLGraphAdapter::objectForNotation.
+struct OwnedGraph {
+  OwnedGraph(QLObjectPtr root, std::shared_ptr<const QLTypeRegistry> registry,
+             const std::vector<QLObjectPtr>& created)
+      : root(std::move(root)), registry(std::move(registry)) {
+    this->created.reserve(created.size());
+    for (const auto& object : created) this->created.emplace_back(object);
+  }
+  OwnedGraph(const OwnedGraph&) = delete;
+  OwnedGraph& operator=(const OwnedGraph&) = delete;
+  ~OwnedGraph() {
+    // Managed objects the read did not make (a cache's) stay as they are, and so does what they
+    // hold.
+    std::vector<QLObjectPtr> alive;
+    std::unordered_set<const QLObject*> made;
+    for (const auto& weak : created) {
+      if (auto object = weak.lock()) {
+        made.insert(object.get());
+        alive.push_back(std::move(object));
+      }
+    }
+    unlinkGraph(QLAny{root}, *registry, [&](const QLObject& object) {
+      return made.contains(&object) || dynamic_cast<const QLManagedObject*>(&object) == nullptr;
+    });
+  }
+
+  QLObjectPtr root;
+  std::shared_ptr<const QLTypeRegistry> registry;
+  std::vector<std::weak_ptr<QLObject>> created;
+};
 
 }  // namespace
 
@@ -97,6 +174,7 @@ class QLGraphAdapter::Walk {
     graph_.createdObjects_.clear();
     graph_.valueMaps_.clear();
     graph_.creationOrder_.clear();
+    graph_.refreshed_.clear();
     graph_.written_.clear();
     graph_.walker_.store(std::thread::id{});
   }
@@ -225,8 +303,7 @@ std::expected<const QLRuntimeClass*, Error> QLGraphAdapter::nativeClassForPlatfo
 
 std::expected<json::Value, Error> QLGraphAdapter::notationForObject(const QLAny& root) {
   if (inWalkOnThisThread()) return writePart(root, nullptr);
-  Walk walk(*this);
-  auto notation = writePart(root, nullptr);
+  auto notation = writeWhole(root, nullptr);
   if (notation && notation->is_object() && notation->contains(kClassKey)) {
     (*notation)[std::string(kPlatformKey)] = std::string(kNativePlatform);
   }
@@ -235,11 +312,19 @@ std::expected<json::Value, Error> QLGraphAdapter::notationForObject(const QLAny&
 
 std::expected<json::Value, Error> QLGraphAdapter::notationForObject(const QLAny& object,
                                                                     const QLTypeDescriptor* type) {
-  if (!inWalkOnThisThread()) {
-    Walk walk(*this);
-    return writePart(object, type);
-  }
-  return writePart(object, type);
+  if (inWalkOnThisThread()) return writePart(object, type);
+  return writeWhole(object, type);
+}
+
+// Bounded as the reader bounds what it reads, so that nothing is written that does not read back
+// for being too deep.
+std::expected<json::Value, Error> QLGraphAdapter::writeWhole(const QLAny& root,
+                                                             const QLTypeDescriptor* type) {
+  Walk walk(*this);
+  if (QLMeasureObjectGraph(root, *registry_).depth > kMaxDepth) return tooDeep();
+  auto notation = writePart(root, type);
+  if (notation && notationDepth(*notation) > kMaxDepth) return tooDeep();
+  return notation;
 }
 
 std::expected<void, Error> QLGraphAdapter::enter() {
@@ -320,9 +405,22 @@ std::expected<QLAny, Error> QLGraphAdapter::objectForNotation(const json::Value&
     if (auto defined = defineObjects(notation, kNativePlatform, 1); !defined) {
       return std::unexpected(defined.error());
     }
-    return readPart(notation, type);
+    auto read = readPart(notation, type);
+    if (!read) return read;
+    // References chain objects as long as they like while the notation itself stays flat.
+    const QLObjectGraphShape shape = QLMeasureObjectGraph(*read, *registry_);
+    if (shape.depth > kMaxDepth) return tooDeep();
+    if (shape.cyclic) {
+      auto owned = std::make_shared<OwnedGraph>(objectOf(*read), registry_, creationOrder_);
+      return QLAny{QLObjectPtr(owned, owned->root.get())};
+    }
+    return read;
   }();
   if (!result) {
+    // Cached objects first, so that what they held before the read is what they hold again.
+    for (auto it = refreshed_.rbegin(); it != refreshed_.rend(); ++it) {
+      for (const auto& [property, value] : it->values) (void)property->set(*it->object, value);
+    }
     for (const auto& object : creationOrder_) unlinkObject(*object, *registry_);
   }
   return result;
@@ -381,7 +479,15 @@ std::expected<void, Error> QLGraphAdapter::defineObjects(const json::Value& nota
       return failure(QLNotationErrorCode::invalidNotation,
                      "No object of class " + (*cls)->name() + " could be made");
     }
-    if (!initial.existing) creationOrder_.push_back(object);
+    if (initial.existing) {
+      Refreshed refreshed{object, {}};
+      for (const QLProperty* property : QLRuntime::propertiesFor(*actual)) {
+        refreshed.values.emplace_back(property, property->get(*object));
+      }
+      refreshed_.push_back(std::move(refreshed));
+    } else {
+      creationOrder_.push_back(object);
+    }
     createdObjects_.emplace(&notation, object);
     if (auto id = notation.find(kIdKey); id != notation.end()) {
       if (!id->is_string()) {
@@ -395,7 +501,7 @@ std::expected<void, Error> QLGraphAdapter::defineObjects(const json::Value& nota
     }
   }
   for (const auto& [key, value] : notation.items()) {
-    if (!key.empty() && key.front() == '@') continue;
+    if (isReservedKey(key)) continue;
     if (auto defined = defineObjects(value, scopePlatform, depth + 1); !defined) return defined;
   }
   return {};
@@ -508,20 +614,55 @@ std::expected<QLAny, Error> QLGraphAdapter::readPart(const json::Value& notation
 }
 
 void QLUnlinkObjectGraph(const QLAny& root, const QLTypeRegistry& registry) {
-  std::vector<QLObjectPtr> pending;
-  std::unordered_set<const QLObject*> seen;
-  if (auto object = objectOf(root)) pending.push_back(std::move(object));
-  std::vector<QLObjectPtr> reached;
-  while (!pending.empty()) {
-    QLObjectPtr object = std::move(pending.back());
-    pending.pop_back();
-    if (!seen.insert(object.get()).second) continue;
-    forEachLinkedObject(*object, registry, [&](QLObjectPtr child) {
-      if (!seen.contains(child.get())) pending.push_back(std::move(child));
-    });
-    reached.push_back(std::move(object));
+  unlinkGraph(root, registry, [](const QLObject&) { return true; });
+}
+
+QLObjectGraphShape QLMeasureObjectGraph(const QLAny& root, const QLTypeRegistry& registry) {
+  QLObjectGraphShape shape;
+  QLObjectPtr start = objectOf(root);
+  if (start == nullptr) return shape;
+  struct Frame {
+    const QLObject* object;
+    std::vector<QLObjectPtr> children;
+    std::size_t next = 0;
+    std::size_t height = 1;
+  };
+  // The height of each object left behind; 0 for one on the chain being walked.
+  std::unordered_map<const QLObject*, std::size_t> heights;
+  // Getters may hand out objects made for the call (a list property kept as a vector); holding
+  // every object met keeps an address from being reused during the walk.
+  std::vector<QLObjectPtr> held;
+  std::vector<Frame> chain;
+  auto enter = [&](QLObjectPtr object) {
+    Frame frame{object.get(), {}, 0, 1};
+    forEachLinkedObject(*object, registry, false,
+                        [&](QLObjectPtr child) { frame.children.push_back(std::move(child)); });
+    heights.emplace(object.get(), 0);
+    held.push_back(std::move(object));
+    chain.push_back(std::move(frame));
+  };
+  enter(std::move(start));
+  while (!chain.empty()) {
+    Frame& top = chain.back();
+    if (top.next < top.children.size()) {
+      QLObjectPtr child = std::move(top.children[top.next++]);
+      auto known = heights.find(child.get());
+      if (known == heights.end()) {
+        enter(std::move(child));
+      } else if (known->second == 0) {
+        shape.cyclic = true;
+      } else {
+        top.height = std::max(top.height, known->second + 1);
+      }
+      continue;
+    }
+    const std::size_t height = top.height;
+    heights[top.object] = height;
+    chain.pop_back();
+    if (!chain.empty()) chain.back().height = std::max(chain.back().height, height + 1);
+    shape.depth = std::max(shape.depth, height);
   }
-  for (const auto& object : reached) unlinkObject(*object, registry);
+  return shape;
 }
 
 }  // namespace zanthe

@@ -24,9 +24,19 @@
 // knows fails with "No native class mapping found for <platform>/<name>"; nothing is looked up or
 // created any other way. A reference whose class part names no class resolves to nil; one to an
 // identifier that the notation does not define (and no managed-object cache knows) fails the
-// read, wherever it stands (forward references are fine). Nesting deeper than kMaxDepth fails
-// both ways. When a read fails, the objects it created are unlinked (see QLUnlinkObjectGraph), so
-// a half-read cycle does not outlive the call.
+// read, wherever it stands (forward references are fine). Only the four keys above are the
+// notation's own; any other key, "@" first or not, is content. Depth is bounded by kMaxDepth the
+// same way in both directions, so what is written reads back: the notation's nesting (see
+// `notationDepth` in the source) and the graph's longest chain of strong links
+// (QLMeasureObjectGraph), which references can make as long as they like in a flat notation.
+// When a read fails, the objects it created are unlinked (see QLUnlinkObjectGraph), so a half-read
+// cycle does not outlive the call, and cached objects it was refreshing get back what they held.
+//
+// A read whose graph holds a strong cycle answers a root that owns the graph: when the last
+// pointer to it, or made from it by casting or aliasing, is released, the graph is unlinked (all
+// but the managed objects the read did not make). A caller that keeps a part of such a graph past
+// its root keeps it through the root (`std::shared_ptr<T>(root, part)`), or the part is emptied
+// with the rest.
 //
 // Threads: walks are serialised by a mutex; the adapters' calls back into the graph adapter
 // during a walk run on the walking thread without it.
@@ -59,6 +69,9 @@ class QLGraphAdapter : public QLPTypeAdapter {
   static constexpr std::string_view kReferenceKey = "@ref";
   static constexpr std::string_view kPlatformKey = "@platform";
   static constexpr std::string_view kNativePlatform = "ObjC";
+  static bool isReservedKey(std::string_view key) {
+    return key == kClassKey || key == kIdKey || key == kReferenceKey || key == kPlatformKey;
+  }
 
   QLGraphAdapter(std::shared_ptr<const QLTypeRegistry> registry,
                  std::shared_ptr<const QLPPlatformTypeMapper> platformTypeMapper,
@@ -124,6 +137,7 @@ class QLGraphAdapter : public QLPTypeAdapter {
 
   bool inWalkOnThisThread() const { return walker_.load() == std::this_thread::get_id(); }
   std::expected<void, Error> enter();
+  std::expected<json::Value, Error> writeWhole(const QLAny& root, const QLTypeDescriptor* type);
   std::expected<json::Value, Error> writePart(const QLAny& object, const QLTypeDescriptor* type);
   std::expected<QLAny, Error> readPart(const json::Value& notation, const QLTypeDescriptor* type);
   std::expected<void, Error> defineObjects(const json::Value& notation, std::string_view platform,
@@ -149,6 +163,12 @@ class QLGraphAdapter : public QLPTypeAdapter {
   // Maps of value classes, read whole by their adapter in phase 2.
   std::unordered_map<const json::Value*, const QLRuntimeClass*> valueMaps_;
   std::vector<QLObjectPtr> creationOrder_;
+  // Cached objects the read refreshes in place, with every property as it was before.
+  struct Refreshed {
+    QLObjectPtr object;
+    std::vector<std::pair<const QLProperty*, QLAny>> values;
+  };
+  std::vector<Refreshed> refreshed_;
   // The objects written so far, alive until the walk ends: the referencing delegate knows them by
   // address, and a property may hand out an object made just for writing (a value it keeps
   // inline), whose address a later one could otherwise take over.
@@ -159,5 +179,15 @@ class QLGraphAdapter : public QLPTypeAdapter {
 // without recursion), which frees a graph whose strong references form cycles once the last
 // outside owner lets go.
 void QLUnlinkObjectGraph(const QLAny& root, const QLTypeRegistry& registry);
+
+// The strong links of a graph, weak properties passed by. `depth` is the number of objects on the
+// longest chain from the root that does not come back to an object already on it (0 for no
+// object), so releasing an acyclic graph nests destructors at most that deep; `cyclic` tells that
+// some chain does come back. Iterative; linear in the objects and links reached.
+struct QLObjectGraphShape {
+  std::size_t depth = 0;
+  bool cyclic = false;
+};
+QLObjectGraphShape QLMeasureObjectGraph(const QLAny& root, const QLTypeRegistry& registry);
 
 }  // namespace zanthe

@@ -12,8 +12,7 @@
 // QLPlainObjectTypeAdapter is the one for every class (rooted at NSObject).
 // QLManagedObjectTypeAdapter ranks the subclasses of QLManagedObject closer and reads a map whose
 // "ID" its managed-object cache knows into the cached object itself, which the read then refreshes;
-// other maps read into new objects. A read that fails leaves a cached object as far refreshed as it
-// got.
+// other maps read into new objects. A read that fails leaves a cached object as it was.
 #pragma once
 
 #include <memory>

@@ -45,7 +45,7 @@ class QLPNodeTypeAdapter : public QLPTypeAdapter {
 
   // Phase 1 of reading: the empty object for a notation map of `cls`. `existing` tells the graph
   // adapter that the object was not made by this read (a cached object being refreshed), so a
-  // failed read leaves it alone.
+  // failed read gives it back the properties it had and never unlinks it.
   struct InitialObject {
     QLObjectPtr object;
     bool existing = false;

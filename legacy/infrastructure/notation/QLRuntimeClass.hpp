@@ -25,6 +25,9 @@ namespace zanthe {
 struct QLProperty {
   std::string name;
   const QLTypeDescriptor* type = nullptr;
+  // A back edge (a std::weak_ptr member): it keeps nothing alive, so measuring a graph's strong
+  // links passes it by.
+  bool weak = false;
   std::function<QLAny(const QLObject&)> get;
   // Fails with a `typeMismatch` notation error when the value does not fit the property; the
   // object is then unchanged.

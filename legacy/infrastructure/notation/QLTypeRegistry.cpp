@@ -105,6 +105,7 @@ std::shared_ptr<const QLTypeRegistry> QLTypeRegistry::Builder::build() {
     for (auto& pending : classes_[i].properties) {
       QLProperty property;
       property.name = pending.name;
+      property.weak = pending.weak;
       property.type = pending.type(r);
       property.get = std::move(pending.get);
       std::string message = "The value of property \"" + pending.name + "\" of " + cls.name() +

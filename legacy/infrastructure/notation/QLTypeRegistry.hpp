@@ -229,6 +229,11 @@ struct QLPropertyTraits<M> {
   }
 };
 
+template <class M>
+struct QLIsWeakMember : std::false_type {};
+template <class U>
+struct QLIsWeakMember<std::weak_ptr<U>> : std::true_type {};
+
 template <>
 struct QLPropertyTraits<QLAny> {
   static const QLTypeDescriptor* type(const QLTypeRegistry&) {
@@ -283,6 +288,7 @@ class QLTypeRegistry {
     friend class ClassBuilder;
     struct PendingProperty {
       std::string name;
+      bool weak = false;
       std::function<const QLTypeDescriptor*(const QLTypeRegistry&)> type;
       std::function<QLAny(const QLObject&)> get;
       std::function<bool(QLObject&, const QLAny&)> setInto;
@@ -324,6 +330,7 @@ class QLTypeRegistry {
       using Traits = internal::QLPropertyTraits<std::remove_cv_t<M>>;
       Pending& p = owner_->classes_[index_].properties.emplace_back();
       p.name = name;
+      p.weak = internal::QLIsWeakMember<std::remove_cv_t<M>>::value;
       p.type = [](const QLTypeRegistry& r) { return Traits::type(r); };
       p.get = [member](const QLObject& object) {
         return Traits::toAny(static_cast<const T&>(object).*member);
@@ -345,6 +352,7 @@ class QLTypeRegistry {
       using Traits = internal::QLPropertyTraits<M>;
       Pending& p = owner_->classes_[index_].properties.emplace_back();
       p.name = name;
+      p.weak = internal::QLIsWeakMember<M>::value;
       p.type = [](const QLTypeRegistry& r) { return Traits::type(r); };
       p.get = [getter](const QLObject& object) {
         return Traits::toAny(std::invoke(getter, static_cast<const T&>(object)));

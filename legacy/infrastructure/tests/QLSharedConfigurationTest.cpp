@@ -1,5 +1,6 @@
 #include "legacy/infrastructure/configuration/QLSharedConfiguration.hpp"
 
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -33,10 +34,39 @@ TEST(QLZantheConfigurationDefaultsTest, BadListsGiveAnEmptyDictionary) {
     EXPECT_TRUE(parsed.is_object());
     EXPECT_TRUE(parsed.empty());
   }
-  auto nested = QLParsePropertyListDictionary(
-      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>n</key><integer>3</integer>"
-      "<key>on</key><true/><key>list</key><array><real>1.5</real></array></dict></plist>");
-  EXPECT_EQ(nested.dump(), R"({"n":3,"on":true,"list":[1.5]})");
+}
+
+TEST(QLZantheConfigurationDefaultsTest, ListsReadAsTheirValues) {
+  using namespace std::string_literals;
+  const auto dictionary = [](const std::string& body) {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"s + body + "</dict></plist>";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* json;
+  } cases[] = {
+      {"nested",
+       "<key>n</key><integer>3</integer><key>on</key><true/>"
+       "<key>list</key><array><real>1.5</real></array>",
+       R"({"n":3,"on":true,"list":[1.5]})"},
+      {"negative integers",
+       "<key>a</key><integer>-5</integer><key>b</key><integer>-9223372036854775808</integer>",
+       R"({"a":-5,"b":-9223372036854775808})"},
+      {"largest integer", "<key>a</key><integer>9223372036854775807</integer>",
+       R"({"a":9223372036854775807})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(QLParsePropertyListDictionary(dictionary(c.body)).dump(), c.json);
+  }
+  // A NUL inside a string reads as a text of the length the list gives (the list library keeps
+  // what precedes the NUL), not as an abort.
+  const auto withNul = QLParsePropertyListDictionary(
+      dictionary("<key>a</key><string>x\0y</string><key>b</key><string></string>"s));
+  ASSERT_TRUE(withNul.contains("a")) << withNul.dump();
+  EXPECT_EQ(withNul["a"].get<std::string>().substr(0, 2), "x\0"s);
+  EXPECT_EQ(withNul["b"], "");
 }
 
 class SharedConfigurationFixture : public ::testing::Test {

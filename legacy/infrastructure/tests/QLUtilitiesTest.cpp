@@ -133,28 +133,46 @@ class TimeZoneFixture : public ::testing::Test {
 };
 
 TEST_F(TimeZoneFixture, StartOfDayFollowsCalendarDaysAcrossDaylightSavingTime) {
-  useZone("Europe/Berlin");
   struct Case {
+    const char* zone;
     const char* date;
     int days;
     const char* start;
   };
   const Case cases[] = {
       // 29 March 2026: clocks go forward; the day is 23 hours long.
-      {"2026-03-29T12:00:00Z", 0, "2026-03-28T23:00:00Z"},
-      {"2026-03-29T12:00:00Z", 1, "2026-03-29T22:00:00Z"},
-      {"2026-03-29T12:00:00Z", -1, "2026-03-27T23:00:00Z"},
+      {"Europe/Berlin", "2026-03-29T12:00:00Z", 0, "2026-03-28T23:00:00Z"},
+      {"Europe/Berlin", "2026-03-29T12:00:00Z", 1, "2026-03-29T22:00:00Z"},
+      {"Europe/Berlin", "2026-03-29T12:00:00Z", -1, "2026-03-27T23:00:00Z"},
       // 25 October 2026: clocks go back; the day is 25 hours long.
-      {"2026-10-25T12:00:00Z", 0, "2026-10-24T22:00:00Z"},
-      {"2026-10-25T12:00:00Z", 1, "2026-10-25T23:00:00Z"},
+      {"Europe/Berlin", "2026-10-25T12:00:00Z", 0, "2026-10-24T22:00:00Z"},
+      {"Europe/Berlin", "2026-10-25T12:00:00Z", 1, "2026-10-25T23:00:00Z"},
       // Shortly after local midnight, still the same local day.
-      {"2026-06-30T22:30:00Z", 0, "2026-06-30T22:00:00Z"},
+      {"Europe/Berlin", "2026-06-30T22:30:00Z", 0, "2026-06-30T22:00:00Z"},
+      // Havana changes at midnight. On 1 November 2026 midnight comes twice: the day begins at
+      // the first (00:00 CDT), also when reached from the day before or the hour after, and
+      // also right after a day in standard time was asked for.
+      {"America/Havana", "2026-11-20T12:00:00Z", 0, "2026-11-20T05:00:00Z"},
+      {"America/Havana", "2026-11-01T12:00:00Z", 0, "2026-11-01T04:00:00Z"},
+      {"America/Havana", "2026-11-01T04:30:00Z", 0, "2026-11-01T04:00:00Z"},
+      {"America/Havana", "2026-11-01T05:30:00Z", 0, "2026-11-01T04:00:00Z"},
+      {"America/Havana", "2026-10-31T12:00:00Z", 1, "2026-11-01T04:00:00Z"},
+      // On 8 March 2026 midnight is skipped: the day begins at the change, 01:00 CDT.
+      {"America/Havana", "2026-03-08T12:00:00Z", 0, "2026-03-08T05:00:00Z"},
+      {"America/Havana", "2026-03-07T12:00:00Z", 1, "2026-03-08T05:00:00Z"},
+      // Half-hour offset, no changes.
+      {"Asia/Kolkata", "2026-06-01T18:29:59Z", 0, "2026-05-31T18:30:00Z"},
+      {"Asia/Kolkata", "2026-06-01T18:30:00Z", 0, "2026-06-01T18:30:00Z"},
+      // Past the last change the zone file lists, its closing rule still applies.
+      {"America/New_York", "2040-07-01T12:00:00Z", 0, "2040-07-01T04:00:00Z"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.date) + " " + std::to_string(c.days));
+    SCOPED_TRACE(std::string(c.zone) + " " + c.date + " " + std::to_string(c.days));
+    useZone(c.zone);
     EXPECT_EQ(QLStartOfDayOnDateWithDayOffset(utc(c.date), c.days).utcText(),
               utc(c.start).utcText());
   }
+  useZone("Europe/Berlin");
   const double day = QLStartOfTomorrow().timeIntervalSince(QLStartOfToday());
   EXPECT_TRUE(day == 82800 || day == 86400 || day == 90000) << day;
 }

@@ -7,7 +7,9 @@
 //                                [](auto req, const QLHTTPTransportServerAddressImpl& moved) {});
 //
 // The callback runs once per request, on the client's callback queue, cancelled requests
-// included (with a non-fatal "cancelled" QLErrorResponse). The redirection observer hears of a
+// included (with a non-fatal "cancelled" QLErrorResponse). A decoded reply whose graph has a
+// cycle is unlinked when the last pointer to the response goes (QLGraphAdapter): a part kept
+// beyond the response is kept through it (`std::shared_ptr<T>(response, part)`). The redirection observer hears of a
 // permanent move of the endpoint only.
 #pragma once
 

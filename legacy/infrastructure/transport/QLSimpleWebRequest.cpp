@@ -21,28 +21,6 @@ bool isPermanentRedirect(int status) {
   return status == 301 || status == 308;
 }
 
-std::string origin(const Url& url) {
-  std::string text = url.scheme();
-  text.append("://").append(url.host());
-  if (url.port()) text.append(":").append(std::to_string(*url.port()));
-  return text;
-}
-
-// The Location of a redirect made absolute against the URL that was asked for.
-std::optional<Url> redirectTarget(const std::string& location, const Url& from) {
-  if (location.starts_with("/") && !location.starts_with("//")) {
-    return Url::parse(origin(from) + location);
-  }
-  auto target = Url::parse(location);
-  if (!target || !target->hasAuthority()) return std::nullopt;
-  return target;
-}
-
-// Only to a secure URL (plain http only on loopback) of the same host.
-bool mayFollow(const Url& target, const Url& from) {
-  return validatedEndpointUrl(target).has_value() && target.host() == from.host();
-}
-
 }  // namespace
 
 std::string QLLocalizedStringForStatusCode(int statusCode) {
@@ -220,9 +198,15 @@ void QLSimpleWebRequest::received(HttpExchange exchange, const HttpRequest& sent
   const int status = response.statusCode;
   const auto location = response.header("Location");
   if (isRedirect(status) && location) {
-    const auto target = redirectTarget(*location, sent.url);
-    if (!target || !mayFollow(*target, sent.url)) {
-      logger()->warn("Refused a redirect from " + origin(sent.url) + " to another server");
+    // Only to a secure URL (plain http only on loopback) of the same host.
+    const auto target = redirectTargetOf(*location, sent.url);
+    const auto refusal = target ? redirectRefusalReason(*target, sent.url)
+                                : std::optional<std::string>("it names no address");
+    if (refusal) {
+      // Origins only: a path may carry a secret.
+      logger()->warn("Refused the redirect of " + originOf(sent.url) + " to " +
+                     (target ? originOf(*target) : std::string("an unreadable address")) + ": " +
+                     *refusal);
       finish(Error{kErrorDomain, kRedirectRefused,
                    "The server redirected the request to an address that is not trusted"},
              status, {}, response.headers);

@@ -1,28 +1,21 @@
 #include "legacy/infrastructure/utilities/QLDates.hpp"
 
 #include <cmath>
-#include <ctime>
+#include <cstdint>
 
 #include "legacy/infrastructure/logging/QLAppendLogToFile.hpp"
 #include "legacy/infrastructure/utilities/QLDateText.hpp"
 #include "platform/Clock.hpp"
+#include "platform/LocalTime.hpp"
 
 namespace zanthe {
 
 Date QLStartOfDayOnDateWithDayOffset(Date date, int days) {
-  const double unix = date.unixTime();
-  if (!std::isfinite(unix)) return date;
-  const auto t = static_cast<std::time_t>(std::floor(unix));
-  std::tm tm{};
-  if (!::localtime_r(&t, &tm)) return date;
-  tm.tm_hour = 0;
-  tm.tm_min = 0;
-  tm.tm_sec = 0;
-  tm.tm_mday += days;
-  tm.tm_isdst = -1;  // whatever holds at that midnight
-  const std::time_t start = std::mktime(&tm);
-  if (start == static_cast<std::time_t>(-1)) return date;
-  return Date::fromUnixTime(static_cast<double>(start));
+  if (!std::isfinite(date.unixTime())) return date;
+  constexpr std::int64_t kDay = 86400;
+  const std::int64_t wall = LocalTime::wallTimeOfDate(date);
+  const std::int64_t day = (wall >= 0 ? wall : wall - (kDay - 1)) / kDay;
+  return LocalTime::dateOfWallTime((day + days) * kDay);
 }
 
 Date QLStartOfDayWithOffsetFromToday(int days) {

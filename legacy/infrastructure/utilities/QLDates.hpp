@@ -19,7 +19,8 @@ inline constexpr const char* kQLDateTimedFileFormat = "(dd-MM-yyyy@HH.mm.ss)";
 inline constexpr const char* kQLDateTextFormat = "yyyy-MM-dd'T'HH:mm";
 
 // The start of the local day of `date`, moved by whole calendar days (so across a change of
-// daylight-saving time a day is 23 or 25 hours long).
+// daylight-saving time a day is 23 or 25 hours long). Where midnight repeats, the first of the
+// two; where a change skips it, the instant of the change.
 Date QLStartOfDayOnDateWithDayOffset(Date date, int days);
 Date QLStartOfDayWithOffsetFromToday(int days);
 Date QLStartOfToday();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "legacy/rules/QLRuleSet.hpp"
+#include "legacy/rules/QLRuleSetIndex.hpp"
 #include "legacy/rules/actions/QLActionEnvironment.hpp"
 #include "legacy/rules/actions/QLFiredRule.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
@@ -50,10 +51,7 @@ void onMainQueue(const QLActionEnvironment& environment,
 QLZoneInfo zoneFor(const QLRuleSet* ruleSet, const std::string& zoneId,
                    const std::string& zoneName) {
   if (ruleSet) {
-    const auto zones = ruleSet->createZoneInfos();
-    if (const auto found = zones.find(QLZoneInfo{.ID = zoneId}); found != zones.end()) {
-      return *found;
-    }
+    if (const QLZoneInfo* found = ruleSet->index()->zoneInfo(zoneId)) return *found;
   }
   return QLZoneInfo{.ID = zoneId, .name = zoneName};
 }
@@ -63,7 +61,7 @@ QLZoneInfo zoneFor(const QLRuleSet* ruleSet, const std::string& zoneId,
 // still told with no custom data: its check-in was.
 std::shared_ptr<const QLApplicationNotificationAction> checkOutNotifier(const QLRuleSet* ruleSet,
                                                                         const std::string& zoneId) {
-  const auto zone = ruleSet ? QLFiredRule::firstOfZone(*ruleSet, zoneId) : std::nullopt;
+  const auto zone = ruleSet ? ruleSet->index()->firstOfZone(zoneId) : std::nullopt;
   if (zone && zone->zoneAction && !zone->zoneAction->notifyApplication()) return nullptr;
   if (zone && zone->notificationAction) return zone->notificationAction;
   return std::make_shared<QLApplicationNotificationAction>();

@@ -4,6 +4,7 @@
 
 #include "legacy/rules/QLRule.hpp"
 #include "legacy/rules/QLRuleSet.hpp"
+#include "legacy/rules/QLRuleSetIndex.hpp"
 #include "legacy/rules/actions/QLActionEnvironment.hpp"
 #include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
 #include "legacy/rules/actions/QLFiredRule.hpp"
@@ -82,8 +83,7 @@ void QLZoneCheckInOutAction::firedByRuleEvaluator(QLRuleEvaluator& evaluator, co
     const auto ruleSet = evaluator.ruleSet();
     QLZoneInfo zone = zoneInfo();
     if (ruleSet) {
-      const auto zones = ruleSet->createZoneInfos();
-      if (const auto found = zones.find(zone); found != zones.end()) zone = *found;
+      if (const QLZoneInfo* found = ruleSet->index()->zoneInfo(zone.ID)) zone = *found;
     }
     const auto notifier = fired.notificationAction
                               ? fired.notificationAction
@@ -114,11 +114,14 @@ bool QLZoneCheckInOutAction::checkInFence(const QLActionEnvironment& env,
                                  .zoneName = zoneName_,
                                  .entryTimestamp = now,
                                  .lastLocation = location};
-  if (env.checkInRecorder) env.checkInRecorder->postCheckIn(pending);
   if (checkOut_) {
-    // Held before the save, so a retry can tell that the check-in is still open.
+    // Held before the save, so a retry can tell that the check-in is still open. The pending
+    // event and the entry are stored together and the entry posted after: a restart never finds
+    // a stored entry whose check-in it does not know.
     if (manager) manager->addPendingCheckOut(pending);
     if (env.checkInRecorder) env.pendingEventSaver->save(*env.checkInRecorder, pending);
+  } else if (env.checkInRecorder) {
+    env.checkInRecorder->postCheckIn(pending);
   }
   log(0, __LINE__, fmt::format("Checked in fence {} of zone {}.", fence->name(), zoneName_));
   return true;
@@ -142,10 +145,11 @@ bool QLZoneCheckInOutAction::checkInBeacon(const QLActionEnvironment& env,
                                        .entryTimestamp = now,
                                        .proximity = proximity,
                                        .lastLocation = location};
-  if (env.beaconCheckInRecorder) env.beaconCheckInRecorder->postBeaconCheckIn(pending);
   if (checkOut_) {
     if (manager) manager->addPendingCheckOut(pending);
     if (env.beaconCheckInRecorder) env.pendingEventSaver->save(*env.beaconCheckInRecorder, pending);
+  } else if (env.beaconCheckInRecorder) {
+    env.beaconCheckInRecorder->postBeaconCheckIn(pending);
   }
   log(0, __LINE__,
       fmt::format("Checked in beacon {} of zone {} ({}).", beacon->name(), zoneName_,

@@ -1,7 +1,8 @@
 // QLZoneCheckInOutAction: the action that checks the device into a zone when a rule of the zone
-// crosses: it finds the fence or beacon of the crossed rule, posts the entry notification through
-// the check-in recorder, stores the pending event and hands the check-in to the fence or beacon
-// check-out manager, which completes the check-out later. It also keeps the zone quiet for
+// crosses: it finds the fence or beacon of the crossed rule, hands the check-in to the fence or
+// beacon check-out manager, which completes the check-out later, and has the check-in recorder
+// store the pending event with the entry notification in one transaction and post the entry once
+// that has committed. It also keeps the zone quiet for
 // `suppressionSeconds` and tells the host through the rule's application-notification action.
 //
 //   auto action = std::make_shared<QLZoneCheckInOutAction>("a-1");

@@ -19,14 +19,18 @@ void logFailure(const std::string& checkInId, const Error& error) {
                                        checkInId, error.localizedDescription));
 }
 
-// Saves each kept check-in still open; those that fail again go back to `kept`.
-template <class Pending, class Recorder, class Save, class IsOpen>
+// Records each kept check-in again while it is open, and posts the entry alone of one checked out
+// meanwhile; those that fail again go back to `kept`.
+template <class Pending, class Recorder, class Record, class Post, class IsOpen>
 void retry(std::vector<Pending> pending, std::mutex& mutex, std::vector<Pending>& kept,
-           Recorder* recorder, Save save, IsOpen isOpen) {
+           Recorder* recorder, Record record, Post post, IsOpen isOpen) {
   std::vector<Pending> failed;
   for (auto& each : pending) {
-    if (!isOpen(each)) continue;
-    auto saved = save(*recorder, each);
+    if (!isOpen(each)) {
+      post(*recorder, each);
+      continue;
+    }
+    auto saved = record(*recorder, each);
     if (saved) continue;
     logFailure(each.checkInId, saved.error());
     failed.push_back(std::move(each));
@@ -38,7 +42,7 @@ void retry(std::vector<Pending> pending, std::mutex& mutex, std::vector<Pending>
 }  // namespace
 
 void QLPendingEventSaver::save(QLCheckInRecorder& recorder, const QLPendingCheckIn& pending) {
-  auto saved = recorder.storePendingEvent(pending);
+  auto saved = recorder.recordCheckIn(pending);
   if (saved) return;
   logFailure(pending.checkInId, saved.error());
   std::scoped_lock lock(mutex_);
@@ -47,7 +51,7 @@ void QLPendingEventSaver::save(QLCheckInRecorder& recorder, const QLPendingCheck
 
 void QLPendingEventSaver::save(QLBeaconCheckInRecorder& recorder,
                                const QLPendingBeaconCheckIn& pending) {
-  auto saved = recorder.storePendingBeaconEvent(pending);
+  auto saved = recorder.recordBeaconCheckIn(pending);
   if (saved) return;
   logFailure(pending.checkInId, saved.error());
   std::scoped_lock lock(mutex_);
@@ -68,14 +72,18 @@ std::size_t QLPendingEventSaver::retryUnsaved(QLCheckInRecorder* recorder,
   if (recorder && manager) {
     retry(
         std::move(fences), mutex_, fences_, recorder,
-        [](QLCheckInRecorder& r, const QLPendingCheckIn& p) { return r.storePendingEvent(p); },
+        [](QLCheckInRecorder& r, const QLPendingCheckIn& p) { return r.recordCheckIn(p); },
+        [](QLCheckInRecorder& r, const QLPendingCheckIn& p) { r.postCheckIn(p); },
         [&](const QLPendingCheckIn& p) { return p.fence && manager->awaitsCheckOut(*p.fence); });
   }
   if (beaconRecorder && beaconManager) {
     retry(
         std::move(beacons), mutex_, beacons_, beaconRecorder,
         [](QLBeaconCheckInRecorder& r, const QLPendingBeaconCheckIn& p) {
-          return r.storePendingBeaconEvent(p);
+          return r.recordBeaconCheckIn(p);
+        },
+        [](QLBeaconCheckInRecorder& r, const QLPendingBeaconCheckIn& p) {
+          r.postBeaconCheckIn(p);
         },
         [&](const QLPendingBeaconCheckIn& p) {
           return p.beacon && beaconManager->awaitsCheckOut(*p.beacon);

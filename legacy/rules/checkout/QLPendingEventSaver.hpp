@@ -1,12 +1,15 @@
-// QLPendingEventSaver: stores the pending event of a check-in through its recorder and, when the
-// save fails, keeps the check-in to save it again, so a restart after a later success still finds
-// the check-in awaiting its check-out.
+// QLPendingEventSaver: records a check-in that awaits its check-out through its recorder (the
+// pending event and the entry notification in one store transaction, the entry posted once that
+// has committed) and, when the transaction fails, keeps the check-in to record it again, so a
+// restart after a later success still finds the check-in awaiting its check-out and the entry
+// is posted exactly once it is stored.
 //
-//   saver.save(*recorder, pending);                       // logs and keeps it when the save fails
+//   saver.save(*recorder, pending);                       // logs and keeps it when it fails
 //   saver.retryUnsaved(*recorder, *fenceManager, ...);    // before the next firing
 //
 // Fence and beacon check-ins are kept apart, as their recorders are. A kept check-in that has been
-// checked out meanwhile needs no stored event any more and is dropped at the next retry.
+// checked out meanwhile needs no stored pending event any more: the next retry only posts its
+// entry, so the visit still has one.
 // Owner: `mutex_` guards the kept check-ins; the recorders are called without it held.
 #pragma once
 

@@ -61,20 +61,21 @@ Date QLRuleFenceCheckOutManager::judgedFrom(const QLPendingCheckIn& pending) {
 }
 
 QLFenceExit QLRuleFenceCheckOutManager::exitFor(const QLPendingCheckIn& pending,
-                                                const Location& location,
-                                                double distanceAtExit) const {
+                                                const Location& location, double distanceAtExit,
+                                                double distanceRequired) const {
   return QLFenceExit{.spatialObjectId = pending.fenceId(),
                      .name = pending.fenceName(),
                      .locations = {location},
                      .dwellTime = QLDwellSeconds(pending.entryTimestamp, location.timestamp),
                      .distanceAtExit = static_cast<float>(distanceAtExit),
-                     .distanceRequired = static_cast<float>(settings_.checkoutDistanceAccuracy)};
+                     .distanceRequired = static_cast<float>(distanceRequired)};
 }
 
 void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
   const QLCircle device(QLPoint(location.coordinate), std::max(0.0, location.horizontalAccuracy));
   const QLPoint point(location.coordinate);
   const bool native = settings_.triggerEngine() == 1;
+  const double required = settings_.checkoutDistanceAccuracy();
   struct Leaving {
     QLPendingCheckIn pending;
     QLFenceExit exit;
@@ -105,7 +106,7 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
             fmt::format("SDK_NativeFence_Checkout,{},{},{:.1f}, {:.1f}", pending.fenceName(),
                         pending.fenceId(), settings_.nativeCheckoutDistance, distance),
             QLSessionLogger::kSDKLogSuffix, settings_.installRef, true);
-        leaving.push_back({pending, exitFor(pending, location, distance), distance});
+        leaving.push_back({pending, exitFor(pending, location, distance, required), distance});
         continue;
       }
       const Date from = judgedFrom(pending);
@@ -116,13 +117,13 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
           circles_, [&](const auto& circle) { return circle.first.intersects(*geometry); });
       if (touched) continue;
       const double distance = circles_.back().first.distanceTo(*geometry);
-      if (distance < settings_.checkoutDistanceAccuracy) continue;
+      if (distance < required) continue;
       QLSessionLogger::logData(
           fmt::format("SDK_Fence_Checkout,{},{},{:.1f}, {:.1f}", pending.fenceName(),
-                      pending.fenceId(), settings_.checkoutDistanceAccuracy, distance),
+                      pending.fenceId(), required, distance),
           QLSessionLogger::kSDKLogSuffix, settings_.installRef, true);
       leaving.push_back(
-          {pending, exitFor(pending, location, geometry->distanceTo(point)), distance});
+          {pending, exitFor(pending, location, geometry->distanceTo(point), required), distance});
     }
   }
   const Heading heading = settings_.currentHeading().value_or(Heading{});
@@ -131,8 +132,7 @@ void QLRuleFenceCheckOutManager::locationUpdated(const Location& location) {
       if (native) {
         settings_.reporter->nativeFenceCheckedOut(pending, heading, location);
       } else {
-        settings_.reporter->fenceCheckedOut(pending, settings_.checkoutDistanceAccuracy, distance,
-                                            heading, location);
+        settings_.reporter->fenceCheckedOut(pending, required, distance, heading, location);
       }
     }
     checkOut(exit, pending);
@@ -163,7 +163,7 @@ void QLRuleFenceCheckOutManager::hittingFencesAwaitingCheckOut(
       settings_.reporter->nativeFenceCheckedOut(
           pending, settings_.currentHeading().value_or(Heading{}), location);
     }
-    checkOut(exitFor(pending, location, distance), pending);
+    checkOut(exitFor(pending, location, distance, settings_.checkoutDistanceAccuracy()), pending);
   }
 }
 
@@ -189,7 +189,7 @@ void QLRuleFenceCheckOutManager::restoreOne(
   if (QLMissedCheckOutExpired(pending.entryTimestamp, location.timestamp)) return;
   const auto& geometry = pending.fence ? pending.fence->geometry() : nullptr;
   const double distance = geometry ? geometry->distanceTo(QLPoint(location.coordinate)) : 0.0;
-  checkOut(exitFor(pending, location, distance), pending);
+  checkOut(exitFor(pending, location, distance, settings_.checkoutDistanceAccuracy()), pending);
 }
 
 void QLRuleFenceCheckOutManager::willCheckOut(const QLFenceExit& exit,

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "core/context/ZantheSDKConstants.hpp"
 #include "interfaces/QLFenceCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLAbstractCheckOutManager.hpp"
 #include "legacy/rules/checkout/QLCheckInRecorder.hpp"
@@ -47,8 +48,10 @@ class QLRuleFenceCheckOutManager final
 
   struct Settings {
     std::function<int()> triggerEngine = [] { return 0; };
-    double checkoutDistanceAccuracy = 50.0;  // metres
-    double nativeCheckoutDistance = 100.0;   // metres
+    // Metres; read at each use (the running configuration's check-out distance in the engine).
+    std::function<double()> checkoutDistanceAccuracy = [] { return 50.0; };
+    double nativeCheckoutDistance =
+        ZantheSDKConstants::defaultFenceTrackerNativeCheckoutDistance();  // metres
     // The public location manager's current fix, when it has one.
     std::function<std::optional<Location>()> currentLocation = [] {
       return std::optional<Location>();
@@ -98,7 +101,7 @@ class QLRuleFenceCheckOutManager final
   // moment older than the check-in), else the check-in.
   static Date judgedFrom(const QLPendingCheckIn& pending);
   QLFenceExit exitFor(const QLPendingCheckIn& pending, const Location& location,
-                      double distanceAtExit) const;
+                      double distanceAtExit, double distanceRequired) const;
   // One check-in found at a restore: held again when its fence is among `fences`, else checked
   // out when less than a day old.
   void restoreOne(QLPendingCheckIn pending,

@@ -206,11 +206,15 @@ std::expected<std::shared_ptr<PendingEvent>, Error> QLTriggerCheckInRecorder::pe
 }
 
 template <class Pending>
-std::expected<void, Error> QLTriggerCheckInRecorder::store(const Pending& pending) {
+std::expected<void, Error> QLTriggerCheckInRecorder::store(
+    const Pending& pending, std::shared_ptr<const TriggerEventNotification> entry) {
   auto event = pendingEventFor(pending);
   if (!event) return std::unexpected(event.error());
+  RecordList records{*event};
+  if (entry) records.push_back(std::move(entry));
   std::promise<std::expected<void, Error>> saved;
-  store_.insert(*event, [&saved](std::expected<void, Error> done) { saved.set_value(done); });
+  store_.insert(std::move(records),
+                [&saved](std::expected<void, Error> done) { saved.set_value(done); });
   return saved.get_future().get();
 }
 
@@ -278,12 +282,34 @@ void logPostOutcome(const std::string& posted, const std::expected<void, Error>&
 }  // namespace
 
 template <class Pending>
-void QLTriggerCheckInRecorder::post(const Pending& pending) {
+std::shared_ptr<const TriggerEventNotification> QLTriggerCheckInRecorder::entryNotificationFor(
+    const Pending& pending) {
   const auto chain = Uuid::fromString(pending.checkInId);
-  if (!chain) return;
-  std::shared_ptr<const TriggerEventNotification> notification =
-      TriggerEventNotification::make(zoneFor(pending.zoneId, pending.zoneName), {entryFor(pending)},
-                                     NotificationType::entry, *chain, metadata(), clock_);
+  if (!chain) return nullptr;
+  return TriggerEventNotification::make(zoneFor(pending.zoneId, pending.zoneName),
+                                        {entryFor(pending)}, NotificationType::entry, *chain,
+                                        metadata(), clock_);
+}
+
+template <class Pending>
+std::expected<void, Error> QLTriggerCheckInRecorder::record(const Pending& pending) {
+  auto notification = entryNotificationFor(pending);
+  if (settings_.commitPoint) settings_.commitPoint(kBeforeCommit);
+  auto saved = store(pending, notification);
+  if (!saved) return saved;
+  if (settings_.commitPoint) settings_.commitPoint(kAfterCommit);
+  postStored(std::move(notification));
+  return saved;
+}
+
+template <class Pending>
+void QLTriggerCheckInRecorder::post(const Pending& pending) {
+  postStored(entryNotificationFor(pending));
+}
+
+void QLTriggerCheckInRecorder::postStored(
+    std::shared_ptr<const TriggerEventNotification> notification) {
+  if (!notification) return;
   const std::string posted = notification->summary();
   manager_->post(std::move(notification), [posted](const std::expected<void, Error>& result) {
     logPostOutcome(posted, result);
@@ -328,6 +354,16 @@ void QLTriggerCheckInRecorder::postCheckIn(const QLPendingCheckIn& pending) {
 
 void QLTriggerCheckInRecorder::postBeaconCheckIn(const QLPendingBeaconCheckIn& pending) {
   post(pending);
+}
+
+std::expected<void, Error> QLTriggerCheckInRecorder::recordCheckIn(
+    const QLPendingCheckIn& pending) {
+  return record(pending);
+}
+
+std::expected<void, Error> QLTriggerCheckInRecorder::recordBeaconCheckIn(
+    const QLPendingBeaconCheckIn& pending) {
+  return record(pending);
 }
 
 void QLTriggerCheckInRecorder::checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) {

@@ -1,6 +1,7 @@
 // QLTriggerCheckInRecorder: the fence and beacon check-in recorder over the trigger notification
 // pipeline. A check-in becomes a FenceEntered (or BeaconDetected) event, stored as the
-// "PendingEvent" row of its chain and posted as the entry notification; its check-out becomes a
+// "PendingEvent" row of its chain together with the entry notification in one transaction, and
+// posted as the entry notification once that has committed; its check-out becomes a
 // FenceExited (or BeaconLost) event that the notification manager stores as the exit notification
 // while deleting the pending row, then posts. Beacon rows carry the type "beacon" in their
 // spatial object and are restored by the beacon side only; fence rows by the fence side only.
@@ -23,9 +24,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "events/AppState.hpp"
 #include "events/FenceEntered.hpp"
+#include "events/TriggerEventNotification.hpp"
 #include "events/TriggerNotificationManager.hpp"
 #include "legacy/rules/checkout/QLBeaconCheckInRecorder.hpp"
 #include "legacy/rules/checkout/QLCheckInRecorder.hpp"
@@ -53,7 +56,13 @@ class QLTriggerCheckInRecorder final : public QLCheckInRecorder, public QLBeacon
     std::function<std::shared_ptr<AppState>()> appState = [] {
       return AppState::snapshot(Date{}, {});
     };
+    // For tests that end the process around a check-in's commit: called on the recording thread
+    // with kBeforeCommit just before the transaction of a check-in and kAfterCommit once it has
+    // committed, before the entry is posted.
+    std::function<void(std::string_view moment)> commitPoint;
   };
+  static constexpr const char* kBeforeCommit = "before-commit";
+  static constexpr const char* kAfterCommit = "after-commit";
 
   // `store` and `clock` must outlive the recorder; `clock` stamps the events.
   QLTriggerCheckInRecorder(std::shared_ptr<TriggerNotificationManager> manager,
@@ -64,12 +73,14 @@ class QLTriggerCheckInRecorder final : public QLCheckInRecorder, public QLBeacon
   std::expected<void, Error> storePendingEvent(const QLPendingCheckIn& pending) override;
   std::vector<std::expected<QLPendingCheckIn, Error>> storedPendingEvents() override;
   void postCheckIn(const QLPendingCheckIn& pending) override;
+  std::expected<void, Error> recordCheckIn(const QLPendingCheckIn& pending) override;
   void checkOut(const QLFenceExit& exit, const QLPendingCheckIn& pending) override;
 
   std::expected<void, Error> storePendingBeaconEvent(
       const QLPendingBeaconCheckIn& pending) override;
   std::vector<std::expected<QLPendingBeaconCheckIn, Error>> storedPendingBeaconEvents() override;
   void postBeaconCheckIn(const QLPendingBeaconCheckIn& pending) override;
+  std::expected<void, Error> recordBeaconCheckIn(const QLPendingBeaconCheckIn& pending) override;
   void checkOut(const QLBeaconLost& lost, const QLPendingBeaconCheckIn& pending) override;
 
   // The UUID text itself when `id` is one, else a UUID made from the text (the same each time).
@@ -84,12 +95,19 @@ class QLTriggerCheckInRecorder final : public QLCheckInRecorder, public QLBeacon
   // The same steps for fence and beacon check-ins.
   template <class Pending>
   std::expected<std::shared_ptr<PendingEvent>, Error> pendingEventFor(const Pending& pending);
+  // Stores the pending event of the check-in, with `entry` (when given) in the same transaction.
   template <class Pending>
-  std::expected<void, Error> store(const Pending& pending);
+  std::expected<void, Error> store(const Pending& pending,
+                                   std::shared_ptr<const TriggerEventNotification> entry = nullptr);
+  template <class Pending>
+  std::expected<void, Error> record(const Pending& pending);
+  template <class Pending>
+  std::shared_ptr<const TriggerEventNotification> entryNotificationFor(const Pending& pending);
   template <class Pending, class Rebuild>
   std::vector<std::expected<Pending, Error>> stored(bool beacons, Rebuild rebuild);
   template <class Pending>
   void post(const Pending& pending);
+  void postStored(std::shared_ptr<const TriggerEventNotification> notification);
   template <class Pending>
   void complete(const Pending& pending, const std::shared_ptr<TriggerEvent>& exit);
   std::map<std::string, std::string> metadata() const;

@@ -1,8 +1,12 @@
 #include "legacy/rules/evaluation/QLRuleEvaluator.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "legacy/rules/QLAction.hpp"
+#include "legacy/rules/QLRuleSetIndex.hpp"
+#include "legacy/rules/geometry/QLCircle.hpp"
+#include "legacy/rules/geometry/QLGeometryFunctions.hpp"
 
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
@@ -181,6 +185,8 @@ void QLRuleEvaluator::setEnabled(bool enabled) {
 }
 
 void QLRuleEvaluator::unbindRules() {
+  locationProvider_.reset();
+  lastJudgedCoordinate_.reset();
   criterionKeyObservationMap_.clear();
   criterionKeyRuleMappings_.clear();
   fenceFilters_.clear();
@@ -188,6 +194,8 @@ void QLRuleEvaluator::unbindRules() {
 
 void QLRuleEvaluator::bindRules() {
   if (!ruleSet_ || !dependencyProvider_) return;
+  locationProvider_ = dependencyProvider_->criterionProviderForCriterionKey(QLCriterionKeyLocation);
+  locationValueKey_ = dependencyProvider_->valueKeyForCriterionKey(QLCriterionKeyLocation);
   for (const auto& rule : ruleSet_->rules()) {
     if (rule) assignDependenciesForRule(rule);
   }
@@ -239,6 +247,7 @@ void QLRuleEvaluator::criterionDidChange(QLCriterionKey key) {
   const auto it = criterionKeyRuleMappings_.find(key);
   if (it == criterionKeyRuleMappings_.end()) return;
   Rules selected;
+  selected.reserve(it->second.size());
   for (const auto& rule : it->second) {
     if (shouldEvaluateRule(*rule)) selected.push_back(rule);
   }
@@ -248,18 +257,72 @@ void QLRuleEvaluator::criterionDidChange(QLCriterionKey key) {
 bool QLRuleEvaluator::shouldEvaluateRule(const QLRule& rule) const {
   std::lock_guard lock(mutex_);
   if (state_ && state_->isRuleSuppressed(rule)) return false;
+  if (delegate_.expired()) return true;  // asked of every rule at every fix: no lock when none
   const auto delegate = delegate_.lock();
   return !delegate || delegate->shouldEvaluateRule(rule);
+}
+
+namespace {
+// How far from the device (beyond the way travelled since the last evaluation) a fence may lie
+// and still be judged: room for whatever shape the device's position is judged by (its accuracy,
+// the segment it travelled).
+constexpr double kGateMargin = 100;  // metres
+}  // namespace
+
+void QLRuleEvaluator::setJudgesEveryRule(bool every) {
+  std::lock_guard lock(mutex_);
+  judgesEveryRule_ = every;
+}
+
+std::optional<std::vector<const QLRule*>> QLRuleEvaluator::rulesThatMayPassHere() {
+  if (judgesEveryRule_ || !ruleSet_ || !locationProvider_) return std::nullopt;
+  const auto value = locationProvider_->valueForKey(locationValueKey_);
+  const auto* location = std::get_if<QLCriterionLocation>(&value);
+  if (location == nullptr) return std::nullopt;
+  const auto index = ruleSet_->index();
+  std::vector<const QLRule*> near;
+  const auto addGatedBy = [&](std::size_t fence) {
+    const auto gated = index->rulesGatedBy(fence);
+    near.insert(near.end(), gated.begin(), gated.end());
+  };
+  if (const auto& hits = location->hittingFenceIds) {
+    // Fence filters pass by the tracker's hits at this fix: exactly the fences of those ids.
+    for (const std::string& id : *hits) {
+      for (const std::size_t fence : index->fencesWithId(id)) addGatedBy(fence);
+    }
+    std::ranges::sort(near);
+    return near;
+  }
+  if (!location->coordinate.isValid()) return std::nullopt;
+  const QLPoint here(location->coordinate);
+  double reach = kGateMargin;
+  if (lastJudgedCoordinate_) {
+    reach += QLHaversineDistanceCoords(*lastJudgedCoordinate_, location->coordinate);
+  }
+  if (!std::isfinite(reach)) return std::nullopt;
+  lastJudgedCoordinate_ = location->coordinate;
+  for (const std::size_t fence : index->fencesNear(QLCircle(here, reach))) addGatedBy(fence);
+  std::ranges::sort(near);
+  return near;
 }
 
 QLRuleEvaluator::Rules QLRuleEvaluator::evaluateRules(const Rules& rules) {
   std::lock_guard lock(mutex_);
   const QLFilterEvaluationContext context{clock_.now()};
+  // A rule that a fence gates, that was not passing and whose fence lies away from the device
+  // cannot pass now, and judging it would change nothing that is read later (only the root's
+  // last verdict is; it has no countable filter): it is left out.
+  const auto mayPass = rulesThatMayPassHere();
+  const auto index = mayPass && ruleSet_ ? ruleSet_->index() : nullptr;
   Rules crossed;
   for (const auto& rule : rules) {
     if (!rule || !rule->filter()) continue;
     QLFilter& root = *rule->filter();
     const bool wasPassing = root.lastEvaluation();
+    if (!wasPassing && index && index->isFenceGated(*rule) &&
+        !std::ranges::binary_search(*mayPass, rule.get())) {
+      continue;
+    }
     if (root.evaluate(context) && !wasPassing) crossed.push_back(rule);
   }
   if (crossed.empty()) return crossed;

@@ -77,8 +77,11 @@ class QLRuleEvaluator : public QLPRuleSetConsumer, public QLPEnableable {
   // True unless the delegate says no, or the rule is suppressed for any reason.
   bool shouldEvaluateRule(const QLRule& rule) const;
   // Evaluates each rule's filter tree and hands the crossed ones to the rule handler; returns
-  // them.
+  // them. Rules whose result cannot change at the device's position are left out (a rule gated by
+  // a fence away from it, QLRuleSetIndex.hpp), unless every rule is to be judged.
   Rules evaluateRules(const Rules& rules);
+  // Judge every rule given to evaluateRules (for comparisons; off by default).
+  void setJudgesEveryRule(bool every);
 
   // The rule set's state, where every suppression is recorded.
   std::shared_ptr<QLRuleSetState> ruleSetState() const;
@@ -121,6 +124,9 @@ class QLRuleEvaluator : public QLPRuleSetConsumer, public QLPEnableable {
   void liftOrDropExpired(std::vector<QLZoneJustTriggered> expired);
   void notifyObservers(const std::function<void(QLPRuleEvaluatorObserver&)>& notify);
   void fireActions(const std::shared_ptr<QLRule>& rule);
+  // The rules of the set that a fence gates and whose fence may pass at the current location
+  // (sorted), or nothing when the location is not known and every rule must be judged.
+  std::optional<std::vector<const QLRule*>> rulesThatMayPassHere();
 
   const QLPRuleEvaluatorEngine& engine_;
   QLPZoneRecordStore& store_;
@@ -140,6 +146,11 @@ class QLRuleEvaluator : public QLPRuleSetConsumer, public QLPEnableable {
   std::map<QLCriterionKey, Rules> criterionKeyRuleMappings_;
   std::map<QLCriterionKey, std::shared_ptr<QLKVObservation>> criterionKeyObservationMap_;
   std::vector<std::vector<QLCrossedFilter>> crossedFiltersSet_;
+  // Where the fence filters read the device's position, and where it was at the last evaluation.
+  std::shared_ptr<QLPCriterionProvider> locationProvider_;
+  std::string locationValueKey_;
+  std::optional<LocationCoordinate2D> lastJudgedCoordinate_;
+  bool judgesEveryRule_ = false;
 
   mutable std::mutex zonesMutex_;  // guards the three below
   std::vector<QLZoneJustTriggered> zonesJustTriggered_;

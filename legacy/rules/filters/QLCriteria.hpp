@@ -30,11 +30,15 @@ inline constexpr char QLCriterionKeyHeading[] = "heading";
 inline constexpr char QLCriterionKeyBatteryLevel[] = "batteryLevel";
 inline constexpr char QLCriterionKeyBeacons[] = "beacons";
 
-// The device's position; a negative speed or course is unknown.
+// The device's position; a negative speed or course is unknown. `hittingFenceIds`, when given,
+// are the fences the trigger engine's tracker counts as hit (a fix accurate enough for each, none
+// of them checked in): fence filters are judged by them. Without them a fence filter judges
+// whether the bare point lies in its fence.
 struct QLCriterionLocation {
   LocationCoordinate2D coordinate;
   double speed = -1;   // metres per second
   double course = -1;  // compass degrees of travel
+  std::shared_ptr<const std::vector<std::string>> hittingFenceIds;
 };
 
 // A beacon in range. Proximity: 0 unknown, 1 immediate, 2 near, 3 far.

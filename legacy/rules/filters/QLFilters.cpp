@@ -161,7 +161,12 @@ bool QLFenceFilter::evaluateInternal(const QLFilterEvaluationContext& /*context*
   if (!valid()) return false;
   const auto value = criterionValue(QLCriterionKeyLocation);
   const auto* location = std::get_if<QLCriterionLocation>(&value);
-  if (location == nullptr || !std::isfinite(location->coordinate.latitude) ||
+  if (location == nullptr) return false;
+  if (const auto& hits = location->hittingFenceIds) {
+    const auto id = fence_->ID();
+    return id && std::ranges::find(*hits, *id) != hits->end();
+  }
+  if (!std::isfinite(location->coordinate.latitude) ||
       !std::isfinite(location->coordinate.longitude)) {
     return false;
   }

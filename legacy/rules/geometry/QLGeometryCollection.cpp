@@ -108,9 +108,26 @@ std::vector<QLGeometryPtr> QLArrayGeometryCollection::select(const QLGeometry& r
     for (const QLGeometryPtr& g : geometries_) consider(g);
     return result;
   }
-  if (!index_) index_ = std::make_unique<internal::QLCapIndex>(geometries_);
+  prepareIndex();
   for (std::size_t i : index_->candidates(reference)) consider(geometries_[i]);
   return result;
+}
+
+void QLArrayGeometryCollection::prepareIndex() const {
+  if (!index_ && geometries_.size() >= kIndexMinimumSize) {
+    index_ = std::make_unique<internal::QLCapIndex>(geometries_);
+  }
+}
+
+std::vector<std::size_t> QLArrayGeometryCollection::candidatePositions(
+    const QLGeometry& reference) const {
+  if (geometries_.size() < kIndexMinimumSize) {
+    std::vector<std::size_t> all(geometries_.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    return all;
+  }
+  prepareIndex();
+  return index_->candidates(reference);
 }
 
 std::vector<QLGeometryPtr> QLArrayGeometryCollection::geometriesHitting(

@@ -99,6 +99,14 @@ class QLArrayGeometryCollection final : public QLPGeometryCollection {
   std::vector<QLGeometryPtr> geometriesEnclosing(const QLGeometry& reference,
                                                  const QLGeometryDelegate& delegate) const override;
 
+  // Ascending positions of the shapes that could touch `reference` (every shape below
+  // kIndexMinimumSize): a superset of those that hit it or enclose it, for callers that run their
+  // own exact tests.
+  std::vector<std::size_t> candidatePositions(const QLGeometry& reference) const;
+  // Builds the index now, so that later queries only read and may run on several threads at once
+  // (until the next change).
+  void prepareIndex() const;
+
   // The same two queries over every shape in turn, without the index: the answers (and the
   // delegate's calls) are the same.
   std::vector<QLGeometryPtr> geometriesHittingByWalk(const QLGeometry& reference,

@@ -128,11 +128,18 @@ double length(const QLCartesian& v) {
   return std::sqrt(QLCartesianDot(v, v));
 }
 
-// Whether p lies between the ends of the great-circle segment with normal n, ends e1 and e2; p is
-// known to lie on that great circle.
-bool liesBetween(const QLCartesian& p, const QLCartesian& n, const QLCartesian& e1,
-                 const QLCartesian& e2) {
-  return QLCartesianDot(p, QLCartesianCross(n, e1)) > -kQLEpsilon &&
+// How far apart, as the sine of an angle, two great circles or a point and a great circle may be
+// and still count as one: about 6 mm on the earth. Rounding leaves the normal of a segment a few
+// metres long that far off, so segments of one great circle still meet; nearly parallel edges of
+// shapes a few metres apart do not.
+constexpr double kQLCoincidence = 1e-9;
+
+// Whether p lies on the great-circle segment with unit normal n and ends e1 and e2, within
+// kQLCoincidence.
+bool liesOnSegment(const QLCartesian& p, const QLCartesian& n, const QLCartesian& e1,
+                   const QLCartesian& e2) {
+  return std::abs(QLCartesianDot(p, n)) < kQLCoincidence &&
+         QLCartesianDot(p, QLCartesianCross(n, e1)) > -kQLEpsilon &&
          QLCartesianDot(p, QLCartesianCross(n, e2)) < kQLEpsilon;
 }
 
@@ -149,12 +156,16 @@ std::optional<QLPoint> QLIntersectionPoint(const QLPoint& a1, const QLPoint& a2,
   if (length(N1) <= kQLEpsilon || length(N2) <= kQLEpsilon) return std::nullopt;
 
   const QLCartesian meet = QLCartesianCross(N1, N2);
-  if (length(meet) < kQLEpsilon) {
+  // The parallelism is judged on unit normals: on the raw ones it would shrink with the square of
+  // the segments' lengths, and short edges metres apart would pass for one great circle.
+  const QLCartesian n1 = QLCartesianNormalize(N1);
+  const QLCartesian n2 = QLCartesianNormalize(N2);
+  if (length(QLCartesianCross(n1, n2)) < kQLCoincidence) {
     // One great circle: the segments cross where they overlap, first found among the ends.
-    if (liesBetween(A1, N2, B1, B2)) return a1;
-    if (liesBetween(A2, N2, B1, B2)) return a2;
-    if (liesBetween(B1, N1, A1, A2)) return b1;
-    if (liesBetween(B2, N1, A1, A2)) return b2;
+    if (liesOnSegment(A1, n2, B1, B2)) return a1;
+    if (liesOnSegment(A2, n2, B1, B2)) return a2;
+    if (liesOnSegment(B1, n1, A1, A2)) return b1;
+    if (liesOnSegment(B2, n1, A1, A2)) return b2;
     return std::nullopt;
   }
 

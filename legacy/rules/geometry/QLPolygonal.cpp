@@ -74,6 +74,9 @@ std::optional<QLPoint> QLPolygonal::intersectionPointWithPolygonal(const QLPolyg
 }
 
 bool QLPolygonal::containsPoint(const QLPoint& point) const {
+  // On an edge or inside the area: a point inside needs no edge walk, the answer is yes either way.
+  const bool area = isClosed() && vertices_.size() >= 3;
+  if (area && insideOutline(point)) return true;
   bool onEdge = false;
   const bool mayTouchAnEdge =
       std::isnan(vertexReach_) || QLHaversineDistancePoints(centroid_, point) <= vertexReach_ + 1.0;
@@ -83,7 +86,10 @@ bool QLPolygonal::containsPoint(const QLPoint& point) const {
       stop = onEdge;
     });
   }
-  if (onEdge || !isClosed() || vertices_.size() < 3) return onEdge;
+  return onEdge;
+}
+
+bool QLPolygonal::insideOutline(const QLPoint& point) const {
   // Ray crossing towards increasing longitude on the plane of degrees.
   const double x = point.longitude();
   const double y = point.latitude();

@@ -51,6 +51,8 @@ class QLPolygonal : public QLGeometry {
   // Inside a closed polygonal's area (ray crossing on the degree plane) or on an edge within
   // kQLEpsilon metres; for an open one, on an edge only.
   bool containsPoint(const QLPoint& point) const;
+  // Inside the outline by ray crossing on the degree plane. REQUIRES: at least three vertices.
+  bool insideOutline(const QLPoint& point) const;
 
   QLBoundingBox boundingBox() const override { return boundingBox_; }
   QLPoint centroid() const override { return centroid_; }

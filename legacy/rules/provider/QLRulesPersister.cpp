@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/keychain/HMAC.hpp"
+#include "core/support/storage/DiskUtil.hpp"
 #include "legacy/rules/internal/QLRulesLog.hpp"
 #include "platform/PosixFiles.hpp"
 #include "platform/Uuid.hpp"
@@ -20,11 +21,32 @@ void logLine(std::int32_t severity, int line, const std::string& message) {
   internal::QLRulesLogLine(severity, "QLRulesPersister", line, message);
 }
 
+// The temporaries of builds that named them ".<uuid>.tmp", without the writer's pid: none of
+// them can belong to a save still running.
+void removeUnnamedTemporaries(const std::filesystem::path& directory) {
+  constexpr std::string_view kSuffix = ".tmp";
+  std::error_code ec;
+  std::filesystem::directory_iterator it(directory, ec);
+  for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != 1 + 36 + kSuffix.size() || !name.starts_with('.') ||
+        !name.ends_with(kSuffix) || !Uuid::fromString(name.substr(1, 36))) {
+      continue;
+    }
+    std::error_code removal;
+    std::filesystem::remove(it->path(), removal);
+  }
+}
+
 }  // namespace
 
 QLRulesPersister::QLRulesPersister(std::filesystem::path directory,
                                    const QLPRuleSetSerializer& serializer)
-    : directory_(std::move(directory)), serializer_(serializer) {}
+    : directory_(std::move(directory)), serializer_(serializer) {
+  // A save cut short by the end of its process leaves its temporary file behind.
+  DiskUtil::removeAbandonedTemporaries(directory_);
+  removeUnnamedTemporaries(directory_);
+}
 
 std::optional<std::filesystem::path> QLRulesPersister::defaultDirectory() {
   const auto base = userBaseDirectory("XDG_DATA_HOME", ".local/share");
@@ -52,11 +74,8 @@ bool QLRulesPersister::saveRules(const QLRuleSet& ruleSet, const QLCredentials& 
   }
   ::chmod(directory_.c_str(), 0700);
   const auto target = fileForCredentials(credentials);
-  std::string temporaryName = Uuid::random().toString();
-  temporaryName.insert(0, 1, '.');
-  temporaryName.append(".tmp");
-  const auto temporary = directory_ / temporaryName;
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  std::string temporary = DiskUtil::temporaryTemplateFor(target);
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) {
     logLine(2, __LINE__, std::string("Rules not saved: ") + std::strerror(errno));
     return false;

@@ -1,7 +1,8 @@
 // QLRulesPersister: keeps the last rule set of each set of credentials between runs, one file per
 // API key in a directory of the framework's data. The file is written whole and atomically
-// (a private temporary file renamed over the old one), readable by the owner only (0600) in a
-// 0700 directory. Its name is derived from a digest of the API key, never the key itself.
+// (a private temporary file ".<file>.tmp-<pid>-XXXXXX" renamed over the old one), readable by
+// the owner only (0600) in a 0700 directory. Opening the directory removes the temporary files
+// that saves of ended processes left behind. Its name is derived from a digest of the API key, never the key itself.
 //
 //   QLRulesPersister persister(QLRulesPersister::defaultDirectory().value(), serializer);
 //   persister.saveRules(*ruleSet, credentials);

@@ -43,7 +43,15 @@ std::expected<QLRulesResponse, Error> QLTransportRulesDownloader::answerForRespo
   if (const auto failed = std::dynamic_pointer_cast<QLErrorResponse>(response)) {
     return std::unexpected(failed->error);
   }
-  if (const auto answer = std::dynamic_pointer_cast<QLRulesResponse>(response)) return *answer;
+  if (const auto answer = std::dynamic_pointer_cast<QLRulesResponse>(response)) {
+    // The parts are held through the response: a reply whose graph has a cycle is unlinked when
+    // the last pointer to its root goes, which would empty a part held on its own.
+    auto held = [&](const auto& part) {
+      using Part = typename std::decay_t<decltype(part)>::element_type;
+      return part != nullptr ? std::shared_ptr<Part>(response, part.get()) : nullptr;
+    };
+    return QLRulesResponse(held(answer->rulesSet), held(answer->configuration));
+  }
   // A backend that sends the bare rule set sends no device configuration.
   if (auto ruleSet = std::dynamic_pointer_cast<QLRuleSet>(response)) {
     return QLRulesResponse(std::move(ruleSet), nullptr);

@@ -41,7 +41,7 @@ class QLTransportRulesDownloader final : public QLPRulesDownloader {
       const QLCredentials& credentials, std::optional<Location> location,
       std::function<void(std::expected<QLRulesResponse, Error>)> completion) override;
 
-  // The answer for one response object of the transport.
+  // The answer for one response object of the transport; its parts keep the response alive.
   static std::expected<QLRulesResponse, Error> answerForResponse(const QLObjectPtr& response);
 
  private:

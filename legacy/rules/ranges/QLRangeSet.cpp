@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/LocalTime.hpp"
+
 namespace zanthe {
 
 namespace {
@@ -212,20 +214,35 @@ std::string QLRangeSet::description() const {
 QLDateRangeSet QLTimeOfDayRangeSet::dateRangeSetForRange(const QLDateRange& range) const {
   std::vector<Span> daily = spansOf(ranges_);
   std::vector<QLRangePtr> dated;
-  if (!range.isEmpty()) {
-    const double from = range.startPosition();
-    const double to = from + range.interval();
+  const double from = range.startPosition();
+  const double to = from + range.interval();
+  if (!range.isEmpty() && std::isfinite(from) && std::isfinite(to)) {
     constexpr double kDay = QLTimeOfDay::kSecondsPerDay;
-    // Days start at midnight UTC; positions are seconds since the reference date.
-    const double offset = Date::kReferenceDateUnixSeconds;
-    for (double day = std::floor((from + offset) / kDay) * kDay - offset; day <= to; day += kDay) {
-      for (const Span& s : daily) {
-        const double lo = std::max(from, day + s.first), hi = std::min(to, day + s.second);
-        if (lo <= hi) {
-          dated.push_back(QLDateRange::dateRangeWithStartDate(
-              Date::fromSecondsSinceReferenceDate(lo), hi - lo));
+    // The range is cut where the device's offset from UTC changes; within each piece the wall
+    // clock runs evenly, so each daily span on a wall-clock day is one stretch of instants. A wall
+    // time that a change repeats is so covered twice, one that it skips not at all.
+    const double toUnix = to + Date::kReferenceDateUnixSeconds;
+    for (double a = from; a <= to;) {
+      const double aUnix = a + Date::kReferenceDateUnixSeconds;
+      const auto change = LocalTime::nextOffsetChange(static_cast<std::int64_t>(std::floor(aUnix)),
+                                                      static_cast<std::int64_t>(std::ceil(toUnix)));
+      const double b = std::min(to, static_cast<double>(change) - Date::kReferenceDateUnixSeconds);
+      const double offset = LocalTime::secondsFromGmt(Date::fromSecondsSinceReferenceDate(a));
+      const double wallFrom = a + offset, wallTo = b + offset;
+      const double shift = Date::kReferenceDateUnixSeconds;  // wall days begin at 1970's midnights
+      for (double day = std::floor((wallFrom + shift) / kDay) * kDay - shift; day <= wallTo;
+           day += kDay) {
+        for (const Span& s : daily) {
+          const double lo = std::max(wallFrom, day + s.first);
+          const double hi = std::min(wallTo, day + s.second);
+          if (lo <= hi) {
+            dated.push_back(QLDateRange::dateRangeWithStartDate(
+                Date::fromSecondsSinceReferenceDate(lo - offset), hi - lo));
+          }
         }
       }
+      if (!(b > a) || b >= to) break;
+      a = b;
     }
   }
   QLDateRangeSet result(std::move(dated));

@@ -147,7 +147,8 @@ class QLTimeOfDayRangeSet final : public QLRangeSet {
     return dynamic_cast<const QLTimeOfDayRangeSet*>(&object) != nullptr;
   }
 
-  // The spans of `range` (UTC days) at which the receiver's daily times hold, merged and in order.
+  // The spans of `range` at which the device's wall clock (LocalTime) shows one of the receiver's
+  // daily times, merged and in order.
   QLDateRangeSet dateRangeSetForRange(const QLDateRange& range) const;
 };
 

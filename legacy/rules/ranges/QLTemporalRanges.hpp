@@ -6,7 +6,7 @@
 //       QLTimeOfDay::timeOfDayWithHours(22), QLTimeOfDay::timeOfDayWithHours(2));  // wraps
 //   evening->containsDate(someDate);
 //
-// Dates and times of day are read in UTC.
+// A date's time of day is read on the device's clock (LocalTime); calendar days are UTC days.
 #pragma once
 
 #include "legacy/rules/ranges/QLRange.hpp"

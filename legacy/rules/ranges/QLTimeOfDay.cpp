@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "platform/LocalTime.hpp"
 
 namespace zanthe {
 
@@ -23,8 +26,11 @@ std::shared_ptr<QLTimeOfDay> QLTimeOfDay::timeOfDayWithSecondsOfDay(double secon
 }
 
 std::shared_ptr<QLTimeOfDay> QLTimeOfDay::timeOfDayOfDate(Date date) {
-  const double unix = date.unixTime();
-  return timeOfDayWithSecondsOfDay(unix - std::floor(unix / kSecondsPerDay) * kSecondsPerDay);
+  if (!std::isfinite(date.unixTime())) return timeOfDayWithHours(0);
+  const auto day = static_cast<std::int64_t>(kSecondsPerDay);
+  std::int64_t seconds = LocalTime::wallTimeOfDate(date) % day;
+  if (seconds < 0) seconds += day;
+  return timeOfDayWithSecondsOfDay(static_cast<double>(seconds));
 }
 
 bool QLTimeOfDay::isEqual(const QLObject& other) const {

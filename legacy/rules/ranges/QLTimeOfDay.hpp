@@ -1,5 +1,6 @@
 // QLTimeOfDay and QLCalendarDate: the wall-clock values that daily and calendar ranges span, in
-// the Gregorian calendar in UTC.
+// the Gregorian calendar. A date's time of day is read on the device's clock (LocalTime); a
+// calendar date is the UTC day.
 //
 //   auto nine = QLTimeOfDay::timeOfDayWithHours(9, 30);
 //   QLCalendarDate newYear(1, 1, 2027);
@@ -35,9 +36,9 @@ class QLTimeOfDay final : public QLClass<QLTimeOfDay>, public QLPComparableValue
   }
   // Whole seconds past midnight, truncated and clamped to [0, 24:00:00]; NaN counts as 0.
   static std::shared_ptr<QLTimeOfDay> timeOfDayWithSecondsOfDay(double seconds);
-  // The time of day of `date` in UTC.
+  // The time of day the device's clock (LocalTime) shows at `date`.
   static std::shared_ptr<QLTimeOfDay> timeOfDayOfDate(Date date);
-  // The time of day (UTC, as timeOfDayOfDate) that `clock` shows now, or `seconds` from now
+  // The time of day (as timeOfDayOfDate) that `clock` shows now, or `seconds` from now
   // (negative for the past); the day wraps, so 23:00:00 plus two hours is 01:00:00.
   static std::shared_ptr<QLTimeOfDay> currentTimeOfDay(const Clock& clock) {
     return timeOfDayOfDate(clock.now());

@@ -14,13 +14,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/LocalTime.hpp"
+
 namespace zanthe {
 
 namespace {
 
-using Seconds = std::chrono::duration<double>;
 using SysSeconds = std::chrono::time_point<std::chrono::system_clock, std::chrono::seconds>;
 
+constexpr std::int64_t kDay = 86400;
 // Dates far outside the calendar's years are left as they are; 100 000 years either way.
 constexpr double kMaxCalendarSeconds = 3.15e12;
 
@@ -29,26 +31,29 @@ bool isCalendarDate(Date date) {
          std::abs(date.secondsSinceReferenceDate) < kMaxCalendarSeconds;
 }
 
-SysSeconds toSys(Date date) {
-  return SysSeconds(std::chrono::seconds(static_cast<std::int64_t>(std::floor(date.unixTime()))));
+std::int64_t unixSeconds(Date date) {
+  return static_cast<std::int64_t>(std::floor(date.unixTime()));
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
 // A zone reads its file on first use, through the library's own static strings, which are
-// destroyed at exit as well: read now, while the process runs.
+// destroyed at exit: read now, while the process runs.
 const date::time_zone* loaded(const date::time_zone* zone) {
   if (zone != nullptr) (void)zone->get_info(std::chrono::system_clock::now());
   return zone;
 }
 
 // The library's time-zone database is destroyed with the process's static objects, while queue
-// threads may still read its zones after main returns. So zones are looked up through a cache made
-// once and never destroyed, and a handler that runs before the database's destructor takes the
-// database out of the library's list: the database is never destroyed either, and no lookup
-// reaches the library after that (the cache answers, or the zone is unknown).
+// threads may still read its zones after main returns. So named zones are looked up through a
+// cache made once and never destroyed, and a handler that runs before the database's destructor
+// takes the database out of the library's list: the database is never destroyed either, and no
+// lookup reaches the library after that (the cache answers, or the zone is unknown).
 struct ZoneCache {
   std::mutex mutex;  // guards the members below
   std::map<std::string, const date::time_zone*, std::less<>> byName;
-  const date::time_zone* current = nullptr;
   bool detached = false;
   // The database once taken out of the list; held here for as long as the process lasts.
   date::tzdb* database = nullptr;
@@ -61,7 +66,6 @@ ZoneCache& zoneCache() {
       // Made first, so its destructor was registered before the handler below, which runs first.
       (void)date::get_tzdb();
       made->byName.emplace("UTC", loaded(date::locate_zone("UTC")));
-      made->current = loaded(date::current_zone());
     } catch (const std::exception&) {
     }
     std::atexit([] {
@@ -94,42 +98,10 @@ const date::time_zone* zoneNamed(std::string_view name) {
   return zone;
 }
 
-// The zone the machine is set to, followed while the process runs; the last one once detached.
-const date::time_zone* currentZone() {
-  auto& cache = zoneCache();
-  std::lock_guard lock(cache.mutex);
-  if (!cache.detached) {
-    try {
-      const auto* zone = date::current_zone();
-      if (zone != cache.current) cache.current = loaded(zone);
-    } catch (const std::exception&) {
-    }
-  }
-  return cache.current;
-}
-
-Date fromSys(SysSeconds t) {
-  return Date::fromUnixTime(static_cast<double>(t.time_since_epoch().count()));
-}
-
-date::local_days localDay(const date::time_zone* zone, Date date) {
-  return date::floor<date::days>(zone->to_local(toSys(date)));
-}
-
-Date fromLocal(const date::time_zone* zone, date::local_seconds local) {
-  const auto info = zone->get_info(local);
-  if (info.result == date::local_info::nonexistent) {
-    // Skipped by a change: the change itself is the first instant at or after this wall time.
-    return fromSys(info.second.begin);
-  }
-  return fromSys(zone->to_sys(local, date::choose::earliest));
-}
-
 }  // namespace
 
 QLCalendar QLCalendar::current() {
-  if (const auto* zone = currentZone()) return QLCalendar(zone);
-  return utc();
+  return QLCalendar(nullptr);
 }
 
 QLCalendar QLCalendar::utc() {
@@ -144,22 +116,48 @@ std::optional<QLCalendar> QLCalendar::withTimeZone(std::string_view name) {
 }
 
 std::string QLCalendar::timeZoneName() const {
-  return std::string(zone_->name());
+  if (zone_ != nullptr) return std::string(zone_->name());
+  if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
+    return std::string(tz[0] == ':' ? tz + 1 : tz);
+  }
+  try {
+    return std::string(date::current_zone()->name());
+  } catch (const std::exception&) {
+    return "UTC";
+  }
+}
+
+std::int64_t QLCalendar::offsetAt(std::int64_t t) const {
+  if (zone_ == nullptr)
+    return LocalTime::secondsFromGmt(Date::fromUnixTime(static_cast<double>(t)));
+  return zone_->get_info(SysSeconds(std::chrono::seconds(t))).offset.count();
+}
+
+std::int64_t QLCalendar::localDay(Date date) const {
+  const std::int64_t t = unixSeconds(date);
+  return floorDiv(t + offsetAt(t), kDay);
+}
+
+Date QLCalendar::fromWallTime(std::int64_t wallSeconds) const {
+  const auto t = LocalTime::firstInstantOfWallTime(
+      wallSeconds, [this](std::int64_t at) { return offsetAt(at); });
+  return Date::fromUnixTime(static_cast<double>(t));
 }
 
 Date QLCalendar::startOfDay(Date date) const {
   if (!isCalendarDate(date)) return date;
-  return fromLocal(zone_, date::local_seconds(localDay(zone_, date)));
+  return fromWallTime(localDay(date) * kDay);
 }
 
 Date QLCalendar::addingDays(Date date, std::int64_t days) const {
   if (!isCalendarDate(date)) return date;
   const auto clamped = std::clamp<std::int64_t>(days, -40'000'000, 40'000'000);
-  return fromLocal(zone_, date::local_seconds(localDay(zone_, date) + date::days(clamped)));
+  return fromWallTime((localDay(date) + clamped) * kDay);
 }
 
 QLCalendar::DayComponents QLCalendar::dayComponents(Date date) const {
-  const date::year_month_day ymd(localDay(zone_, isCalendarDate(date) ? date : Date{}));
+  const date::year_month_day ymd(
+      date::sys_days(date::days(localDay(isCalendarDate(date) ? date : Date{}))));
   return {static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
           static_cast<unsigned>(ymd.day())};
 }
@@ -168,11 +166,11 @@ Date QLCalendar::dateFromComponents(const DayComponents& day, std::int64_t hour,
                                     std::int64_t minute, std::int64_t second) const {
   const auto ymd = date::year(static_cast<int>(std::clamp<std::int64_t>(day.year, -30000, 30000))) /
                    date::month(day.month) / date::day(day.day);
-  const auto local = date::local_days(ymd) +
-                     std::chrono::hours(std::clamp<std::int64_t>(hour, 0, 48)) +
-                     std::chrono::minutes(std::clamp<std::int64_t>(minute, 0, 6000)) +
-                     std::chrono::seconds(std::clamp<std::int64_t>(second, 0, 360000));
-  return fromLocal(zone_, date::local_seconds(local));
+  const std::int64_t wall = date::sys_days(ymd).time_since_epoch().count() * kDay +
+                            std::clamp<std::int64_t>(hour, 0, 48) * 3600 +
+                            std::clamp<std::int64_t>(minute, 0, 6000) * 60 +
+                            std::clamp<std::int64_t>(second, 0, 360000);
+  return fromWallTime(wall);
 }
 
 }  // namespace zanthe

@@ -1,5 +1,8 @@
-// QLCalendar: the Gregorian calendar in one time zone of the system's time-zone database, for
-// placing times of day on local days and stepping whole calendar days.
+// QLCalendar: the Gregorian calendar in one time zone, for placing times of day on local days and
+// stepping whole calendar days. `current()` is the device's zone as the newer layer reads it
+// (LocalTime: TZ first, the zone file's closing rule past its last listed change); a named zone
+// comes from the system's time-zone database and keeps, after the last change its file lists, the
+// offset that change set.
 //
 //   auto paris = QLCalendar::withTimeZone("Europe/Paris").value();
 //   Date midnight = paris.startOfDay(date);
@@ -7,7 +10,7 @@
 //
 // Local times that a daylight-saving change skips resolve to the instant the change happens;
 // local times it repeats resolve to the earlier instant. Copyable and safe to share between
-// threads (it only refers to the immutable database entry).
+// threads (it only refers to the immutable database entry, or to the C library's local zone).
 #pragma once
 
 #include <cstdint>
@@ -31,7 +34,7 @@ class QLCalendar {
     unsigned day;    // 1-31
   };
 
-  // The process's time zone (UTC when the system names none it can read).
+  // The device's time zone, read at each use, so a change of TZ (after tzset) applies at once.
   static QLCalendar current();
   static QLCalendar utc();
   // Nothing for a name the database does not hold.
@@ -51,7 +54,11 @@ class QLCalendar {
 
  private:
   explicit QLCalendar(const date::time_zone* zone) : zone_(zone) {}
-  const date::time_zone* zone_;  // never null; the database is never destroyed (QLCalendar.cpp)
+  std::int64_t offsetAt(std::int64_t unixSeconds) const;
+  std::int64_t localDay(Date date) const;  // days since 1970-01-01 on the wall clock
+  Date fromWallTime(std::int64_t wallSeconds) const;
+  // Owned by the database, which is never destroyed (QLCalendar.cpp); null for the device's zone.
+  const date::time_zone* zone_;
 };
 
 }  // namespace zanthe

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <stdexcept>
 
 #include "legacy/rules/internal/QLRulesLog.hpp"
 
@@ -50,10 +52,9 @@ QLTaskToken QLTaskSchedule::scheduleTask(Task task, Date date, std::string name)
     return token;
   }
   std::lock_guard lock(mutex_);
-  // Behind every task of the same date: the first task strictly later marks the place.
-  const auto place = std::find_if(orderedTasks_.begin(), orderedTasks_.end(),
-                                  [&](const QLTaskToken& t) { return date < t->date(); });
-  orderedTasks_.insert(place, token);
+  // Behind every task of the same date: the sequence only grows.
+  token->sequence_ = nextSequence_++;
+  orderedTasks_.emplace(placeOf(*token), token);
   didUpdateTaskList();
   return token;
 }
@@ -75,14 +76,18 @@ void QLTaskSchedule::cancelTasks(const std::vector<QLTaskToken>& tokens) {
   for (const auto& token : tokens) {
     if (!token) continue;
     token->cancelled_.store(true);
-    std::erase(orderedTasks_, token);
+    // Only this very task: a token of another schedule may have the same place here.
+    if (const auto it = orderedTasks_.find(placeOf(*token));
+        it != orderedTasks_.end() && it->second == token) {
+      orderedTasks_.erase(it);
+    }
   }
   didUpdateTaskList();
 }
 
 void QLTaskSchedule::cancelAllTasks() {
   std::lock_guard lock(mutex_);
-  for (const auto& token : orderedTasks_) token->cancelled_.store(true);
+  for (const auto& [place, token] : orderedTasks_) token->cancelled_.store(true);
   orderedTasks_.clear();
   didUpdateTaskList();
 }
@@ -91,7 +96,8 @@ void QLTaskSchedule::enumerateScheduleWithBlock(const EnumerationBlock& block) c
   std::vector<QLTaskToken> snapshot;
   {
     std::lock_guard lock(mutex_);
-    snapshot = orderedTasks_;
+    snapshot.reserve(orderedTasks_.size());
+    for (const auto& [place, token] : orderedTasks_) snapshot.push_back(token);
   }
   bool stop = false;
   for (std::size_t i = 0; i < snapshot.size() && !stop; ++i) {
@@ -104,14 +110,19 @@ std::size_t QLTaskSchedule::count() const {
   return orderedTasks_.size();
 }
 
+const QLTaskToken& QLTaskSchedule::taskAt(std::size_t index) const {
+  if (index >= orderedTasks_.size()) throw std::out_of_range("QLTaskSchedule: no task at index");
+  return std::next(orderedTasks_.begin(), static_cast<std::ptrdiff_t>(index))->second;
+}
+
 std::string QLTaskSchedule::nameOfTaskAtIndex(std::size_t index) const {
   std::lock_guard lock(mutex_);
-  return orderedTasks_.at(index)->name();
+  return taskAt(index)->name();
 }
 
 Date QLTaskSchedule::dateForTaskAtIndex(std::size_t index) const {
   std::lock_guard lock(mutex_);
-  return orderedTasks_.at(index)->date();
+  return taskAt(index)->date();
 }
 
 bool QLTaskSchedule::enabled() const {
@@ -130,7 +141,7 @@ void QLTaskSchedule::setEnabled(bool enabled) {
 std::string QLTaskSchedule::description() const {
   std::lock_guard lock(mutex_);
   std::string text;
-  for (const auto& task : orderedTasks_) {
+  for (const auto& [place, task] : orderedTasks_) {
     text += task->date().utcText() + " -> " + task->name() + "\n";
   }
   return text;
@@ -142,8 +153,9 @@ void QLTaskSchedule::didUpdateTaskList() {
     nextTask_.reset();
     return;
   }
-  if (nextTask_ == orderedTasks_.front() && timer_) return;
-  nextTask_ = orderedTasks_.front();
+  const QLTaskToken& first = orderedTasks_.begin()->second;
+  if (nextTask_ == first && timer_) return;
+  nextTask_ = first;
   scheduleTimerForNextTask();
 }
 
@@ -181,9 +193,10 @@ void QLTaskSchedule::executePendingTasks() {
     if (enabled_) {
       // The wall clock may have moved back since arming: a task not yet due stays in the list.
       const Date now = clock_.now();
-      const auto firstLater = std::find_if(orderedTasks_.begin(), orderedTasks_.end(),
-                                           [&](const QLTaskToken& t) { return now < t->date(); });
-      due.assign(orderedTasks_.begin(), firstLater);
+      auto firstLater = orderedTasks_.begin();
+      for (; firstLater != orderedTasks_.end() && !(now < firstLater->first.first); ++firstLater) {
+        due.push_back(firstLater->second);
+      }
       orderedTasks_.erase(orderedTasks_.begin(), firstLater);
     }
     didUpdateTaskList();

@@ -1,7 +1,9 @@
 // QLTaskSchedule: runs named blocks at given dates. Pending tasks stay in one list ordered by date
 // (equal dates in the order they were scheduled); one timer, armed on the timer queue (the host's
 // main queue in the engine), stands at the first of them, and every task whose date has come is
-// handed to the fired-task queue.
+// handed to the fired-task queue. Scheduling, cancelling and handing over cost the logarithm of
+// the number pending, so a long schedule (a day's playback) costs per task what a short one does;
+// reading by index walks the list.
 //
 //   auto schedule = QLTaskSchedule::create(engineQueue, MainQueue::shared(), timers, clock);
 //   schedule->setEnabled(true);
@@ -19,10 +21,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.hpp"
@@ -53,6 +58,8 @@ class QLScheduleTask {
   const Date date_;
   const Task task_;
   std::atomic<bool> cancelled_{false};
+  // The place among tasks of the same date, given when it enters a schedule (under its mutex).
+  std::uint64_t sequence_ = 0;
 };
 
 using QLTaskToken = std::shared_ptr<QLScheduleTask>;
@@ -100,6 +107,8 @@ class QLTaskSchedule : public std::enable_shared_from_this<QLTaskSchedule> {
                  TimerService& timers, const Clock& clock);
 
   void executePendingTasks();
+  // REQUIRES: mutex_ held.
+  const QLTaskToken& taskAt(std::size_t index) const;
   // REQUIRES: mutex_ held. Brings the timer in line with the first pending task.
   void didUpdateTaskList();
   void scheduleTimerForNextTask();
@@ -111,9 +120,14 @@ class QLTaskSchedule : public std::enable_shared_from_this<QLTaskSchedule> {
   TimerService& timers_;
   const Clock& clock_;
 
+  // Date first, then the order of scheduling.
+  using Place = std::pair<Date, std::uint64_t>;
+  static Place placeOf(const QLScheduleTask& task) { return {task.date(), task.sequence_}; }
+
   mutable std::mutex mutex_;  // guards everything below
   bool enabled_ = false;
-  std::vector<QLTaskToken> orderedTasks_;
+  std::map<Place, QLTaskToken> orderedTasks_;
+  std::uint64_t nextSequence_ = 0;
   QLTaskToken nextTask_;
   std::unique_ptr<TimerHandle> timer_;
 };

@@ -79,12 +79,14 @@ void QLRuleSetState::modifySuppressionOfRules(const Rules& rules, bool suppress,
         changed.push_back(rule);
       }
     }
+    anySuppressed_.store(!reasons_.empty(), std::memory_order_release);
     observer = observer_;
   }
   if (observer && !changed.empty()) observer(changed, !suppress);
 }
 
 bool QLRuleSetState::isRuleSuppressed(const QLRule& rule) const {
+  if (!anySuppressed_.load(std::memory_order_acquire)) return false;
   std::lock_guard lock(mutex_);
   return reasons_.contains(&rule);
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,8 @@ class QLRuleSetState {
 
   mutable std::mutex mutex_;  // guards reasons_ and observer_
   std::map<const QLRule*, std::set<QLSuppressionReason>> reasons_;
+  // Whether reasons_ holds any rule, for the question asked of every rule at every fix.
+  std::atomic<bool> anySuppressed_{false};
   EnablementObserver observer_;
 };
 

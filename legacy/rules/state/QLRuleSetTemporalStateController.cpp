@@ -152,13 +152,15 @@ void QLRuleSetTemporalStateController::scheduleNextPeriod() {
       const auto bounds = dateRange ? QLBoundsOfDateRange(*dateRange) : std::nullopt;
       if (!bounds) continue;
       // A change at the period's own start is the initial state; one at its end is the next
-      // period's. The end of an applicable range is the last instant it holds, so the rule goes
-      // off just after it.
+      // period's. A range holds both its ends, and the rule's own filter judges a fix at either
+      // of them: so the rule goes on a moment before its range begins and off a moment after it
+      // ends, never at the instant itself, where a fix and the change would meet in whatever
+      // order their threads happened to run.
       if (reference < bounds->start && bounds->start < periodEnd) {
-        changes[bounds->start].enable.push_back(rule);
+        changes[bounds->start.adding(-kChangeMargin)].enable.push_back(rule);
       }
       if (reference <= bounds->end && bounds->end < periodEnd) {
-        changes[bounds->end].disable.push_back(rule);
+        changes[bounds->end.adding(kChangeMargin)].disable.push_back(rule);
       }
     }
     rangeSets.emplace(rule, std::move(*applies));

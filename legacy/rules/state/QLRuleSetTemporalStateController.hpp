@@ -6,9 +6,12 @@
 //   auto controller = QLRuleSetTemporalStateController::create(schedule);
 //   controller->setRuleSet(ruleSet);  // lifts the old set's suppressions, plans the new set
 //
-// Rules without temporal filters are never touched. Suppression is recorded in the rule set's
-// QLRuleSetState under the reason "temporal", so it adds to, and never lifts, other reasons.
-// Time-of-day ranges are placed on days as the range model reads them (UTC days).
+// A rule is enabled a moment (kChangeMargin) before its range begins and disabled a moment after
+// it ends, so a fix at either end is judged by the rule's filter with the rule enabled, whatever
+// thread the change and the fix come from. Rules without temporal filters are never touched.
+// Suppression is recorded in the rule set's QLRuleSetState under the reason "temporal", so it adds
+// to, and never lifts, other reasons.
+// Time-of-day ranges are placed on the device's wall clock, as the filters read them.
 // Thread-safe: one recursive mutex guards the rule set, the suppressed rules and the tokens; the
 // tasks run on the schedule's fired-task queue and take it too.
 #pragma once
@@ -38,6 +41,8 @@ class QLRuleSetTemporalStateController
   static constexpr const char* kInitialTaskName = "Initial rule states";
   static constexpr const char* kChangeTaskName = "Rule state change";
   static constexpr const char* kNextPeriodTaskName = "Next rule state period";
+  // How long before its range begins a rule is enabled, and after it ends disabled, seconds.
+  static constexpr double kChangeMargin = 0.001;
 
   using Rules = QLRuleSet::Rules;
 

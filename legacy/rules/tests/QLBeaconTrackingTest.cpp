@@ -74,8 +74,9 @@ struct TrackerHarness {
   explicit TrackerHarness(QLBeaconTracker::Settings settings = {}) {
     settings.queue = queue;
     // Exactly the distance of a 50 m step, so that such a step meets it however it rounds.
-    settings.beaconReevaluationDistance =
-        QLHaversineDistanceCoords(fixAt(0).coordinate, fixAt(50).coordinate);
+    settings.beaconReevaluationDistance = [] {
+      return QLHaversineDistanceCoords(fixAt(0).coordinate, fixAt(50).coordinate);
+    };
     tracker = std::make_shared<QLBeaconTracker>(sensor, std::move(settings));
     observation = sensor->monitoredBeaconRanges().addObserver(
         false, [this](const auto&, const auto&) { ++refreshes; });
@@ -158,7 +159,9 @@ TEST_P(QLBeaconTrackerRanges, MonitorsTheRuleSetsBeacons) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, QLBeaconTrackerRanges,
     ::testing::Values(RangesCase{"EachWithItsProximity", {{1, 1}, {2, 3}}, {}, {"b1@1", "b2@3"}},
-                      RangesCase{"ABeaconOnceAtItsFirstProximity", {{1, 2}, {1, 3}}, {}, {"b1@2"}},
+                      RangesCase{"ABeaconOnceAtItsWidestProximity", {{1, 2}, {1, 3}}, {}, {"b1@3"}},
+                      RangesCase{"AWiderFirstProximityStays", {{1, 3}, {1, 1}}, {}, {"b1@3"}},
+                      RangesCase{"AnyProximityIsWidest", {{1, 2}, {1, 0}, {1, 3}}, {}, {"b1@0"}},
                       RangesCase{"ExcludedAreLeftOut", {{1, 2}, {2, 2}}, {1}, {"b2@2"}},
                       RangesCase{"NoFiltersNoRanges", {}, {}, {}}),
     [](const auto& info) { return info.param.name; });

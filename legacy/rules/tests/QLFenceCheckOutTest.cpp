@@ -162,7 +162,7 @@ TEST(QLFenceCheckOutWindow, DistanceEqualToTheRequiredOneChecksOut) {
       const double distance = circleDistance(fixAt(400, clock));
       const double required = equal ? distance : std::nextafter(distance, 1e9);
       Harness h({.triggerEngine = [engine] { return engine; },
-                 .checkoutDistanceAccuracy = required,
+                 .checkoutDistanceAccuracy = [required] { return required; },
                  .nativeCheckoutDistance = required});
       h.manager->addPendingCheckOut(h.pendingFrom(0));
       for (int i = 0; i < 6; ++i) h.manager->locationUpdated(fixAt(400, *h.clock));

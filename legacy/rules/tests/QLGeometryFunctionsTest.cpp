@@ -106,6 +106,12 @@ TEST(QLGeometryFunctionsTest, DestinationIsNotWrapped) {
   EXPECT_NEAR(north.latitude, 1, 1e-9);
 }
 
+// A point `metres` along the great circle that leaves Berlin north-east (bearing 40 degrees).
+QLPoint alongSlant(double metres) {
+  const LocationCoordinate2D c = QLCoordinateForBearingDegreesDistance({52.5, 13.4}, 40, metres);
+  return QLPoint(c);
+}
+
 struct CrossingCase {
   const char* name;
   QLPoint a1, a2, b1, b2;
@@ -153,7 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
         CrossingCase{"overlap, reversed direction", QLPoint(0, 0), QLPoint(2, 0), QLPoint(3, 0),
                      QLPoint(1, 0), QLPoint(2, 0)},
         CrossingCase{"one great circle, apart", QLPoint(0, 0), QLPoint(1, 0), QLPoint(2, 0),
-                     QLPoint(3, 0), std::nullopt}),
+                     QLPoint(3, 0), std::nullopt},
+        // 11 m segments, side by side 111 m apart: nearly parallel, yet on two great circles.
+        CrossingCase{"short parallel segments apart", QLPoint(0, 0), QLPoint(0.0001, 0),
+                     QLPoint(0, 0.001), QLPoint(0.0001, 0.001), std::nullopt},
+        CrossingCase{"short overlapping segments of a slanted great circle", alongSlant(0),
+                     alongSlant(50), alongSlant(25), alongSlant(75), alongSlant(50)}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& ch : name) {

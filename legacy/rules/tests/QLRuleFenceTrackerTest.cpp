@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "legacy/rules/geometry/QLBoundingBox.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
+#include "legacy/rules/geometry/QLPolygonal.hpp"
 #include "legacy/rules/tracking/QLNativeFenceTracker.hpp"
 #include "legacy/rules/tracking/QLRuleFenceTracker.hpp"
 #include "testing/ManualClock.hpp"
@@ -103,27 +105,53 @@ TEST_F(TrackerFixture, FocusMovesOnlyAfterTwentyMetres) {
 }
 
 TEST_F(TrackerFixture, CheckedInExcludedAndInaccurateNeverHit) {
-  make({.fenceTriggerAccuracy = 30.0});
+  // "near" is a high-accuracy fence, "wide" a low-accuracy one; both hold the device.
+  fences = {fenceAt("near", 0, 50), fenceAt("wide", 0, 80, 0)};
+  make({.fenceTriggerAccuracy = 30.0, .relaxedAccuracy = [] { return 70.0; }});
   struct Case {
     const char* name;
+    const char* fence;
     bool checkedIn;
     bool isExcluded;
     double accuracy;
     bool hit;
   };
-  for (const auto& c : std::vector<Case>{{"plain", false, false, 10, true},
-                                         {"checked in", true, false, 10, false},
-                                         {"excluded", false, true, 10, false},
-                                         {"inaccurate", false, false, 31, false},
-                                         {"at the trigger accuracy", false, false, 30, true}}) {
+  for (const auto& c :
+       std::vector<Case>{{"plain", "near", false, false, 10, true},
+                         {"checked in", "near", true, false, 10, false},
+                         {"excluded", "near", false, true, 10, false},
+                         {"inaccurate", "near", false, false, 31, false},
+                         {"at the trigger accuracy", "near", false, false, 30, true},
+                         {"low accuracy, coarser than the trigger", "wide", false, false, 70, true},
+                         {"low accuracy, coarser than relaxed", "wide", false, false, 71, false},
+                         {"low accuracy, checked in", "wide", true, false, 10, false}}) {
     manager->clearAllPendingCheckOuts();
+    const auto fence =
+        *std::ranges::find_if(fences, [&](const auto& f) { return f->ID() == c.fence; });
     if (c.checkedIn)
-      manager->addPendingCheckOut(QLPendingCheckIn{.checkInId = "c", .fence = fences[0]});
+      manager->addPendingCheckOut(QLPendingCheckIn{.checkInId = "c", .fence = fence});
     excluded.clear();
-    if (c.isExcluded) excluded.insert("near");
+    if (c.isExcluded) excluded.insert(c.fence);
     tracker->refreshHittingFences(fixAt(0, c.accuracy));
-    EXPECT_EQ(lastHits.contains("near"), c.hit) << c.name;
+    EXPECT_EQ(lastHits.contains(c.fence), c.hit) << c.name;
   }
+}
+
+TEST_F(TrackerFixture, AFixTooCoarseForAFenceLeavesTheNextFixJudged) {
+  make({.fenceTriggerAccuracy = 30.0});
+  tracker->locationUpdated(fixAt(0, 50));  // judged for no high-accuracy fence
+  EXPECT_TRUE(lastHits.empty());
+  tracker->locationUpdated(fixAt(1, 8));  // at rest, now fine enough
+  EXPECT_EQ(lastHits, std::set<std::string>{"near"});
+  const int refreshes = hitRefreshes;
+  tracker->locationUpdated(fixAt(2, 8));  // judged: 1 m no longer refreshes
+  EXPECT_EQ(hitRefreshes, refreshes);
+  // Judged fixes away, then a coarse one back in the fence: the next fine one, 1 m on, judges.
+  tracker->locationUpdated(fixAt(300, 8));
+  tracker->locationUpdated(fixAt(0, 50));
+  EXPECT_TRUE(lastHits.empty());
+  tracker->locationUpdated(fixAt(1, 8));
+  EXPECT_EQ(lastHits, std::set<std::string>{"near"});
 }
 
 TEST_F(TrackerFixture, RankingMovesDistancesAwayFromZeroByTheFenceAccuracy) {
@@ -139,6 +167,21 @@ TEST_F(TrackerFixture, RankingMovesDistancesAwayFromZeroByTheFenceAccuracy) {
   tracker->locationUpdated(fixAt(0));
   EXPECT_EQ(focused, "high");
   EXPECT_NEAR(tracker->focalDistance(), 100.0, 0.5);
+  // Inside a 400 m square, 200 m from its edge, and 100 m from a circle: the square is focused,
+  // at a negative distance as inside a circle.
+  const double half = 200.0 / (6371000.0 * M_PI / 180.0);
+  const auto corner = [&](double east, double north) {
+    return QLPoint(fixAt(east).coordinate.longitude, kLat + north * half);
+  };
+  fences = {std::make_shared<QLRuleFence>(
+                "square", "square", 0,
+                std::make_shared<QLPolygon>(std::vector<QLPoint>{corner(-200, -1), corner(200, -1),
+                                                                 corner(200, 1), corner(-200, 1)})),
+            fenceAt("circle", 150, 50)};
+  make();
+  tracker->locationUpdated(fixAt(0));
+  EXPECT_EQ(focused, "square");
+  EXPECT_NEAR(tracker->focalDistance(), -200.0, 1.0);
 }
 
 TEST_F(TrackerFixture, IgnoresFixesWhileDisabled) {
@@ -193,11 +236,11 @@ TEST(QLNativeFenceTracker, MonitorsCirclesCheckedInOrNotExcludedAndHitsOnlyInclu
     bool hit;
   };
   const std::vector<Case> cases{{"plain", true, false, false, true, false, true},
-                                {"checked-in", true, true, false, true, true, true},
+                                {"checked-in", true, true, false, true, true, false},
                                 {"excluded", true, false, true, false, false, false},
                                 {"checked-in-excluded", true, true, true, true, true, false},
                                 {"box", false, false, false, false, false, true},
-                                {"checked-in-box", false, true, false, false, false, true}};
+                                {"checked-in-box", false, true, false, false, false, false}};
   std::vector<std::shared_ptr<QLRuleFence>> fences;
   std::set<std::string> excluded, monitored, awaiting, hit;
   for (const auto& c : cases) {
@@ -227,6 +270,9 @@ TEST(QLNativeFenceTracker, MonitorsCirclesCheckedInOrNotExcludedAndHitsOnlyInclu
   EXPECT_EQ(ids(tracker->monitoredFencesAwaitingCheckOut().get()), awaiting);
   EXPECT_EQ(ids(tracker->hittingFences().get()), hit);
   EXPECT_EQ(tracker->locationAccuracy(), 12.0);
+  tracker->locationUpdated(fixAt(0, QLNativeFenceTracker::kCheckInAccuracyThreshold + 1));
+  EXPECT_TRUE(tracker->hittingFences().get().empty());
+  tracker->locationUpdated(fixAt(0, 12));
 
   // Releasing the exclusion shows after the queued refresh, not before.
   excluded.erase("excluded");

@@ -10,6 +10,8 @@
 #include "legacy/rules/schedule/QLPeriodicScheduler.hpp"
 #include "testing/ImmediateExecutor.hpp"
 #include "testing/ManualTimerService.hpp"
+#include "testing/ScopedTimeZone.hpp"
+#include "zones/conditions/TimeZone.hpp"
 
 namespace zanthe {
 namespace {
@@ -80,6 +82,44 @@ TEST(QLDaysTest, DaysOfARange) {
   EXPECT_EQ(days(*range("2024-03-30T12:00:00Z", "2024-04-01T12:00:00Z"), zone("Europe/Paris")),
             (std::vector<Date>{utc("2024-03-29T23:00:00Z"), utc("2024-03-30T23:00:00Z"),
                                utc("2024-03-31T22:00:00Z")}));
+}
+
+// The device's calendar reads the zone as the newer layer does: TZ first, in any of its forms, and
+// the zone file's closing rule past the last change the file lists.
+TEST(QLCalendarTest, CurrentCalendarIsTheDevicesZoneAsTheNewerLayerReadsIt) {
+  struct Case {
+    const char* tz;
+    const char* name;
+    const char* date;
+    const char* startOfDay;
+  };
+  const Case cases[] = {
+      {"Asia/Kolkata", "Asia/Kolkata", "2026-06-01T12:00:00Z", "2026-05-31T18:30:00Z"},
+      {":Europe/Berlin", "Europe/Berlin", "2026-10-25T12:00:00Z", "2026-10-24T22:00:00Z"},
+      {"America/New_York", "America/New_York", "2026-07-01T12:00:00Z", "2026-07-01T04:00:00Z"},
+      {"America/New_York", "America/New_York", "2040-07-01T12:00:00Z", "2040-07-01T04:00:00Z"},
+      {"America/New_York", "America/New_York", "2040-12-01T12:00:00Z", "2040-12-01T05:00:00Z"},
+      {"EST5EDT,M3.2.0,M11.1.0", "EST5EDT,M3.2.0,M11.1.0", "2041-06-01T12:00:00Z",
+       "2041-06-01T04:00:00Z"},
+      // Midnight repeated (the first counts) and skipped (the change counts).
+      {"America/Havana", "America/Havana", "2026-11-01T12:00:00Z", "2026-11-01T04:00:00Z"},
+      {"America/Havana", "America/Havana", "2026-03-08T12:00:00Z", "2026-03-08T05:00:00Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tz) + " " + c.date);
+    ScopedTimeZone tz(c.tz);
+    const auto calendar = QLCalendar::current();
+    EXPECT_EQ(calendar.timeZoneName(), c.name);
+    const Date midnight = calendar.startOfDay(utc(c.date));
+    EXPECT_EQ(midnight.utcText(), utc(c.startOfDay).utcText());
+    // Every whole hour of that day placed by the calendar reads back as that hour, or as the hour
+    // after a gap, in the newer layer's zone.
+    const auto day = calendar.dayComponents(utc(c.date));
+    for (int hour = 0; hour < 24; ++hour) {
+      const int shown = TimeZone::current().hourMinute(calendar.dateFromComponents(day, hour, 0));
+      EXPECT_TRUE(shown == hour * 100 || shown == (hour + 1) * 100) << hour << " shows " << shown;
+    }
+  }
 }
 
 std::shared_ptr<QLRuleSet> timedRuleSet() {

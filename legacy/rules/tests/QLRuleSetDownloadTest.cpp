@@ -17,6 +17,7 @@
 #include "legacy/infrastructure/transport/QLSessionManager.hpp"
 #include "legacy/infrastructure/transport/QLSessionRequestClient.hpp"
 #include "legacy/rules/QLRuleModelNotation.hpp"
+#include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
@@ -77,6 +78,56 @@ TEST(QLNotationRuleSetSerializerTest, TextThatHoldsNoRuleSetIsAnError) {
     EXPECT_FALSE(decoded.has_value()) << c.name;
   }
   EXPECT_EQ(serializer.decode(*circle).error().code, QLNotationRuleSetSerializer::kNotARuleSet);
+}
+
+// A rule set whose notification action carries the set itself in its custom data, written as a
+// bare rule set and as a rules response.
+struct CyclicRules {
+  std::string ruleSet;
+  std::string response;
+};
+CyclicRules cyclicRulesTexts() {
+  auto set = fenceRuleSet({"depot"});
+  auto notify = std::make_shared<QLApplicationNotificationAction>();
+  notify->customData()->set("set", set);
+  set->setupActions().items().push_back(notify);
+  QLNotationRuleSetSerializer serializer;
+  CyclicRules texts{serializer.encode(*set).value(),
+                    serializer.encodeResponse(QLRulesResponse(set, nullptr)).value()};
+  set->setupActions().items().clear();
+  return texts;
+}
+
+// Every holder lets go in the end: a rules file or a reply whose graph has a cycle is then freed,
+// and not before.
+TEST(QLNotationRuleSetSerializerTest, ACyclicRuleSetIsFreedWhenItsLastHolderLetsGo) {
+  const CyclicRules texts = cyclicRulesTexts();
+  std::weak_ptr<QLRuleSet> loaded;
+  {
+    auto decoded = QLNotationRuleSetSerializer().decode(texts.ruleSet);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().localizedDescription;
+    loaded = *decoded;
+    ASSERT_EQ((*decoded)->setupActions().count(), 1u);
+  }
+  EXPECT_TRUE(loaded.expired());
+
+  // A reply, as the transport hands it over: its root is gone once the callback has run.
+  QLKorvaneStringConfiguration transport(QLTransportRulesDownloader::typeRegistry());
+  std::weak_ptr<QLObject> reply;
+  std::optional<std::expected<QLRulesResponse, Error>> answer;
+  {
+    auto response = transport.objectForNotationString(texts.response);
+    ASSERT_TRUE(response.has_value()) << response.error().localizedDescription;
+    reply = objectOf(*response);
+    answer = QLTransportRulesDownloader::answerForResponse(objectOf(*response));
+  }
+  ASSERT_TRUE(answer->has_value());
+  const std::weak_ptr<QLRuleSet> downloaded = (*answer)->rulesSet;
+  EXPECT_EQ(fenceIds((*answer)->rulesSet), std::vector<std::string>{"depot"});
+  EXPECT_EQ((*answer)->rulesSet->setupActions().count(), 1u);
+  answer.reset();
+  EXPECT_TRUE(downloaded.expired());
+  EXPECT_TRUE(reply.expired());
 }
 
 TEST(QLTransportRulesDownloaderTest, EachResponseClassGivesItsAnswer) {

@@ -67,14 +67,16 @@ TEST_P(QLRuleSetHandOver, TheVisitChecksInOnceAndOutOnceWithItsDwell) {
   if (!c.beacon) {
     if (c.save == Save::failed) recorder->failNextSaves(1);
     rig.walk({-400.0, -200.0, 0.0});  // in at the third fix
-    ASSERT_EQ(recorder->checkIns.size(), 1u);
+    // A check-in whose store transaction failed is not posted until a retry stores it.
+    ASSERT_EQ(recorder->checkIns.size(), c.save == Save::failed ? 0u : 1u);
     if (c.save == Save::crossedWhileRestoring) recorder->whileReading = [this] { rig.walk(10.0); };
     handOver(recorder->stored);
     // Moving about inside: the tracker refreshes and the new set's rule crosses again.
     rig.walk({20.0, 40.0, 10.0, 30.0, 0.0, 25.0});
     EXPECT_EQ(recorder->checkIns.size(), 1u);
     EXPECT_TRUE(rig.fenceManager->isFenceCheckedIn(*depotFence()));
-    EXPECT_EQ(recorder->storedCount(), 1u);  // a failed save is retried at the next crossing
+    EXPECT_EQ(recorder->storedCount(), 1u);  // a failed save is retried at the next crossing,
+                                              // and its entry posted then
     rig.walk({300.0, 400.0, 500.0, 600.0, 700.0, 800.0, 900.0});
     ASSERT_EQ(recorder->checkOuts.size(), 1u);
     // In at minute 2, out at the fifth clear fix.

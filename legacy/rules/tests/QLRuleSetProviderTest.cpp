@@ -13,6 +13,7 @@
 #include "legacy/rules/provider/QLZantheAPIRuleSetProvider.hpp"
 #include "legacy/rules/tests/RuleModelFixtures.hpp"
 #include "testing/CapturingLogMsg.hpp"
+#include "testing/EndedProcess.hpp"
 #include "testing/ImmediateExecutor.hpp"
 #include "testing/ManualTimerService.hpp"
 #include "testing/TemporaryDirectory.hpp"
@@ -73,6 +74,31 @@ TEST(QLRulesPersisterTest, SavesPrivatelyUnderADigestOfTheKeyAndReadsBack) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "Rules"),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+TEST(QLRulesPersisterTest, OpeningTheFolderRemovesTheTemporariesOfEndedSaves) {
+  TemporaryDirectory dir;
+  FenceListSerializer serializer;
+  const auto credentials = QLCredentials::credentialsWithApiKey(kApiKey);
+  const std::string target =
+      QLRulesPersister(dir.path(), serializer).fileForCredentials(credentials).filename().string();
+  const std::string ended = std::to_string(endedProcess());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"." + target + ".tmp-" + ended + "-a1B2c3", true},
+      {".0b7a3f1e-4c2d-4e8a-9f6b-1d2c3e4f5a6b.tmp", true},  // named before by a random id alone
+      {"." + target + ".tmp-" + std::to_string(::getpid()) + "-a1B2c3", false},  // running
+      {target, false},
+      {".keep", false},
+  };
+  for (const auto& c : cases) std::ofstream(dir.path() / c.name) << "rules";
+  QLRulesPersister persister(dir.path(), serializer);
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(dir.path() / c.name), !c.removed) << c.name;
+  }
 }
 
 TEST(QLRulesPersisterTest, AFileThatDoesNotDecodeGivesNothingAndLogs) {

@@ -166,6 +166,11 @@ TEST(QLShapesTest, Intersections) {
   // Crosses only the box's first edge (north-west to north-east).
   const QLLineString throughNorthEdge(QLPoint(0.5, 0.9), QLPoint(0.5, 1.5));
   const QLCircle nearBox(QLPoint(0.5, 1.0005), 100);
+  // 20 m squares, one 30 m north of the other: the edges that face are nearly parallel.
+  const QLPolygon south(
+      {QLPoint(0, 0), QLPoint(0.00018, 0), QLPoint(0.00018, 0.00018), QLPoint(0, 0.00018)});
+  const QLPolygon north({QLPoint(0, 0.00045), QLPoint(0.00018, 0.00045), QLPoint(0.00018, 0.00063),
+                         QLPoint(0, 0.00063)});
   const Case cases[] = {
       {"point in polygon", inside, kSquare, true},
       {"point outside polygon", outside, kSquare, false},
@@ -185,6 +190,7 @@ TEST(QLShapesTest, Intersections) {
        true},
       {"circles apart", QLCircle(QLPoint(0, 0), 50000), QLCircle(QLPoint(1, 0), 50000), false},
       {"boxes sharing an edge", QLBoundingBox(2, 1, 1, 2), kBox, true},
+      {"small squares 30 m apart", south, north, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.a.intersects(c.b), c.hit) << c.name;

@@ -5,6 +5,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -283,6 +284,72 @@ TEST(QLTriggerCheckInRestore, AStoredCheckInIsRebuiltAndChecksOutWhenItsFenceIsG
   EXPECT_EQ(body["notificationType"].get<std::string>(), "exit");
   EXPECT_EQ(body["triggerChainId"].get<std::string>(), pending.checkInId);
   EXPECT_EQ(body["triggerEvents"].size(), 2u);
+}
+
+// A check-in that awaits its check-out: its pending event and its entry are stored in one
+// transaction and the entry is posted only after it committed; one that cannot be stored is not
+// posted at all.
+TEST(QLTriggerCheckInRecord, ThePendingEventAndTheEntryCommitTogetherBeforeThePost) {
+  struct Case {
+    const char* name;
+    std::string checkInId;
+    bool stored;
+  };
+  const Case cases[] = {{"Stored", Uuid::random().toString(), true},
+                        {"NotStorable", "chain-1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckInPipeline p;
+    p.setOutage(Outage::none);
+    struct Seen {
+      std::size_t pending, entries, posted;
+    };
+    std::map<std::string, Seen> seen;
+    QLTriggerCheckInRecorder recorder(
+        p.rig_.manager, p.rig_.controller, *p.clock_,
+        QLTriggerCheckInRecorder::Settings{.appState = appState,
+                                           .commitPoint = [&](std::string_view moment) {
+                                             seen[std::string(moment)] = {
+                                                 p.stored(PendingEvent::kEntityName),
+                                                 p.stored(TriggerEventNotification::kEntityName),
+                                                 p.accepted()};
+                                           }});
+    Location fix;
+    fix.coordinate = {kLat, kLon};
+    fix.timestamp = p.clock_->now();
+    const QLPendingCheckIn pending{.checkInId = c.checkInId,
+                                   .fence = p.fence_,
+                                   .zoneId = "z-1",
+                                   .zoneName = "Yard",
+                                   .entryTimestamp = p.clock_->now(),
+                                   .lastLocation = fix};
+    const auto recorded = recorder.recordCheckIn(pending);
+    EXPECT_EQ(recorded.has_value(), c.stored)
+        << (recorded ? std::string() : recorded.error().localizedDescription);
+    if (!c.stored) {
+      EXPECT_FALSE(seen.contains(QLTriggerCheckInRecorder::kAfterCommit));
+      MainQueue::shared()->runUntilIdle();
+      EXPECT_EQ(p.accepted(), 0u);
+      EXPECT_EQ(p.stored(PendingEvent::kEntityName), 0u);
+      EXPECT_EQ(p.stored(TriggerEventNotification::kEntityName), 0u);
+      continue;
+    }
+    ASSERT_TRUE(seen.contains(QLTriggerCheckInRecorder::kBeforeCommit));
+    ASSERT_TRUE(seen.contains(QLTriggerCheckInRecorder::kAfterCommit));
+    const auto before = seen[QLTriggerCheckInRecorder::kBeforeCommit];
+    const auto after = seen[QLTriggerCheckInRecorder::kAfterCommit];
+    EXPECT_EQ(before.pending + before.entries, 0u);
+    EXPECT_EQ(after.pending, 1u);
+    EXPECT_EQ(after.entries, 1u);
+    EXPECT_EQ(after.posted, 0u);
+    p.deliver(1);
+    const auto received = p.backend_->received(LocalBackend::kEventPath);
+    ASSERT_EQ(received.size(), 1u);
+    const auto body = json::parse(received[0].body).value();
+    EXPECT_EQ(body["triggerChainId"].get<std::string>(), c.checkInId);
+    EXPECT_EQ(body["notificationType"].get<std::string>(), "entry");
+    EXPECT_EQ(p.stored(PendingEvent::kEntityName), 1u);
+  }
 }
 
 TEST(QLTriggerCheckInRestore, ACheckInIdThatIsNoUuidIsRefusedAndNothingIsStored) {

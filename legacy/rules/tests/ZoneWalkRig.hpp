@@ -196,22 +196,26 @@ class ZoneWalkRig {
   // A fix `east` metres east of the fence's centre at the clock's now, as the location sensor
   // publishes it; then a minute passes.
   void walk(double east) {
-    Location fix;
     const double metresPerDegree = 6371000.0 * M_PI / 180.0 * std::cos(kWalkLat * M_PI / 180.0);
+    Location fix;
     fix.coordinate = {kWalkLat, kWalkLon + east / metresPerDegree};
     fix.horizontalAccuracy = 20.0;
+    walkTo(fix);
+  }
+  void walk(std::initializer_list<double> easts) {
+    for (double east : easts) walk(east);
+  }
+  // `fix` (its time the clock's now) through the same road; then a minute passes.
+  void walkTo(Location fix) {
     fix.timestamp = clock->now();
     lastFix = fix;
     fenceManager->locationUpdated(fix);
     beaconManager->locationUpdated(fix);
     tracker->locationUpdated(fix);
-    deps->location->set(at(fix.coordinate.longitude, fix.coordinate.latitude));
+    deps->location->set(at(fix.coordinate.longitude, fix.coordinate.latitude, fix.speed, fix.course));
     evaluator.locationDidChange();
     mainQueue->runAll();
     clock->advance(60);
-  }
-  void walk(std::initializer_list<double> easts) {
-    for (double east : easts) walk(east);
   }
 
   // The beacons in range, as the beacon sensor reports them to the evaluator and the beacon

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "legacy/rules/QLRuleSet.hpp"
+#include "legacy/rules/QLRuleSetIndex.hpp"
 #include "legacy/rules/filters/QLFilters.hpp"
 #include "legacy/rules/geometry/QLGeometryFunctions.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
@@ -52,29 +54,44 @@ void QLBeaconTracker::reset() {
 
 void QLBeaconTracker::locationUpdated(const Location& location) {
   if (!enabled()) return;
+  const double reevaluationDistance = settings_.beaconReevaluationDistance();
   {
     std::scoped_lock lock(mutex_);
     if (lastRangingRefreshLocation_ &&
         QLHaversineDistanceCoords(lastRangingRefreshLocation_->coordinate, location.coordinate) <
-            settings_.beaconReevaluationDistance)
+            reevaluationDistance)
       return;
     lastRangingRefreshLocation_ = location;
   }
   refreshMonitoredBeacons();
 }
 
+namespace {
+// How far a required proximity reaches: immediate (1) least, then near (2) and far (3); any other
+// requirement accepts every proximity.
+int reach(int proximity) {
+  return proximity >= 1 && proximity <= 3 ? proximity : 4;
+}
+}  // namespace
+
 QLBeaconTracker::Ranges QLBeaconTracker::wantedRanges() const {
   Ranges ranges;
   if (!ruleSet_) return ranges;
-  for (const QLBeaconFilter* filter : ruleSet_->beaconFilters()) {
+  // The set's own list, made once (QLRuleSetIndex.hpp), not a walk of every rule.
+  for (const QLBeaconFilter* filter : ruleSet_->index()->beaconFilters()) {
     if (!filter || !filter->beacon()) continue;
     const auto& beacon = filter->beacon();
     if (settings_.isExcluded && settings_.isExcluded(*beacon)) continue;
-    const bool known = std::ranges::any_of(
+    const int proximity = static_cast<int>(filter->proximity());
+    const auto known = std::ranges::find_if(
         ranges, [&](const auto& range) { return range->beacon()->ID() == beacon->ID(); });
-    if (known) continue;
-    ranges.push_back(std::make_shared<const QLBeaconSensorSetting>(
-        beacon, static_cast<int>(filter->proximity())));
+    if (known == ranges.end()) {
+      ranges.push_back(std::make_shared<const QLBeaconSensorSetting>(beacon, proximity));
+    } else if (reach(proximity) > reach((*known)->proximity())) {
+      // The sensor detects a beacon at its one required proximity: the widest requirement
+      // serves every filter, each filter judging its own proximity again.
+      *known = std::make_shared<const QLBeaconSensorSetting>(beacon, proximity);
+    }
   }
   return ranges;
 }

@@ -2,15 +2,16 @@
 // beacon filters and the device's movement.
 //
 //   auto tracker = std::make_shared<QLBeaconTracker>(beaconSensor, QLBeaconTracker::Settings{
-//       .beaconReevaluationDistance = configuration.beaconReevaluationDistance.value_or(100.0)});
+//       .beaconReevaluationDistance = [] { return
+//       configuration().beaconTrackerReevaluationDistance; }});
 //   tracker->setRuleSet(ruleSet);
 //   auto required = tracker->requireEnablement();   // enabled while held
 //   tracker->locationUpdated(fix);  // each fix of the location sensor
 //
 // Each refresh hands the sensor one range per beacon of the rule set's beacon filters (the
 // filter's beacon with its proximity), skipping beacons the rule set state excludes and filters
-// without a beacon; a beacon named by several filters is watched once, at the first filter's
-// proximity. A refresh runs on the first fix and afterwards only once the device is at least
+// without a beacon; a beacon named by several filters is watched once, at the widest of their
+// proximities. A refresh runs on the first fix and afterwards only once the device is at least
 // `beaconReevaluationDistance` from the fix of the last refresh (smaller moves do not move that
 // point); a new rule set or an enablement change refreshes too.
 //
@@ -55,8 +56,9 @@ class QLBeaconTracker final : public QLEnablementAccess,
     std::function<bool(const QLPSpatialObject&)> isExcluded;
     // Where enablement refreshes run; the engine queue when null.
     std::shared_ptr<Executor> queue;
-    // The device configuration's `beaconReevaluationDistance`, metres.
-    double beaconReevaluationDistance = 100.0;
+    // The distance moved, metres, after which the ranges are refreshed again; read at each fix
+    // (the running configuration's beacon re-evaluation distance in the engine).
+    std::function<double()> beaconReevaluationDistance = [] { return 10.0; };
     // The sensors' `access`, each required while the tracker is enabled; none when null.
     std::shared_ptr<QLPRequisitionable> locationSensorAccess;
     std::shared_ptr<QLPRequisitionable> beaconSensorAccess;

@@ -76,6 +76,7 @@ void QLNativeFenceTracker::locationUpdated(const Location& location) {
   }
   refreshMonitoredFences();
   refreshHittingFences(location);
+  location_.set(location);
 }
 
 void QLNativeFenceTracker::refreshMonitoredFences() {
@@ -101,9 +102,14 @@ void QLNativeFenceTracker::refreshHittingFences(const Location& location) {
   {
     std::scoped_lock lock(mutex_);
     const QLPoint device(location.coordinate);
-    for (const auto& fence : fences_)
-      if (fence->geometry() && !excluded(*fence) && fence->geometry()->intersects(device))
-        hits.push_back(fence);
+    const double accuracy = location.horizontalAccuracy;
+    if (accuracy >= 0 && accuracy <= kCheckInAccuracyThreshold) {
+      for (const auto& fence : fences_) {
+        if (!fence->geometry() || excluded(*fence)) continue;
+        if (checkOutManager_ && checkOutManager_->isFenceCheckedIn(*fence)) continue;
+        if (fence->geometry()->intersects(device)) hits.push_back(fence);
+      }
+    }
   }
   hittingFences_.set(std::move(hits));
 }

@@ -9,8 +9,9 @@
 //   auto token = tracker->monitoredFences().addObserver(false, sensorSetsItsRegions);
 //
 // A fence is monitored when it has a circular region and is checked in or not excluded, so a
-// checked-in fence stays monitored while its rule excludes it; an excluded fence never counts as
-// hit.
+// checked-in fence stays monitored while its rule excludes it. A fence counts as hit when the fix
+// lies in it and is accurate to the native engine's check-in bound
+// (`kCheckInAccuracyThreshold`), and the fence is neither excluded nor checked in.
 //
 // Enabled, it holds a requirement token on the region monitoring sensor and one on the location
 // sensor (`regionMonitoringSensorRequirementToken`, `locationSensorRequirementToken`), given back
@@ -29,6 +30,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/context/ZantheSDKConstants.hpp"
 #include "interfaces/QLEnablementAccess.hpp"
 #include "interfaces/QLPEnablementObserver.hpp"
 #include "interfaces/QLPRuleSetConsumer.hpp"
@@ -44,6 +46,8 @@ class QLNativeFenceTracker final : public QLEnablementAccess,
                                    public std::enable_shared_from_this<QLNativeFenceTracker> {
  public:
   using Fences = std::vector<std::shared_ptr<const QLRuleFence>>;
+  static constexpr double kCheckInAccuracyThreshold =
+      ZantheSDKConstants::defaultNativeFenceTrackerCheckInAccuracyThreshold();  // metres
 
   struct Settings {
     // Whether the rule set state excludes the spatial object; none excluded when empty.
@@ -61,6 +65,8 @@ class QLNativeFenceTracker final : public QLEnablementAccess,
   QLObservableProperty<Fences>& monitoredFences() { return monitoredFences_; }
   QLObservableProperty<Fences>& monitoredFencesAwaitingCheckOut() { return awaitingCheckOut_; }
   QLObservableProperty<Fences>& hittingFences() { return hittingFences_; }
+  // The last fix the tracker took, assigned once its hits are judged for it.
+  QLObservableProperty<std::optional<Location>>& location() { return location_; }
 
   // Empty `fences` stands for no rule set: fixes are then ignored.
   void setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
@@ -103,6 +109,7 @@ class QLNativeFenceTracker final : public QLEnablementAccess,
   QLObservableProperty<Fences> monitoredFences_{"monitoredFences"};
   QLObservableProperty<Fences> awaitingCheckOut_{"monitoredFencesAwaitingCheckOut"};
   QLObservableProperty<Fences> hittingFences_{"hittingFences"};
+  QLObservableProperty<std::optional<Location>> location_{"location"};
 
   mutable std::mutex mutex_;
   Fences fences_;

@@ -9,10 +9,15 @@
 //   auto token = tracker->hittingFences().addObserver(false, onHits);
 //   tracker->locationUpdated(fix);
 //
-// A fence counts as hit when the device's point lies in it, the fix is at least as accurate as
-// the trigger accuracy, and the fence is neither excluded nor checked in. Hits are evaluated
-// again after the device has moved 2.0 m (or on the first fix); the focus after 20.0 m. Each
-// evaluation assigns `hittingFences` and `focusedFence` (observers hear every evaluation).
+// A fence counts as hit when the device's point lies in it, the fix is accurate enough for the
+// fence, and the fence is neither excluded nor checked in. Accurate enough is at least as accurate
+// as the trigger accuracy for a high-accuracy fence; a low-accuracy fence also takes fixes up to
+// the relaxed bound (`relaxedAccuracy`) while the trigger accuracy is stricter. Hits are
+// evaluated again after the device has moved 2.0 m, and on every fix after one that was too coarse
+// for some fence (the first-hit mark: set until a fix is accurate enough for every fence); the
+// focus after 20.0 m. Each evaluation assigns `hittingFences` and
+// `focusedFence` (observers hear every evaluation). The focus ranks fences by signed distance:
+// negative inside a circle or inside a closed outline.
 //
 // Enabled, it holds a requirement token on the location sensor (`locationSensorRequirementToken`),
 // given back when it is disabled or goes. It is requisitionable itself (its `access`): whoever
@@ -34,6 +39,7 @@
 #include "interfaces/QLFenceTracker.hpp"
 #include "interfaces/QLPEnablementObserver.hpp"
 #include "interfaces/QLPRuleSetConsumer.hpp"
+#include "legacy/rules/QLRuleSetIndex.hpp"
 #include "legacy/rules/checkout/QLRuleFenceCheckOutManager.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 #include "legacy/rules/tracking/QLTrackerEnablement.hpp"
@@ -60,6 +66,9 @@ class QLRuleFenceTracker final : public QLFenceTracker,
     // Where enablement refreshes run; the engine queue when null.
     std::shared_ptr<Executor> queue;
     double fenceTriggerAccuracy = 65.0;  // metres
+    // The accuracy, metres, enough for a low-accuracy fence whatever the trigger accuracy; read
+    // at each evaluation (the running configuration's Wi-Fi-grade threshold in the engine).
+    std::function<double()> relaxedAccuracy = [] { return 70.0; };
     // The location sensor's `access`, required while the tracker is enabled; none when null.
     std::shared_ptr<QLPRequisitionable> locationSensorAccess;
   };
@@ -76,8 +85,13 @@ class QLRuleFenceTracker final : public QLFenceTracker,
   void setFenceTriggerAccuracy(double accuracy) override;
 
   QLObservableProperty<Fences>& hittingFences() { return hittingFences_; }
+  // The last fix the tracker took, assigned once its hits and focus are judged for it: with
+  // `hittingFences` it gives which fences one fix hits.
+  QLObservableProperty<std::optional<Location>>& location() { return location_; }
 
   void setFences(const std::vector<std::shared_ptr<QLRuleFence>>& fences);
+  // The fences with their index, as the rule set's own index holds them.
+  void setFenceIndex(std::shared_ptr<const QLFenceIndex> fences);
 
   // QLPEnableable: disabled, fixes are ignored and the location sensor's token is given back.
   bool enabled() const override;
@@ -103,20 +117,29 @@ class QLRuleFenceTracker final : public QLFenceTracker,
 
   // Metres a fence's accuracy class adds to its distance when fences are ranked for focus.
   static double desiredAccuracyFromFenceAccuracy(int fenceAccuracy);
+  // The accuracy, metres, a fix must reach to hit a fence of the class; and the finest that any
+  // of the fences asks.
+  double requiredAccuracyFromFenceAccuracy(int fenceAccuracy) const;
+  double lowestRequiredAccuracy() const;
+  bool isAccuracySufficientForHit(double accuracy, const QLFence& fence) const;
 
  private:
   bool excluded(const QLRuleFence& fence) const;
-  bool isAccuracySufficientForHit(double accuracy) const;
+  // Unlocked forms of the above; `mutex_` held.
+  double requiredAccuracy(int fenceAccuracy, double relaxedAccuracy) const;
 
   std::shared_ptr<QLRuleFenceCheckOutManager> checkOutManager_;
   Settings settings_;
   QLObservableProperty<std::shared_ptr<const QLFence>> focusedFence_{kFocusedFenceKeyPath};
   QLObservableProperty<Fences> hittingFences_{"hittingFences"};
+  QLObservableProperty<std::optional<Location>> location_{"location"};
 
   QLTrackerEnablement enablement_;
 
   mutable std::mutex mutex_;
-  Fences fences_;
+  // The fences followed, with their spatial index: the rule set's own (shared with the other
+  // holders of the set), or one made for the list given to setFences.
+  std::shared_ptr<const QLFenceIndex> fences_ = std::make_shared<const QLFenceIndex>(Fences{});
   std::shared_ptr<const QLRuleSet> ruleSet_;
   bool isFirstHit_ = true;
   bool isRefreshPending_ = false;

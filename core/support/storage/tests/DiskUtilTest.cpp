@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "testing/CapturingLogListener.hpp"
+#include "testing/EndedProcess.hpp"
 #include "testing/StorageFixtures.hpp"
 
 namespace zanthe {
@@ -18,15 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-// The pid of a process that has ended and been reaped.
-long endedProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return child;
-}
 
 class DiskUtilTest : public testing::Test {
  protected:

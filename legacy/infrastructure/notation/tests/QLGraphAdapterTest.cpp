@@ -376,17 +376,88 @@ TEST_F(QLGraphAdapterTest, ManagedObjectsTheCacheKnowsAreRefreshedInPlace) {
   EXPECT_NE(as<Beacon>(*unknown), cache->beacon);
   EXPECT_EQ(as<Beacon>(*unknown)->ID(), "b2");
 
-  // A failed read does not unlink the cached object it was refreshing.
+  // A failed read leaves the cached object as it was, although it had filled some properties
+  // before it failed.
+  const auto shape = cache->beacon->shape;
   auto failed = cached.objectForNotationString(
-      R"({"@class":"TestBeacon","@id":"1","ID":"b1","shape":{"@ref":"TestCircle:none"}})");
+      R"([{"@class":"TestBeacon","@id":"1","ID":"b1","name":"rejected","creationTime":9,
+          "shape":{"@class":"TestCircle","@id":"2","radius":4}},{"@ref":"TestCircle:none"}])");
   ASSERT_FALSE(failed);
-  EXPECT_NE(cache->beacon->shape, nullptr);
+  EXPECT_EQ(cache->beacon->name, "fresh");
+  EXPECT_EQ(cache->beacon->creationTime()->unixTime(), 5);
+  EXPECT_EQ(cache->beacon->shape, shape);
 
   // Written back, it carries the managed object's properties with its own.
   auto notation = cached.notationForObject(QLObjectPtr(cache->beacon));
   ASSERT_TRUE(notation);
   EXPECT_EQ((*notation)["ID"], "b1");
   EXPECT_EQ((*notation)["name"], "fresh");
+}
+
+TEST_F(QLGraphAdapterTest, KeysBeginningWithAtAreContentUnlessTheNotationReservesThem) {
+  auto entries = std::make_shared<QLDictionary>();
+  entries->set("@tags", listOf({std::string("a"), std::string("b")}));
+  entries->set("@", QLString::make("at"));
+  auto copy = as<QLDictionary>(read(json::encodeText(notationOf(QLObjectPtr(entries)))));
+  ASSERT_NE(copy, nullptr);
+  auto tags = as<QLArray>(anyEntry(*copy, "@tags"));
+  ASSERT_NE(tags, nullptr);
+  EXPECT_EQ(anyItems(*tags), (std::vector<QLAny>{std::string("a"), std::string("b")}));
+  EXPECT_EQ(anyEntry(*copy, "@"), QLAny{std::string("at")});
+  // The same in a plain map, as a peer may send it.
+  auto plain = as<QLDictionary>(read(R"({"@tags":{"@class":"NSMutableArray","items":["a"]}})"));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_NE(as<QLArray>(anyEntry(*plain, "@tags")), nullptr);
+
+  // Under a reserved key a value would read back as something else: refused both ways.
+  for (const char* key : {"@class", "@id", "@ref", "@platform"}) {
+    auto reserved = std::make_shared<QLDictionary>();
+    reserved->set(key, QLString::make("v"));
+    auto written = configuration.notationForObject(QLObjectPtr(reserved));
+    ASSERT_FALSE(written) << key;
+    EXPECT_EQ(written.error().code, int(QLNotationErrorCode::invalidNotation)) << key;
+    auto read = configuration.objectForNotationString(
+        std::string(R"({"@class":"NSMutableDictionary","entries":{")") + key + R"(":"v"}})");
+    EXPECT_FALSE(read) << key;
+  }
+}
+
+TEST_F(QLGraphAdapterTest, ACyclicGraphIsUnlinkedWhenTheLastPointerToItsRootGoes) {
+  auto cache = std::make_shared<FixedCache>();
+  QLZantheJSONKorvaneConfiguration cached(registry, cache);
+  const char* text = R"({"@class":"QLRuleSet","@id":"1",
+      "child":{"@class":"QLRuleSet","@id":"2","child":{"@ref":"1"}},
+      "values":{"@class":"NSMutableArray","@id":"3","items":[{"@ref":"TestBeacon:b1"},{"@ref":"3"}]}})";
+  std::weak_ptr<RuleSet> root;
+  std::weak_ptr<RuleSet> child;
+  std::weak_ptr<QLArray> values;
+  std::shared_ptr<RuleSet> part;  // kept through the root
+  {
+    auto graph = cached.objectForNotationString(text);
+    ASSERT_TRUE(graph) << graph.error().localizedDescription;
+    auto set = as<RuleSet>(*graph);
+    ASSERT_NE(set, nullptr);
+    root = set;
+    child = set->child;
+    values = set->values;
+    part = std::shared_ptr<RuleSet>(set, set->child.get());
+  }
+  EXPECT_FALSE(root.expired());
+  EXPECT_EQ(part->child, root.lock());
+  part.reset();
+  EXPECT_TRUE(root.expired());
+  EXPECT_TRUE(child.expired());
+  EXPECT_TRUE(values.expired());
+  // The cached object the graph referred to is the cache's and keeps what it holds.
+  EXPECT_NE(cache->beacon->shape, nullptr);
+
+  // A graph without a cycle is freed as usual, and is not emptied while a part of it lives on.
+  auto acyclic = configuration.objectForNotationString(
+      R"({"@class":"QLRuleSet","child":{"@class":"QLRuleSet","name":"inner"}})");
+  ASSERT_TRUE(acyclic);
+  auto inner = as<RuleSet>(*acyclic)->child;
+  acyclic = QLAny{};
+  EXPECT_EQ(inner->name, "inner");
 }
 
 }  // namespace

@@ -10,6 +10,19 @@ namespace {
 
 using namespace notation_test;
 
+// A flat list of `count` arrays in which each holds a reference to the next, listed last first:
+// the notation nests three levels, the graph `count` plus the list. Freeing the list frees the
+// first array last, which then frees the whole chain from its head.
+std::string referenceChain(std::size_t count) {
+  std::string text = "[";
+  for (std::size_t i = count; i >= 1; --i) {
+    text += R"({"@class":"NSMutableArray","@id":")" + std::to_string(i) + R"(","items":[)";
+    if (i < count) text += R"({"@ref":")" + std::to_string(i + 1) + R"("})";
+    text += i > 1 ? "]}," : "]}";
+  }
+  return text + "]";
+}
+
 std::string nested(std::size_t depth, std::string_view open, std::string_view inner,
                    std::string_view close) {
   std::string text;
@@ -87,6 +100,10 @@ TEST_F(QLNotationErrorsTest, BadNotationFailsWithItsError) {
       {"lists deeper than the limit", nested(300, "[", "1", "]"), Code::tooDeep, "256"},
       {"objects deeper than the limit",
        nested(300, R"({"@class":"QLRuleSet","child":)", "null", "}"), Code::tooDeep, "256"},
+      // Released link by link, such a chain would exhaust the stack.
+      {"references chaining 200 000 objects", referenceChain(200'000), Code::tooDeep, "256"},
+      {"references chaining one object more than the limit", referenceChain(256), Code::tooDeep,
+       "256"},
   };
   for (const auto& c : cases) {
     auto graph = configuration.objectForNotationString(c.text);
@@ -112,6 +129,11 @@ TEST_F(QLNotationErrorsTest, DepthIsBoundedAtTheLimitBothWays) {
   for (auto set = as<RuleSet>(*chain); set != nullptr; set = set->child) ++length;
   EXPECT_EQ(length, 250u);
 
+  // The graph itself as well: a flat list holding a chain of 255 (256 objects with the list).
+  auto flat = configuration.objectForNotationString(referenceChain(255));
+  ASSERT_TRUE(flat) << flat.error().localizedDescription;
+  EXPECT_EQ(QLMeasureObjectGraph(*flat, *registry).depth, 256u);
+
   // A notation built in memory is bounded the same way, without the parser's own limit.
   json::Value deep = 1;
   for (int i = 0; i < 5000; ++i) deep = json::Value::array({std::move(deep)});
@@ -131,6 +153,53 @@ TEST_F(QLNotationErrorsTest, DepthIsBoundedAtTheLimitBothWays) {
   EXPECT_EQ(written.error().code, int(QLNotationErrorCode::tooDeep));
   // Free the chain link by link: its destructors would nest 5000 deep otherwise.
   while (head != nullptr) head = std::exchange(head->next, nullptr);
+}
+
+// What the writer accepts the reader reads back: the writer refuses, as too deep, each graph one
+// step beyond what the reader takes, whether the depth is in the notation or only in the graph.
+TEST_F(QLNotationErrorsTest, TheWriterRefusesWhatTheReaderWouldRefuse) {
+  const auto indexPath = [](std::uint32_t length) {
+    auto set = std::make_shared<QLIndexPathSet>();
+    set->addIndexPath(QLIndexPath(length, 1));
+    return QLAny{QLObjectPtr(set)};
+  };
+  const auto lists = [](int count) {
+    auto list = std::make_shared<QLArray>();
+    for (int i = 1; i < count; ++i) list = std::make_shared<QLArray>(QLArray::Items{list});
+    return QLAny{QLObjectPtr(list)};
+  };
+  // Nodes listed last first, each holding the next: every one is written in full at the top and
+  // referenced from the one before, so the notation stays flat.
+  const auto chainFromItsEnd = [](int count) {
+    std::vector<std::shared_ptr<Node>> nodes(count);
+    for (auto& node : nodes) node = std::make_shared<Node>();
+    for (int i = 0; i + 1 < count; ++i) nodes[i]->next = nodes[i + 1];
+    auto list = std::make_shared<QLArray>();
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) list->items().push_back(*it);
+    return QLAny{QLObjectPtr(list)};
+  };
+  struct Case {
+    const char* what;
+    QLAny graph;
+    bool writes;
+  } cases[] = {
+      {"index path of 127", indexPath(127), true},
+      {"index path of 128", indexPath(128), false},
+      {"lists nested 128 deep", lists(128), true},
+      {"lists nested 129 deep", lists(129), false},
+      {"chain of 255 in a flat notation", chainFromItsEnd(255), true},
+      {"chain of 256 in a flat notation", chainFromItsEnd(256), false},
+  };
+  for (const auto& c : cases) {
+    auto written = configuration.notationStringForObject(c.graph);
+    ASSERT_EQ(written.has_value(), c.writes) << c.what;
+    if (!written) {
+      EXPECT_EQ(written.error().code, int(QLNotationErrorCode::tooDeep)) << c.what;
+      continue;
+    }
+    auto read = configuration.objectForNotationString(*written);
+    EXPECT_TRUE(read) << c.what << ": " << read.error().localizedDescription;
+  }
 }
 
 // A read that fails after it has tied a cycle leaves no objects behind (checked by the leak

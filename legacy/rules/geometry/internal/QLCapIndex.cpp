@@ -29,6 +29,14 @@ std::optional<QLCap> boundingCap(const QLGeometry& shape) {
       box.longitudeSpan() > kWidestLongitudeSpan) {
     return std::nullopt;
   }
+  if (shape.kind() == QLGeometryKind::point) {
+    // Its box is the point itself: the cap of the general case below, without the walk.
+    const auto& point = static_cast<const QLPoint&>(shape);
+    if (!(std::abs(point.latitude()) <= kPolarLatitude) || !std::isfinite(point.longitude())) {
+      return std::nullopt;
+    }
+    return QLCap{point, kAbsoluteMargin};
+  }
   if (shape.kind() == QLGeometryKind::circle) {
     const auto& circle = static_cast<const QLCircle&>(shape);
     if (!(circle.radius() <= kLargestBoundedRadius)) return std::nullopt;
@@ -43,16 +51,50 @@ std::optional<QLCap> boundingCap(const QLGeometry& shape) {
   return QLCap{centre, radius * (1 + kRelativeMargin) + kAbsoluteMargin};
 }
 
+namespace {
+// The boxes are widened by this share so that rounding cannot leave a cap's edge outside.
+constexpr double kBoxMargin = 0.01;
+
+}  // namespace
+
+// Along a meridian a cap of radius r spans r / R radians of latitude; across, at most that over the
+// cosine of the farthest latitude it reaches (the caps are bounded away from the poles).
+DegreeBox QLCapIndex::boxOf(const QLCap& cap) {
+  const double dLat = QLDegreesFromRadians(cap.radius / QLEarthRadiusInMeters) * (1 + kBoxMargin);
+  const double farthest = std::min(89.0, std::abs(cap.centre.latitude()) + dLat);
+  const double dLon = dLat / std::cos(QLRadiansFromDegrees(farthest));
+  return {.west = cap.centre.longitude() - dLon,
+          .east = cap.centre.longitude() + dLon,
+          .south = cap.centre.latitude() - dLat,
+          .north = cap.centre.latitude() + dLat};
+}
+
+namespace {
+bool withinLongitudes(const DegreeBox& box) {
+  return box.west >= -180 && box.east <= 180;
+}
+}  // namespace
+
 QLCapIndex::QLCapIndex(const std::vector<QLGeometryPtr>& shapes) : size_(shapes.size()) {
+  caps_.resize(shapes.size());
+  std::vector<std::size_t> positions;
+  std::vector<DegreeBox> boxes;
   for (std::size_t i = 0; i < shapes.size(); ++i) {
-    if (const auto cap = boundingCap(*shapes[i])) {
-      byLatitude_.push_back({cap->centre.latitude(), *cap, i});
-      largestRadius_ = std::max(largestRadius_, cap->radius);
-    } else {
+    const auto cap = boundingCap(*shapes[i]);
+    if (!cap) {
       unbounded_.push_back(i);
+      continue;
+    }
+    caps_[i] = *cap;
+    const DegreeBox box = boxOf(*cap);
+    if (withinLongitudes(box)) {
+      positions.push_back(i);
+      boxes.push_back(box);
+    } else {
+      wrapping_.push_back(i);
     }
   }
-  std::ranges::sort(byLatitude_, {}, &Entry::latitude);
+  tree_ = std::make_unique<const DegreeBoxIndex>(positions, boxes);
 }
 
 std::vector<std::size_t> QLCapIndex::candidates(const QLGeometry& reference) const {
@@ -63,17 +105,25 @@ std::vector<std::size_t> QLCapIndex::candidates(const QLGeometry& reference) con
     std::iota(found.begin(), found.end(), std::size_t{0});
     return found;
   }
-  // The haversine distance is at least the latitude difference along a meridian.
-  const double reach = QLDegreesFromRadians((cap->radius + largestRadius_) / QLEarthRadiusInMeters);
-  const double latitude = cap->centre.latitude();
-  auto it = std::ranges::lower_bound(byLatitude_, latitude - reach, {}, &Entry::latitude);
-  for (; it != byLatitude_.end() && it->latitude <= latitude + reach; ++it) {
-    if (QLHaversineDistancePoints(cap->centre, it->cap.centre) <= cap->radius + it->cap.radius) {
-      found.push_back(it->position);
-    }
+  // The boxes in the tree lie within -180 to 180; a reference box beyond is also asked about
+  // shifted by a turn, where the same places have those longitudes.
+  const DegreeBox box = boxOf(*cap);
+  for (const double shift : {0.0, -360.0, 360.0}) {
+    if (shift != 0 && withinLongitudes(box)) break;
+    tree_->overlapping({.west = box.west + shift,
+                        .east = box.east + shift,
+                        .south = box.south,
+                        .north = box.north},
+                       found);
   }
+  found.insert(found.end(), wrapping_.begin(), wrapping_.end());
+  std::erase_if(found, [&](std::size_t i) {
+    return !(QLHaversineDistancePoints(cap->centre, caps_[i].centre) <=
+             cap->radius + caps_[i].radius);
+  });
   found.insert(found.end(), unbounded_.begin(), unbounded_.end());
   std::ranges::sort(found);
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
 

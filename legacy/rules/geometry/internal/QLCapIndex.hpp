@@ -7,14 +7,18 @@
 //   QLCapIndex index(shapes);
 //   for (std::size_t i : index.candidates(device)) ...  // ascending positions
 //
-// Immutable after construction.
+// The caps are kept in a packed R-tree of degree boxes that cover them (geometry/'s DegreeBoxIndex);
+// a cap whose box meets the reference's is a candidate when the haversine test says the two caps
+// meet. Immutable after construction; queries may run on several threads at once.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "legacy/rules/geometry/QLGeometryCollection.hpp"
+#include "geometry/internal/DegreeBoxIndex.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 
 namespace zanthe::internal {
@@ -35,15 +39,15 @@ class QLCapIndex {
   std::vector<std::size_t> candidates(const QLGeometry& reference) const;
 
  private:
-  struct Entry {
-    double latitude;
-    QLCap cap;
-    std::size_t position;
-  };
-  std::vector<Entry> byLatitude_;
+  static DegreeBox boxOf(const QLCap& cap);
+
+  std::vector<QLCap> caps_;  // of each shape; unbounded ones hold an unused cap
+  std::unique_ptr<const DegreeBoxIndex> tree_;
   std::vector<std::size_t> unbounded_;
+  // Caps whose box leaves the longitudes -180 to 180 (across the antimeridian, or given beyond it):
+  // tested against every reference.
+  std::vector<std::size_t> wrapping_;
   std::size_t size_ = 0;
-  double largestRadius_ = 0;
 };
 
 }  // namespace zanthe::internal
