@@ -57,7 +57,7 @@ class QLCalendar {
   std::int64_t offsetAt(std::int64_t unixSeconds) const;
   std::int64_t localDay(Date date) const;  // days since 1970-01-01 on the wall clock
   Date fromWallTime(std::int64_t wallSeconds) const;
-  // Owned by the database, which lives forever; null for the device's zone.
+  // Owned by the database, which is never destroyed (QLCalendar.cpp); null for the device's zone.
   const date::time_zone* zone_;
 };
 
