@@ -39,8 +39,11 @@ def main():
         with tempfile.TemporaryDirectory(prefix="zanthe-return-") as work:
             for run in range(args.runs):
                 folder = os.path.join(work, str(run))
+                # The host's temporary files (the file log among them) stay in the run's folder.
+                scratch = os.path.join(folder, "tmp")
+                os.makedirs(scratch)
                 environment = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "data"),
-                                   XDG_CACHE_HOME=os.path.join(folder, "cache"))
+                                   XDG_CACHE_HOME=os.path.join(folder, "cache"), TMPDIR=scratch)
                 try:
                     done = subprocess.run(
                         [args.host, "--backend", url, "--api-key", key, "--at", f"{lat},{lon}",
