@@ -5,14 +5,16 @@
 namespace zanthe {
 namespace {
 
-std::mutex& managerMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+// The process's slot; built once and never destroyed, since engine threads may still read it
+// while a host that returned from main runs its exit handlers.
+struct ManagerSlot {
+  std::mutex mutex;  // guards `manager`
+  std::shared_ptr<const QLPLocationManagerSource> manager;
+};
 
-std::shared_ptr<const QLPLocationManagerSource>& managerSlot() {
-  static std::shared_ptr<const QLPLocationManagerSource> manager;
-  return manager;
+ManagerSlot& managerSlot() {
+  static auto* const slot = new ManagerSlot;
+  return *slot;
 }
 
 }  // namespace
@@ -20,15 +22,17 @@ std::shared_ptr<const QLPLocationManagerSource>& managerSlot() {
 AppStateSources AppStateSources::current() {
   std::shared_ptr<const QLPLocationManagerSource> manager;
   {
-    std::lock_guard lock(managerMutex());
-    manager = managerSlot();
+    auto& slot = managerSlot();
+    std::lock_guard lock(slot.mutex);
+    manager = slot.manager;
   }
   return AppStateSources{Battery::shared(), std::move(manager), ZantheSDKContext::shared()};
 }
 
 void AppStateSources::setLocationManager(std::shared_ptr<const QLPLocationManagerSource> manager) {
-  std::lock_guard lock(managerMutex());
-  managerSlot() = std::move(manager);
+  auto& slot = managerSlot();
+  std::lock_guard lock(slot.mutex);
+  slot.manager = std::move(manager);
 }
 
 }  // namespace zanthe
