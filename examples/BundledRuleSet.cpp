@@ -159,7 +159,8 @@ std::string BundledRuleSet::fenceIdFor(std::string_view geoFeatureId) {
   return Uuid(bytes).toString();
 }
 
-std::expected<BundledRuleSet, std::string> BundledRuleSet::fromPageAsServed(const Page& page) {
+std::expected<BundledRuleSet, std::string> BundledRuleSet::fromPageAsServed(
+    const Page& page, const std::set<std::string>& quietZoneNames) {
   auto zones = ZoneManager::create();
   if (!zones) {
     return std::unexpected("cannot open the zone state store: " +
@@ -168,11 +169,12 @@ std::expected<BundledRuleSet, std::string> BundledRuleSet::fromPageAsServed(cons
   (*zones)->setZones(page.zones);
   std::set<std::string> enabled;
   for (const auto& fence : (*zones)->enabledFences()) enabled.insert(fence.geoFeatureId());
-  return fromPage(page, enabled);
+  return fromPage(page, enabled, quietZoneNames);
 }
 
 BundledRuleSet BundledRuleSet::fromPage(const Page& page,
-                                        const std::optional<std::set<std::string>>& enabledFences) {
+                                        const std::optional<std::set<std::string>>& enabledFences,
+                                        const std::set<std::string>& quietZoneNames) {
   BundledRuleSet bundled;
   QLRuleSet::Rules rules;
   for (const auto& zone : page.zones) {
@@ -186,7 +188,7 @@ BundledRuleSet BundledRuleSet::fromPage(const Page& page,
     checkIn->setZoneId(zoneId);
     checkIn->setZoneName(zone.name);
     checkIn->setCheckOut(zone.triggerOnExit);
-    checkIn->setNotifyApplication(true);
+    checkIn->setNotifyApplication(!quietZoneNames.contains(zone.name));
     auto notify = std::make_shared<QLApplicationNotificationAction>("notify-" + zoneId);
     for (const auto& [key, value] : zone.customData) {
       notify->customData()->set(key, std::make_shared<QLString>(value));

@@ -9,7 +9,9 @@
 // zone's time-of-day window when its entry conditions name one (below), and the zone's two
 // actions: a zone check-in/out action (check-outs only for zones that trigger on exit) and an
 // application-notification action carrying the zone's custom data, followed by a message or URL
-// action for each of the zone's own actions, in the page's order.
+// action for each of the zone's own actions, in the page's order. The check-in/out action tells
+// the host application of each check-in and check-out, except for the zones named as quiet
+// (`notifyApplication` off: the events still go to the event API).
 // Beacons are left out (the example track carries no sightings).
 //
 // Time windows: an entry condition that is a `timeActive`, an `or` of only `timeActive`s, or an
@@ -71,11 +73,13 @@ struct BundledRuleSet {
   // Only the fences named in `enabledFences` when given (the page's enablement conditions are
   // the zone manager's to judge).
   static BundledRuleSet fromPage(const Page& page,
-                                 const std::optional<std::set<std::string>>& enabledFences = {});
+                                 const std::optional<std::set<std::string>>& enabledFences = {},
+                                 const std::set<std::string>& quietZoneNames = {});
   // Of the fences a zone manager over `page` enables (its zone-state store opened as
   // ZoneManager::create does), as the example host's backend serves it; "cannot open the zone
   // state store: ..." when that store does not open.
-  static std::expected<BundledRuleSet, std::string> fromPageAsServed(const Page& page);
+  static std::expected<BundledRuleSet, std::string> fromPageAsServed(
+      const Page& page, const std::set<std::string>& quietZoneNames = {});
   // The windows `condition` limits check-ins to, as described above; empty for none.
   static std::vector<BundledTimeWindow> timeWindowsOf(const ZoneConditionPtr& condition);
   // The date ranges `condition` limits check-ins to, as described above; empty for none.

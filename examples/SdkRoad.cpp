@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/context/EndpointUrl.hpp"
+#include "core/context/GlobalConfigUrl.hpp"
 #include "core/scheduling/QLSensorsQueue.hpp"
 #include "examples/BundledRuleSet.hpp"
 #include "examples/TextFile.hpp"
@@ -25,6 +27,7 @@
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
 #include "legacy/rules/tracking/QLZantheQueue.hpp"
+#include "nlohmann/json.hpp"
 #include "platform/CachesDirectory.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualTimerService.hpp"
@@ -38,7 +41,8 @@ const char* const kExampleApiKey = "example-host-key";
 
 const char* const kHelpText =
     R"(usage: zanthe_example_host [--backend URL] [--api-key KEY] [--playback LOG.jsonl [--start TIME]]
-                           [--checkout-distance METRES]
+                           [--checkout-distance METRES] [--authorization STATUS]
+                           [--quiet-zone NAME ...] [--record FILE]
        zanthe_example_host ZONE_PAGE.json TRACK.csv
        zanthe_example_host --help
 
@@ -54,7 +58,8 @@ takes moments. The output:
   Warning: ...                       what reading the zone page left out or cannot use (a
                                      geofeature of impossible geometry, a condition text that
                                      does not read)
-  Backend: ...                       where the global configuration record lies
+  Backend: ...                       where the global configuration record lies (and, for
+                                     the in-process backend, the application id it gives)
   Rule set: ...                      the rules served, the fences and zones they come from (as
                                      the Zones line counts them), the page's own counts, and the
                                      fixes to replay
@@ -92,6 +97,16 @@ takes moments. The output:
 --checkout-distance METRES
                 how far from a fence the device must be for its check-out, as the in-process
                 backend's device configuration asks (default: the SDK's, 50 m)
+--authorization STATUS
+                the location permission the simulator reports: authorizedAlways (the default),
+                authorizedWhenInUse, denied, restricted or notDetermined
+--quiet-zone NAME
+                the in-process backend's rule set does not tell the host of the check-ins and
+                check-outs of the zone NAME (its check-in/out action's notifyApplication off);
+                their events still go to the event API; may be given more than once
+--record FILE   at the end, write every request the in-process backend received, in order, to
+                FILE, one JSON object a line: {"method", "path", "headers": [[NAME, VALUE], ...],
+                "body"}; the API key stands as "<api-key>" wherever it was sent
 
 With two files: the geometry replay of a recorded track against a zone page, fix by fix (which
 enabled fences the device hits, which low-accuracy fences enclose the fix, the closest fence), for
@@ -111,6 +126,9 @@ constexpr int kMaxStepsWithoutTime = 10000;
 // Rounds without a new delegate call, and the pause of each, before the replay is taken as done.
 constexpr int kQuietRounds = 3;
 constexpr double kQuietRoundSeconds = 0.05;
+// Real seconds without a new notification at the backend before a replay with quiet zones is
+// taken as delivered.
+constexpr double kQuietBackendSeconds = 1.0;
 // Real seconds to wait, once authenticated, for the zones of the first rule set.
 constexpr double kZoneWaitSeconds = 5;
 
@@ -367,6 +385,24 @@ class ReceivedPrinter {
   std::set<std::pair<std::string, std::string>> seen_;
 };
 
+bool writeRecord(const SdkBackend& rig, const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  for (const auto& request : rig.http().received()) {
+    nlohmann::ordered_json line;
+    line["method"] = request.method;
+    line["path"] = GlobalConfigUrl::redacted(request.path, rig.apiKey());
+    auto headers = nlohmann::ordered_json::array();
+    for (const auto& [name, value] : request.headers) {
+      headers.push_back({name, GlobalConfigUrl::redacted(value, rig.apiKey())});
+    }
+    line["headers"] = std::move(headers);
+    line["body"] = GlobalConfigUrl::redacted(request.body, rig.apiKey());
+    out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+  }
+  out.flush();
+  return static_cast<bool>(out);
+}
+
 }  // namespace
 
 std::optional<std::string> refusedBackendUrl(const std::string& url) {
@@ -430,13 +466,14 @@ int runSdkRoad(const SdkRoadOptions& options) {
   const Date end = fixes.back().timestamp;
 
   // The rule set holds the fences the zone manager enables, as the geometry replay counts them.
-  const auto served = BundledRuleSet::fromPageAsServed(*page);
+  const auto served = BundledRuleSet::fromPageAsServed(*page, options.quietZones);
   if (!served) {
     std::cerr << kProgram << ": " << served.error() << "\n";
     return 1;
   }
   const BundledRuleSet& bundled = *served;
 
+  constexpr const char* kApplicationId = "example-host";
   std::unique_ptr<SdkBackend> rig;
   std::string globalUrl;
   if (options.backendUrl) {
@@ -451,7 +488,7 @@ int runSdkRoad(const SdkRoadOptions& options) {
       return 1;
     }
     rig = SdkBackend::start({.apiKey = options.apiKey,
-                             .applicationId = "example-host",
+                             .applicationId = kApplicationId,
                              .checkoutDistance = options.checkoutDistance});
     if (!rig) {
       std::cerr << kProgram << ": the in-process backend cannot listen on 127.0.0.1\n";
@@ -460,7 +497,8 @@ int runSdkRoad(const SdkRoadOptions& options) {
     rig->servePage(pageText);
     rig->serveRuleSetNotation(*notation);
     globalUrl = rig->globalUrl();
-    std::cout << "Backend: in-process, global configuration at " << globalUrl << "\n";
+    std::cout << "Backend: in-process (application " << kApplicationId
+              << "), global configuration at " << globalUrl << "\n";
   }
   // Counted as the zones line counts the rule set: the zones its fences come from. The rest of
   // the page (fences the zone manager does not enable, beacons) is counted apart.
@@ -493,7 +531,8 @@ int runSdkRoad(const SdkRoadOptions& options) {
   auto clock = std::make_shared<ManualClock>(start);
   auto timers = std::make_shared<ManualTimerService>(*clock);
   auto main = MainQueue::shared();
-  auto simulator = LocationSimulator::create(*timers, main);
+  auto simulator = LocationSimulator::create(
+      *timers, main, std::make_shared<LocationAuthorization>(options.authorization));
   QLZantheEngineEnvironment platform;
   platform.dataDirectory = data.path() / "QLZantheSDK";
   platform.mainQueue = main;
@@ -626,6 +665,18 @@ int runSdkRoad(const SdkRoadOptions& options) {
         },
         options.waitSeconds);
     printed = receivedPrinter->print();
+    // The check-ins and check-outs of quiet zones reach the backend unheard by the delegate: wait
+    // until no notification has arrived for a while.
+    if (!options.quietZones.empty()) {
+      const auto deadline = std::chrono::steady_clock::now() +
+                            std::chrono::duration<double>(options.waitSeconds);
+      for (std::size_t before = printed + 1;
+           printed != before && std::chrono::steady_clock::now() < deadline;) {
+        before = printed;
+        main->runFor(kQuietBackendSeconds);
+        printed = receivedPrinter->print();
+      }
+    }
   } else {
     main->runFor(1.0);
   }
@@ -652,6 +703,11 @@ int runSdkRoad(const SdkRoadOptions& options) {
               << "\n";
     std::cout << "Telemetry envelopes received by the backend: " << rig->telemetryRequests().size()
               << "\n";
+    if (options.recordPath && !writeRecord(*rig, *options.recordPath)) {
+      std::cerr << kProgram << ": cannot write the backend's record to " << *options.recordPath
+                << "\n";
+      return 1;
+    }
   }
   if (stateObservation) manager->authenticationState().removeBlockKVObservation(stateObservation);
   return 0;

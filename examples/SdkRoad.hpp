@@ -14,9 +14,11 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/Date.hpp"
+#include "platform/LocationAuthorization.hpp"
 
 namespace zanthe {
 
@@ -34,6 +36,15 @@ struct SdkRoadOptions {
   // The check-out distance (metres) the in-process backend's device configuration asks for;
   // none: the SDK's default.
   std::optional<double> checkoutDistance;
+  // What the location simulator reports of the user's location permission throughout.
+  AuthorizationStatus authorization = AuthorizationStatus::authorizedAlways;
+  // Zones (by name) whose check-ins and check-outs the in-process backend's rule set does not
+  // tell the host (their events still reach the event API).
+  std::set<std::string> quietZones;
+  // Where to write, at the end, every request the in-process backend received, in order, one
+  // JSON object a line ({"method", "path", "headers": [[name, value], ...], "body"}), the API key
+  // replaced by "<api-key>" wherever it stood.
+  std::optional<std::string> recordPath;
   // Real seconds to wait for authentication and the rule set, and at the end for the backend to
   // have received the notifications of every check-in and check-out heard.
   double waitSeconds = 30;

@@ -180,7 +180,8 @@ int usage(const std::string& fault = {}) {
   if (!fault.empty()) std::cerr << kProgram << ": " << fault << "\n";
   std::cerr << "usage: " << kProgram
             << " [--backend URL] [--api-key KEY] [--playback LOG.jsonl [--start TIME]]"
-               " [--checkout-distance METRES] | ZONE_PAGE.json TRACK.csv | --help\n";
+               " [--checkout-distance METRES] [--authorization STATUS] [--quiet-zone NAME ...]"
+               " [--record FILE] | ZONE_PAGE.json TRACK.csv | --help\n";
   return 2;
 }
 
@@ -208,7 +209,8 @@ int run(int argc, char** argv) {
       return 0;
     }
     if (arg == "--backend" || arg == "--api-key" || arg == "--playback" || arg == "--start" ||
-        arg == "--checkout-distance") {
+        arg == "--checkout-distance" || arg == "--authorization" || arg == "--quiet-zone" ||
+        arg == "--record") {
       if (i + 1 == args.size() || args[i + 1].empty()) return usage(arg + " needs a value");
       const std::string& value = args[++i];
       if (arg == "--backend") {
@@ -235,6 +237,19 @@ int run(int argc, char** argv) {
           return 2;
         }
         road.checkoutDistance = *metres;
+      } else if (arg == "--authorization") {
+        const auto status = fromString(value);
+        if (!status) {
+          std::cerr << kProgram << ": --authorization " << value
+                    << " is none of authorizedAlways, authorizedWhenInUse, denied, restricted, "
+                       "notDetermined\n";
+          return 2;
+        }
+        road.authorization = *status;
+      } else if (arg == "--quiet-zone") {
+        road.quietZones.insert(value);
+      } else if (arg == "--record") {
+        road.recordPath = value;
       } else {
         road.apiKey = value;
       }
@@ -247,6 +262,12 @@ int run(int argc, char** argv) {
   // Only the in-process backend serves the device configuration that carries it.
   if (road.checkoutDistance && road.backendUrl) {
     return usage("--checkout-distance is only for the in-process backend");
+  }
+  if (!road.quietZones.empty() && road.backendUrl) {
+    return usage("--quiet-zone is only for the in-process backend");
+  }
+  if (road.recordPath && road.backendUrl) {
+    return usage("--record is only for the in-process backend, whose record this host sees");
   }
   if (startGiven && !road.playbackPath) return usage("--start is only for --playback");
   if (files.empty()) return runSdkRoad(road);

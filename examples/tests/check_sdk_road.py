@@ -26,17 +26,25 @@ moves the check-out further away.
 Each way the in-process backend must have received one trigger-event notification for each
 check-in and check-out the delegate heard, each exactly once. The SDK road must also show each
 message and open each URL of a zone's actions exactly once for each check-in into that zone, and
-nothing else. Exits 1 with the differences.
+nothing else. The backend's record of the runs
+(HOST --record) must show what the SDK got from the other parts of the road: every notification
+names the authenticated application (projectId), every request after authentication but the
+event API's carries its id ("ql-application-id"), every trigger event's last rule update lies
+between the first fix (when the rules were first downloaded) and the event, and its location
+permission is what the simulator reported (HOST --authorization). With --seams, a zone whose
+check-in/out action does not notify the application (HOST --quiet-zone) is told to the host
+neither at check-in nor at check-out, while its events still reach the backend. Exits 1 with the
+differences.
 """
+import datetime
 import json
-import os
-from collections import Counter
 import math
 import os
 import re
 import subprocess
 import sys
 import tempfile
+from collections import Counter
 
 ENTERED = re.compile(r"^\s+-> entered (\S+)")
 FIX = re.compile(r"^(\d\d):(\d\d):(\d\d)  ")
@@ -45,6 +53,10 @@ CHECK_OUT = re.compile(r"^(\d\d):(\d\d):(\d\d)  check-out  (\S+) ")
 SHOWN = re.compile(r'^\d\d:\d\d:\d\d  notification shown  alert "(.*)": (.*)$')
 OPENED = re.compile(r"^\d\d:\d\d:\d\d  URL opened +(\S+)$")
 RECEIVED = re.compile(r"^Trigger-event notifications received by the backend: (\d+), (.*)$")
+APPLICATION = re.compile(r"^Backend: in-process \(application (\S+)\)", re.M)
+FIRST_FIX = re.compile(r"^Rule set: .* fixes from (\S+) to \S+$", re.M)
+# The permission texts of the simulator's statuses, as trigger events carry them.
+PERMISSIONS = {"authorizedAlways": "always", "authorizedWhenInUse": "while_using"}
 
 
 def windows_of(condition):
@@ -90,6 +102,16 @@ def run(args):
     return done.returncode, done.stdout, done.stderr
 
 
+def run_road(host, *args, authorization="authorizedAlways", clock_start=None):
+    """An SDK road of HOST with `args`, the simulator reporting `authorization`: its exit code,
+    output, error output and the faults of the backend's record of it (`wire_faults`)."""
+    with tempfile.TemporaryDirectory() as folder:
+        record = os.path.join(folder, "record.jsonl")
+        code, road, err = run([host, *args, "--record", record, "--authorization", authorization])
+        wire = wire_faults(road, record, authorization, clock_start) if code == 0 else []
+    return code, road, err, wire
+
+
 def backend_faults(road, heard):
     received = [RECEIVED.match(line) for line in road.splitlines()]
     received = [r for r in received if r]
@@ -103,6 +125,58 @@ def backend_faults(road, heard):
     if how != "each once":
         faults.append(f"the backend received notifications {how}")
     return faults
+
+
+def utc(text):
+    """A UTC time text ("...Z", with or without milliseconds) as a datetime; None if it is none."""
+    try:
+        return datetime.datetime.fromisoformat(text.replace("Z", "+00:00"))
+    except (AttributeError, ValueError):
+        return None
+
+
+def wire_faults(road, record_path, authorization, clock_start=None):
+    """What reached the backend (HOST --record) against what the road says of itself. The SDK's
+    clock starts at `clock_start` (by default the first fix), when it downloads its first rules."""
+    application = APPLICATION.search(road)
+    first_fix = FIRST_FIX.search(road)
+    if not application or not first_fix:
+        return ["the road names no in-process application or first fix"]
+    application = application[1]
+    first_download = utc(clock_start or first_fix[1])
+    with open(record_path, encoding="utf-8") as f:
+        requests = [json.loads(line) for line in f if line.strip()]
+    faults = []
+    authenticated = [i for i, r in enumerate(requests) if r["path"] == "/authenticate"]
+    if not authenticated:
+        return ["the backend received no authentication"]
+    # The event API's client names the application in the notification itself (projectId).
+    for request in requests[authenticated[0] + 1:]:
+        if request["path"] == "/events":
+            continue
+        ids = [v for n, v in request["headers"] if n.lower() == "ql-application-id"]
+        if ids != [application]:
+            faults.append(f"{request['method']} {request['path']} after authentication carried "
+                          f"ql-application-id {ids}, expected [{application!r}]")
+    events = [json.loads(r["body"]) for r in requests if r["path"] == "/events"]
+    if not events:
+        faults.append("no notification reached the event API: the wire went untested")
+    permission = PERMISSIONS[authorization]
+    for body in events:
+        if body.get("projectId") != application:
+            faults.append(f"a notification's projectId is {body.get('projectId')!r}, "
+                          f"expected {application!r}")
+        for event in body.get("triggerEvents", []):
+            state = event.get("applicationState", {})
+            updated, at = state.get("lastRuleUpdate"), event.get("eventTime")
+            if not (utc(updated) and utc(at) and first_download <= utc(updated) <= utc(at)):
+                faults.append(f"a {event.get('eventType')} event at {at} says the rules were last "
+                              f"updated {updated!r}, not between the first download "
+                              f"({first_download.isoformat()}) and the event")
+            if state.get("locationPermission") != permission:
+                faults.append(f"a {event.get('eventType')} event says the location permission is "
+                              f"{state.get('locationPermission')!r}, expected {permission!r}")
+    return sorted(set(faults))
 
 
 def notice_faults(road, actions_of, check_in_zones):
@@ -140,7 +214,8 @@ def report(faults):
 def check_day(host, log_path, expected_path):
     with open(expected_path, encoding="utf-8") as f:
         expected = json.load(f)
-    code, road, err = run([host, "--playback", log_path, "--start", expected["start"]])
+    code, road, err, wire = run_road(host, "--playback", log_path, "--start", expected["start"],
+                                     clock_start=expected["start"])
     print(road)
     if code != 0:
         print(f"the SDK road failed ({code}): {err}")
@@ -164,6 +239,7 @@ def check_day(host, log_path, expected_path):
         for fence, minute in left:
             faults.append(f"unexpected {kind} of {fence} at minute {minute}")
     faults += backend_faults(road, len(heard["check-in"]) + len(heard["check-out"]))
+    faults += wire
     return report(faults)
 
 
@@ -179,7 +255,7 @@ def seam_fence(zones):
         for feature in zone["geofeatures"]:
             geometry = feature["geometry"]
             if geometry["type"] == "Circle" and feature.get("fence", {}).get("accuracy") == "high":
-                return feature["geoFeatureId"], geometry, messages[0]
+                return feature["geoFeatureId"], zone["name"], geometry, messages[0]
     return None
 
 
@@ -207,12 +283,17 @@ class Walk:
         return path
 
 
-def play(host, log, *extra):
-    code, road, err = run([host, "--playback", log, *extra])
+def play(host, log, *extra, authorization="authorizedAlways", notifications=None):
+    """The road of a played-back log and its faults: the backend must have received
+    `notifications` trigger-event notifications (by default one for each check-in and check-out
+    the host heard), each once, and the wire must hold."""
+    code, road, err, wire = run_road(host, "--playback", log, *extra, authorization=authorization)
     if code != 0:
         return None, [f"the SDK road on {os.path.basename(log)} failed ({code}): {err}"]
-    return road, backend_faults(road, sum(1 for line in road.splitlines()
-                                          if CHECK_IN.match(line) or CHECK_OUT.match(line)))
+    if notifications is None:
+        notifications = sum(1 for line in road.splitlines()
+                            if CHECK_IN.match(line) or CHECK_OUT.match(line))
+    return road, backend_faults(road, notifications) + wire
 
 
 def minutes_of(road, pattern, fence):
@@ -230,7 +311,7 @@ def check_seams(host, zones_path):
     chosen = seam_fence(zones)
     if chosen is None:
         return report(["no high-accuracy circle fence with a message and no conditions"])
-    fence, geometry, message = chosen
+    fence, zone, geometry, message = chosen
     # Southwards from the centre.
     inside = -geometry["radius"] / 3
     edge = -geometry["radius"]
@@ -269,6 +350,15 @@ def check_seams(host, zones_path):
             if len(ins) != 2 or len(outs) != 2 or shown != 2:
                 faults.append(f"a noisy edge visited twice: {len(ins)} check-ins, {len(outs)} "
                               f"check-outs and the message shown {shown} times, expected 2 each")
+        # The same visits with the zone quiet: the host hears of neither, the backend of both.
+        road, found = play(host, os.path.join(folder, "edge.jsonl"), "--quiet-zone", zone,
+                           notifications=4)
+        faults += found
+        if road is not None:
+            told = [line for line in road.splitlines() if CHECK_IN.match(line) or
+                    CHECK_OUT.match(line)]
+            if told:
+                faults.append(f"the quiet zone {zone} was told to the host: {told}")
 
         # In, then a while beyond the default check-out distance, then beyond a configured one.
         walk = Walk(geometry)
@@ -276,8 +366,11 @@ def check_seams(host, zones_path):
         far = walk.at(edge - 150, 8, 10)
         walk.at(edge - 500, 8, 10)
         log = walk.write(folder, "distance.jsonl")
-        for extra, span in (((), (near, far)), (("--checkout-distance", "300"), (far, far + 10))):
-            road, found = play(host, log, *extra)
+        # The first run's simulator reports the permission to use location only while in use.
+        for extra, span, authorization in (
+                ((), (near, far), "authorizedWhenInUse"),
+                (("--checkout-distance", "300"), (far, far + 10), "authorizedAlways")):
+            road, found = play(host, log, *extra, authorization=authorization)
             faults += found
             if road is None:
                 continue
@@ -326,7 +419,7 @@ def main():
     expected = {f for f, t in entries if allowed(windows[zone_of[f]], t)}
     blocked = {f for f, _ in entries} - expected
 
-    code, road, err = run([host])
+    code, road, err, wire = run_road(host)
     print(road)
     if code != 0:
         print(f"the SDK road failed ({code}): {err}")
@@ -361,6 +454,7 @@ def main():
         faults.append("no entry fell outside a time window: the conditions went untested")
     faults += backend_faults(road, heard)
     faults += notice_faults(road, actions_of, check_in_zones)
+    faults += wire
     return report(faults)
 
 
