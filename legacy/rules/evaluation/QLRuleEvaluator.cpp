@@ -187,6 +187,8 @@ void QLRuleEvaluator::setEnabled(bool enabled) {
 void QLRuleEvaluator::unbindRules() {
   locationProvider_.reset();
   lastJudgedCoordinate_.reset();
+  locationRules_ = {};
+  passingRoots_.clear();
   criterionKeyObservationMap_.clear();
   criterionKeyRuleMappings_.clear();
   fenceFilters_.clear();
@@ -199,6 +201,7 @@ void QLRuleEvaluator::bindRules() {
   for (const auto& rule : ruleSet_->rules()) {
     if (rule) assignDependenciesForRule(rule);
   }
+  mapLocationRules();
   for (const auto& [key, rules] : criterionKeyRuleMappings_) {
     const auto provider = dependencyProvider_->criterionProviderForCriterionKey(key);
     if (!provider) continue;
@@ -242,10 +245,51 @@ void QLRuleEvaluator::assignDependenciesForRule(const std::shared_ptr<QLRule>& r
   });
 }
 
+void QLRuleEvaluator::mapLocationRules() {
+  locationRules_ = {};
+  passingRoots_.clear();
+  // Every root once, and in no other tree.
+  std::unordered_set<const QLFilter*> roots;
+  bool shared = false;
+  for (const auto& rule : ruleSet_->rules()) {
+    if (!rule || !rule->filter()) continue;
+    const QLFilter* root = rule->filter().get();
+    shared = shared || !roots.insert(root).second;
+    if (root->lastEvaluation()) passingRoots_.insert(root);
+  }
+  for (const auto& rule : ruleSet_->rules()) {
+    if (shared) break;
+    if (!rule || !rule->filter()) continue;
+    const QLFilter* root = rule->filter().get();
+    rule->filter()->enumerateFiltersUsingBlock([&](const QLFilter& node, bool& stop) {
+      if (&node != root && roots.contains(&node)) {
+        shared = true;
+        stop = true;
+      }
+    });
+  }
+  const auto it = criterionKeyRuleMappings_.find(QLCriterionKeyLocation);
+  if (shared || it == criterionKeyRuleMappings_.end()) return;
+  const auto index = ruleSet_->index();
+  LocationRules& mapped = locationRules_;
+  for (std::size_t i = 0; i < it->second.size(); ++i) {
+    const auto& rule = it->second[i];
+    mapped.positionOfRule.emplace(rule.get(), i);
+    if (rule->filter()) mapped.positionOfRoot.emplace(rule->filter().get(), i);
+    if (!index->isFenceGated(*rule)) mapped.ungated.push_back(i);
+  }
+  mapped.usable = true;
+}
+
 void QLRuleEvaluator::criterionDidChange(QLCriterionKey key) {
   std::lock_guard lock(mutex_);
   const auto it = criterionKeyRuleMappings_.find(key);
   if (it == criterionKeyRuleMappings_.end()) return;
+  // A fix reads only the rules it may change (evaluateRules asks shouldEvaluateRule of those).
+  if (key == QLCriterionKeyLocation && locationRules_.usable) {
+    evaluateRules(it->second, &locationRules_);
+    return;
+  }
   Rules selected;
   selected.reserve(it->second.size());
   for (const auto& rule : it->second) {
@@ -307,6 +351,31 @@ std::optional<std::vector<const QLRule*>> QLRuleEvaluator::rulesThatMayPassHere(
 }
 
 QLRuleEvaluator::Rules QLRuleEvaluator::evaluateRules(const Rules& rules) {
+  return evaluateRules(rules, nullptr);
+}
+
+bool QLRuleEvaluator::judge(const std::shared_ptr<QLRule>& rule,
+                            const QLFilterEvaluationContext& context,
+                            const std::vector<const QLRule*>* mayPass,
+                            const QLRuleSetIndex* index) {
+  if (!rule || !rule->filter()) return false;
+  QLFilter& root = *rule->filter();
+  const bool wasPassing = root.lastEvaluation();
+  if (!wasPassing && index && index->isFenceGated(*rule) &&
+      !std::ranges::binary_search(*mayPass, rule.get())) {
+    return false;
+  }
+  const bool passes = root.evaluate(context);
+  if (passes) {
+    passingRoots_.insert(&root);
+  } else if (wasPassing) {
+    passingRoots_.erase(&root);
+  }
+  return passes && !wasPassing;
+}
+
+QLRuleEvaluator::Rules QLRuleEvaluator::evaluateRules(const Rules& rules,
+                                                      const LocationRules* located) {
   std::lock_guard lock(mutex_);
   const QLFilterEvaluationContext context{clock_.now()};
   // A rule that a fence gates, that was not passing and whose fence lies away from the device
@@ -315,15 +384,35 @@ QLRuleEvaluator::Rules QLRuleEvaluator::evaluateRules(const Rules& rules) {
   const auto mayPass = rulesThatMayPassHere();
   const auto index = mayPass && ruleSet_ ? ruleSet_->index() : nullptr;
   Rules crossed;
-  for (const auto& rule : rules) {
-    if (!rule || !rule->filter()) continue;
-    QLFilter& root = *rule->filter();
-    const bool wasPassing = root.lastEvaluation();
-    if (!wasPassing && index && index->isFenceGated(*rule) &&
-        !std::ranges::binary_search(*mayPass, rule.get())) {
-      continue;
+  if (located != nullptr && index) {
+    // Only those that may change, in the mapping's order: the ungated, the passing ones and those
+    // whose fences are near.
+    std::vector<std::size_t> at = located->ungated;
+    for (const QLFilter* root : passingRoots_) {
+      if (const auto p = located->positionOfRoot.find(root); p != located->positionOfRoot.end()) {
+        at.push_back(p->second);
+      }
     }
-    if (root.evaluate(context) && !wasPassing) crossed.push_back(rule);
+    for (const QLRule* rule : *mayPass) {
+      if (const auto p = located->positionOfRule.find(rule); p != located->positionOfRule.end()) {
+        at.push_back(p->second);
+      }
+    }
+    std::ranges::sort(at);
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    for (const std::size_t i : at) {
+      const auto& rule = rules[i];
+      if (shouldEvaluateRule(*rule) && judge(rule, context, &*mayPass, index.get())) {
+        crossed.push_back(rule);
+      }
+    }
+  } else {
+    for (const auto& rule : rules) {
+      if (located != nullptr && (!rule || !shouldEvaluateRule(*rule))) continue;
+      if (judge(rule, context, mayPass ? &*mayPass : nullptr, index.get())) {
+        crossed.push_back(rule);
+      }
+    }
   }
   if (crossed.empty()) return crossed;
   for (const auto& rule : crossed) fireActions(rule);

@@ -27,6 +27,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "interfaces/QLPEnableable.hpp"
@@ -44,6 +46,8 @@ struct QLCrossedFilter {
 };
 
 struct QLActionEnvironment;
+struct QLFilterEvaluationContext;
+class QLRuleSetIndex;
 
 class QLRuleEvaluator : public QLPRuleSetConsumer, public QLPEnableable {
  public:
@@ -128,6 +132,25 @@ class QLRuleEvaluator : public QLPRuleSetConsumer, public QLPEnableable {
   // (sorted), or nothing when the location is not known and every rule must be judged.
   std::optional<std::vector<const QLRule*>> rulesThatMayPassHere();
 
+  // Where each rule bound to the location key lies in its mapping, made at binding, so that a fix
+  // finds the rules it may change without reading all of them. Usable only when no filter tree is
+  // shared between rules (no root is another rule's root or node): then a root's last verdict
+  // changes only when its own rule is judged, and `passingRoots_` knows every passing one.
+  struct LocationRules {
+    bool usable = false;
+    std::unordered_map<const QLRule*, std::size_t> positionOfRule;
+    std::unordered_map<const QLFilter*, std::size_t> positionOfRoot;
+    // Of rules no fence gates: judged at every fix.
+    std::vector<std::size_t> ungated;
+  };
+  void mapLocationRules();
+  // With `located`, `rules` is the location key's whole mapping and the rules the evaluator should
+  // not evaluate (shouldEvaluateRule) are left out here; only those that may change are read.
+  Rules evaluateRules(const Rules& rules, const LocationRules* located);
+  // Judges one rule as evaluateRules does; true when it crossed.
+  bool judge(const std::shared_ptr<QLRule>& rule, const QLFilterEvaluationContext& context,
+             const std::vector<const QLRule*>* mayPass, const QLRuleSetIndex* index);
+
   const QLPRuleEvaluatorEngine& engine_;
   QLPZoneRecordStore& store_;
   QLPStoredNotificationDispatcher& dispatcher_;
@@ -151,6 +174,9 @@ class QLRuleEvaluator : public QLPRuleSetConsumer, public QLPEnableable {
   std::string locationValueKey_;
   std::optional<LocationCoordinate2D> lastJudgedCoordinate_;
   bool judgesEveryRule_ = false;
+  LocationRules locationRules_;
+  // The roots of the bound rules whose last verdict was passing.
+  std::unordered_set<const QLFilter*> passingRoots_;
 
   mutable std::mutex zonesMutex_;  // guards the three below
   std::vector<QLZoneJustTriggered> zonesJustTriggered_;
