@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +133,25 @@ constexpr double kQuietBackendSeconds = 1.0;
 // Real seconds to wait, once authenticated, for the zones of the first rule set.
 constexpr double kZoneWaitSeconds = 5;
 
+// Output written at once when its statement ends: the SDK prints lines of its own on stdout from
+// its threads, and a line written piece by piece could be split by one of them.
+class Line {
+ public:
+  Line() = default;
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+  ~Line() { std::cout << text_.str(); }
+
+  template <typename Part>
+  Line& operator<<(const Part& part) {
+    text_ << part;
+    return *this;
+  }
+
+ private:
+  std::ostringstream text_;
+};
+
 std::string clockTime(Date date) {
   const std::string text = date.utcText();
   return text.size() >= 19 ? text.substr(11, 8) : text;
@@ -172,7 +192,7 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
   void didCheckIntoFence(const QLRuleFence& fence, const QLZoneInfo& zone, const Location& location,
                          bool willCheckOut, const CustomData& customData) override {
     const std::string id = fenceText(fence);
-    std::cout << clockTime(location.timestamp) << "  check-in   " << id << " (" << fenceNote(fence)
+    Line() << clockTime(location.timestamp) << "  check-in   " << id << " (" << fenceNote(fence)
               << "), zone " << zone.name << (willCheckOut ? ", will check out" : "")
               << customDataText(customData) << "\n";
     std::lock_guard lock(mutex_);
@@ -180,7 +200,7 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
   }
   void didCheckIntoBeacon(const QLBeacon& beacon, const QLZoneInfo& zone, const Location& location,
                           QLProximity proximity, bool willCheckOut, const CustomData&) override {
-    std::cout << clockTime(location.timestamp) << "  check-in   beacon "
+    Line() << clockTime(location.timestamp) << "  check-in   beacon "
               << beacon.ID().value_or("?") << ", zone " << zone.name << ", proximity " << proximity
               << (willCheckOut ? ", will check out" : "") << "\n";
     std::lock_guard lock(mutex_);
@@ -189,14 +209,14 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
   void didCheckOutFromFence(const QLRuleFence& fence, const QLZoneInfo& zone, Date date,
                             std::int64_t durationMinutes, const CustomData&) override {
     const std::string id = fenceText(fence);
-    std::cout << clockTime(date) << "  check-out  " << id << " (" << fenceNote(fence) << "), zone "
+    Line() << clockTime(date) << "  check-out  " << id << " (" << fenceNote(fence) << "), zone "
               << zone.name << ", dwell " << durationMinutes << " min\n";
     std::lock_guard lock(mutex_);
     checkOuts_.push_back({id, zone.name, date});
   }
   void didCheckOutFromBeacon(const QLBeacon& beacon, const QLZoneInfo& zone, QLProximity, Date date,
                              std::int64_t durationMinutes, const CustomData&) override {
-    std::cout << clockTime(date) << "  check-out  beacon " << beacon.ID().value_or("?") << ", zone "
+    Line() << clockTime(date) << "  check-out  beacon " << beacon.ID().value_or("?") << ", zone "
               << zone.name << ", dwell " << durationMinutes << " min\n";
     std::lock_guard lock(mutex_);
     checkOuts_.push_back({beacon.ID().value_or("?"), zone.name, date});
@@ -208,32 +228,32 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
       fences += zone.fences.size();
       beacons += zone.beacons.size();
     }
-    std::cout << "Zones: " << zoneInfos.size() << " zones in the rule set (" << fences
+    Line() << "Zones: " << zoneInfos.size() << " zones in the rule set (" << fences
               << " fences, " << beacons << " beacons)\n";
     std::lock_guard lock(mutex_);
     zoneCount_ = zoneInfos.size();
   }
   void didStartRequiringUserInterventionForLocationServicesAuthorizationStatus(
       AuthorizationStatus) override {
-    std::cout << "User intervention: location services needed\n";
+    Line() << "User intervention: location services needed\n";
   }
   void didStopRequiringUserInterventionForLocationServicesAuthorizationStatus(
       AuthorizationStatus) override {
-    std::cout << "User intervention: location services fine again\n";
+    Line() << "User intervention: location services fine again\n";
   }
 
-  void authenticationWasSuccessful() override { std::cout << "Session: authenticated\n"; }
+  void authenticationWasSuccessful() override { Line() << "Session: authenticated\n"; }
   void authenticationWasDeniedWithReason(const std::string& reason) override {
-    std::cout << "Session: authentication denied: " << reason << "\n";
+    Line() << "Session: authentication denied: " << reason << "\n";
     fail();
   }
   void authenticationFailedWithError(const Error& error) override {
-    std::cout << "Session: authentication failed: " << error.localizedDescription << "\n";
+    Line() << "Session: authentication failed: " << error.localizedDescription << "\n";
     fail();
   }
-  void didEndSession() override { std::cout << "Session: ended\n"; }
+  void didEndSession() override { Line() << "Session: ended\n"; }
   void didEndSessionWithError(const Error& error) override {
-    std::cout << "Session: ended with an error: " << error.localizedDescription << "\n";
+    Line() << "Session: ended with an error: " << error.localizedDescription << "\n";
   }
 
   bool failed() const {
@@ -296,13 +316,13 @@ class HostNotices final : public UserNotices, public UrlOpener {
 
   ApplicationState applicationState() const override { return ApplicationState::active; }
   AlertOutcome presentAlert(const std::string& title, const std::string& message) override {
-    std::cout << now() << "  notification shown  alert \"" << title << "\": " << message << "\n";
+    Line() << now() << "  notification shown  alert \"" << title << "\": " << message << "\n";
     std::lock_guard lock(mutex_);
     ++shown_;
     return AlertOutcome::shown;
   }
   void presentLocalNotification(const LocalNotification& notification) override {
-    std::cout << now() << "  notification shown  local notification \"" << notification.body << "\""
+    Line() << now() << "  notification shown  local notification \"" << notification.body << "\""
               << (notification.url ? " with a link" : "") << "\n";
     std::lock_guard lock(mutex_);
     ++shown_;
@@ -310,7 +330,7 @@ class HostNotices final : public UserNotices, public UrlOpener {
 
   bool canOpenURL(const Url& url) const override { return opener_.canOpenURL(url); }
   void openURL(const Url& url) override {
-    std::cout << now() << "  URL opened          " << url.toString() << "\n";
+    Line() << now() << "  URL opened          " << url.toString() << "\n";
     std::lock_guard lock(mutex_);
     ++opened_;
   }
@@ -370,7 +390,7 @@ class ReceivedPrinter {
         if (!fenceIds.insert(id).second) continue;  // an exit carries its entry's event too
         fences += (fences.empty() ? "" : ", ") + bundled_.geoFeatureIdOf(id);
       }
-      std::cout << "          backend received " << n->notificationType << " of "
+      Line() << "          backend received " << n->notificationType << " of "
                 << (n->zoneName.empty() ? n->zoneId : n->zoneName)
                 << (fences.empty() ? "" : ", fence " + fences) << "\n";
     }
@@ -427,7 +447,7 @@ int runSdkRoad(const SdkRoadOptions& options) {
     std::cerr << kProgram << ": " << error << "\n";
     return 1;
   }
-  for (const auto& warning : warnings) std::cout << "Warning: " << warning << "\n";
+  for (const auto& warning : warnings) Line() << "Warning: " << warning << "\n";
   // The fixes and when each plays.
   std::vector<Location> fixes;
   std::vector<QLAndroidLocationSensorLogEntry> logEntries;
@@ -478,7 +498,7 @@ int runSdkRoad(const SdkRoadOptions& options) {
   std::string globalUrl;
   if (options.backendUrl) {
     globalUrl = *options.backendUrl;
-    std::cout << "Backend: " << globalUrl << " (the global configuration address given)\n";
+    Line() << "Backend: " << globalUrl << " (the global configuration address given)\n";
   } else {
     const auto notation = QLNotationRuleSetSerializer().encode(*bundled.ruleSet);
     if (!notation) {
@@ -497,7 +517,7 @@ int runSdkRoad(const SdkRoadOptions& options) {
     rig->servePage(pageText);
     rig->serveRuleSetNotation(*notation);
     globalUrl = rig->globalUrl();
-    std::cout << "Backend: in-process (application " << kApplicationId
+    Line() << "Backend: in-process (application " << kApplicationId
               << "), global configuration at " << globalUrl << "\n";
   }
   // Counted as the zones line counts the rule set: the zones its fences come from. The rest of
@@ -518,7 +538,7 @@ int runSdkRoad(const SdkRoadOptions& options) {
     }
     if (inRuleSet) ++ruleSetZones;
   }
-  std::cout << "Rule set: " << bundled.ruleSet->ruleCount() << " rules over "
+  Line() << "Rule set: " << bundled.ruleSet->ruleCount() << " rules over "
             << bundled.geoFeatureIds.size() << " fences of " << ruleSetZones
             << " zones (the page: " << page->zones.size() << " zones, " << pageFences
             << " fences, " << pageBeacons << " beacons; fences it does not enable and beacons are "
@@ -559,7 +579,7 @@ int runSdkRoad(const SdkRoadOptions& options) {
                                                                                 std::int64_t now) {
       if (before == now) return;
       main->async([before, now] {
-        std::cout << "Authentication: " << stateText(before) << " -> " << stateText(now) << "\n";
+        Line() << "Authentication: " << stateText(before) << " -> " << stateText(now) << "\n";
       });
     });
     manager->authenticateWithApiKey(options.apiKey, QLLocationManager::kDefaultAuthorizationLevel,
@@ -580,13 +600,13 @@ int runSdkRoad(const SdkRoadOptions& options) {
   pump([&] { return delegate->failed() || authenticated(); }, options.waitSeconds);
   if (delegate->failed() || !authenticated()) {
     main->runUntilIdle();
-    std::cout << "\nSummary: the SDK did not authenticate; nothing was replayed\n";
+    Line() << "\nSummary: the SDK did not authenticate; nothing was replayed\n";
     return 1;
   }
   // A rule set without zones the host can see still drives check-ins, so the replay goes on
   // after the wait either way.
   if (!pump([&] { return delegate->zoneCount() > 0; }, kZoneWaitSeconds)) {
-    std::cout << "Zones: none reached the delegate within " << kZoneWaitSeconds << " s\n";
+    Line() << "Zones: none reached the delegate within " << kZoneWaitSeconds << " s\n";
   }
   main->runUntilIdle();
 
@@ -625,7 +645,7 @@ int runSdkRoad(const SdkRoadOptions& options) {
     if (showProgress && span > 0) {
       const int tenths = static_cast<int>((span - std::max(0.0, done)) * 10 / span);
       for (; tenthsShown < tenths; ++tenthsShown) {
-        std::cout << "Progress: " << (tenthsShown + 1) * 10 << "% (" << clockTime(clock->now())
+        Line() << "Progress: " << (tenthsShown + 1) * 10 << "% (" << clockTime(clock->now())
                   << ", " << played << "/" << fixes.size() << " fixes)\n";
       }
     }
@@ -685,23 +705,23 @@ int runSdkRoad(const SdkRoadOptions& options) {
   const auto checkOuts = delegate->checkOuts();
   std::map<std::string, int> visits;
   for (const auto& visit : checkIns) ++visits[visit.fence];
-  std::cout << "\nSummary\n";
-  std::cout << "  Check-ins: " << checkIns.size() << ", check-outs: " << checkOuts.size() << "\n";
-  std::cout << "  Notifications shown: " << notices->shown()
+  Line() << "\nSummary\n";
+  Line() << "  Check-ins: " << checkIns.size() << ", check-outs: " << checkOuts.size() << "\n";
+  Line() << "  Notifications shown: " << notices->shown()
             << ", URLs opened: " << notices->opened() << "\n";
-  std::cout << "Fences checked in: " << visits.size() << "\n";
+  Line() << "Fences checked in: " << visits.size() << "\n";
   for (const auto& [id, count] : visits) {
-    std::cout << "  " << id << ": " << count << (count == 1 ? " check-in" : " check-ins") << "\n";
+    Line() << "  " << id << ": " << count << (count == 1 ? " check-in" : " check-ins") << "\n";
   }
   if (rig) {
     const auto received = rig->triggerEventNotifications();
     std::size_t repeated = 0;
     for (const auto& n : received) repeated += n.deliveries > 1 ? 1 : 0;
-    std::cout << "Trigger-event notifications received by the backend: " << received.size()
+    Line() << "Trigger-event notifications received by the backend: " << received.size()
               << (repeated == 0 ? ", each once"
                                 : ", " + std::to_string(repeated) + " more than once")
               << "\n";
-    std::cout << "Telemetry envelopes received by the backend: " << rig->telemetryRequests().size()
+    Line() << "Telemetry envelopes received by the backend: " << rig->telemetryRequests().size()
               << "\n";
     if (options.recordPath && !writeRecord(*rig, *options.recordPath)) {
       std::cerr << kProgram << ": cannot write the backend's record to " << *options.recordPath
