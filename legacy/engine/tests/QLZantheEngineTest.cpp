@@ -1612,8 +1612,11 @@ TEST_F(QLZantheEngineTest, LoggingOutInTheBackgroundStopsTheFrameworksWatchAndNo
     return engine_->authenticationStateProperty().get() == QLAuthenticationStateNotAuthenticated;
   }));
   settle();
-  MainQueue::shared()->runUntilIdle();
   EXPECT_FALSE(engine_->fenceCheckOutManager()->enabled());
+  // The release goes from the engine queue through the sensors queue to the platform on the main
+  // queue: it is waited for, then must stay.
+  EXPECT_TRUE(pumpUntil([&] { return !simulator->isUpdatingLocation(); }));
+  settle();
   EXPECT_FALSE(simulator->isUpdatingLocation());
   ZantheSDKContext::shared()->setApplicationState(SDKApplicationState::foreground);
 }
