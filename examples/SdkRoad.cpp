@@ -193,16 +193,16 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
                          bool willCheckOut, const CustomData& customData) override {
     const std::string id = fenceText(fence);
     Line() << clockTime(location.timestamp) << "  check-in   " << id << " (" << fenceNote(fence)
-              << "), zone " << zone.name << (willCheckOut ? ", will check out" : "")
-              << customDataText(customData) << "\n";
+           << "), zone " << zone.name << (willCheckOut ? ", will check out" : "")
+           << customDataText(customData) << "\n";
     std::lock_guard lock(mutex_);
     checkIns_.push_back({id, zone.name, location.timestamp});
   }
   void didCheckIntoBeacon(const QLBeacon& beacon, const QLZoneInfo& zone, const Location& location,
                           QLProximity proximity, bool willCheckOut, const CustomData&) override {
-    Line() << clockTime(location.timestamp) << "  check-in   beacon "
-              << beacon.ID().value_or("?") << ", zone " << zone.name << ", proximity " << proximity
-              << (willCheckOut ? ", will check out" : "") << "\n";
+    Line() << clockTime(location.timestamp) << "  check-in   beacon " << beacon.ID().value_or("?")
+           << ", zone " << zone.name << ", proximity " << proximity
+           << (willCheckOut ? ", will check out" : "") << "\n";
     std::lock_guard lock(mutex_);
     checkIns_.push_back({beacon.ID().value_or("?"), zone.name, location.timestamp});
   }
@@ -210,14 +210,14 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
                             std::int64_t durationMinutes, const CustomData&) override {
     const std::string id = fenceText(fence);
     Line() << clockTime(date) << "  check-out  " << id << " (" << fenceNote(fence) << "), zone "
-              << zone.name << ", dwell " << durationMinutes << " min\n";
+           << zone.name << ", dwell " << durationMinutes << " min\n";
     std::lock_guard lock(mutex_);
     checkOuts_.push_back({id, zone.name, date});
   }
   void didCheckOutFromBeacon(const QLBeacon& beacon, const QLZoneInfo& zone, QLProximity, Date date,
                              std::int64_t durationMinutes, const CustomData&) override {
     Line() << clockTime(date) << "  check-out  beacon " << beacon.ID().value_or("?") << ", zone "
-              << zone.name << ", dwell " << durationMinutes << " min\n";
+           << zone.name << ", dwell " << durationMinutes << " min\n";
     std::lock_guard lock(mutex_);
     checkOuts_.push_back({beacon.ID().value_or("?"), zone.name, date});
   }
@@ -228,8 +228,8 @@ class HostDelegate final : public QLPLocationDelegate, public QLPSessionDelegate
       fences += zone.fences.size();
       beacons += zone.beacons.size();
     }
-    Line() << "Zones: " << zoneInfos.size() << " zones in the rule set (" << fences
-              << " fences, " << beacons << " beacons)\n";
+    Line() << "Zones: " << zoneInfos.size() << " zones in the rule set (" << fences << " fences, "
+           << beacons << " beacons)\n";
     std::lock_guard lock(mutex_);
     zoneCount_ = zoneInfos.size();
   }
@@ -323,7 +323,7 @@ class HostNotices final : public UserNotices, public UrlOpener {
   }
   void presentLocalNotification(const LocalNotification& notification) override {
     Line() << now() << "  notification shown  local notification \"" << notification.body << "\""
-              << (notification.url ? " with a link" : "") << "\n";
+           << (notification.url ? " with a link" : "") << "\n";
     std::lock_guard lock(mutex_);
     ++shown_;
   }
@@ -391,8 +391,8 @@ class ReceivedPrinter {
         fences += (fences.empty() ? "" : ", ") + bundled_.geoFeatureIdOf(id);
       }
       Line() << "          backend received " << n->notificationType << " of "
-                << (n->zoneName.empty() ? n->zoneId : n->zoneName)
-                << (fences.empty() ? "" : ", fence " + fences) << "\n";
+             << (n->zoneName.empty() ? n->zoneId : n->zoneName)
+             << (fences.empty() ? "" : ", fence " + fences) << "\n";
     }
     return seen_.size();
   }
@@ -517,8 +517,8 @@ int runSdkRoad(const SdkRoadOptions& options) {
     rig->servePage(pageText);
     rig->serveRuleSetNotation(*notation);
     globalUrl = rig->globalUrl();
-    Line() << "Backend: in-process (application " << kApplicationId
-              << "), global configuration at " << globalUrl << "\n";
+    Line() << "Backend: in-process (application " << kApplicationId << "), global configuration at "
+           << globalUrl << "\n";
   }
   // Counted as the zones line counts the rule set: the zones its fences come from. The rest of
   // the page (fences the zone manager does not enable, beacons) is counted apart.
@@ -539,13 +539,12 @@ int runSdkRoad(const SdkRoadOptions& options) {
     if (inRuleSet) ++ruleSetZones;
   }
   Line() << "Rule set: " << bundled.ruleSet->ruleCount() << " rules over "
-            << bundled.geoFeatureIds.size() << " fences of " << ruleSetZones
-            << " zones (the page: " << page->zones.size() << " zones, " << pageFences
-            << " fences, " << pageBeacons << " beacons; fences it does not enable and beacons are "
-            << "left out); " << (options.playbackPath ? "location log" : "track") << " of "
-            << fixes.size()
-            << " fixes from " << fixes.front().timestamp.utcText() << " to " << end.utcText()
-            << "\n";
+         << bundled.geoFeatureIds.size() << " fences of " << ruleSetZones
+         << " zones (the page: " << page->zones.size() << " zones, " << pageFences << " fences, "
+         << pageBeacons << " beacons; fences it does not enable and beacons are "
+         << "left out); " << (options.playbackPath ? "location log" : "track") << " of "
+         << fixes.size() << " fixes from " << fixes.front().timestamp.utcText() << " to "
+         << end.utcText() << "\n";
 
   // Time is the track's: the clock starts at its first fix and moves only as it is replayed.
   auto clock = std::make_shared<ManualClock>(start);
@@ -575,13 +574,13 @@ int runSdkRoad(const SdkRoadOptions& options) {
   main->async([&] {
     manager = &QLLocationManager::instance();
     manager->setZantheDelegate(delegate);
-    stateObservation = manager->authenticationState().addObserver(false, [main](std::int64_t before,
-                                                                                std::int64_t now) {
-      if (before == now) return;
-      main->async([before, now] {
-        Line() << "Authentication: " << stateText(before) << " -> " << stateText(now) << "\n";
-      });
-    });
+    stateObservation = manager->authenticationState().addObserver(
+        false, [main](std::int64_t before, std::int64_t now) {
+          if (before == now) return;
+          main->async([before, now] {
+            Line() << "Authentication: " << stateText(before) << " -> " << stateText(now) << "\n";
+          });
+        });
     manager->authenticateWithApiKey(options.apiKey, QLLocationManager::kDefaultAuthorizationLevel,
                                     globalUrl);
   });
@@ -645,8 +644,8 @@ int runSdkRoad(const SdkRoadOptions& options) {
     if (showProgress && span > 0) {
       const int tenths = static_cast<int>((span - std::max(0.0, done)) * 10 / span);
       for (; tenthsShown < tenths; ++tenthsShown) {
-        Line() << "Progress: " << (tenthsShown + 1) * 10 << "% (" << clockTime(clock->now())
-                  << ", " << played << "/" << fixes.size() << " fixes)\n";
+        Line() << "Progress: " << (tenthsShown + 1) * 10 << "% (" << clockTime(clock->now()) << ", "
+               << played << "/" << fixes.size() << " fixes)\n";
       }
     }
     if (done <= 0) break;
@@ -667,8 +666,8 @@ int runSdkRoad(const SdkRoadOptions& options) {
   // the markers do not pass through (the store's, the network's), bounded by the wait.
   const auto heard = [&] { return delegate->checkIns().size() + delegate->checkOuts().size(); };
   {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(options.waitSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(options.waitSeconds);
     for (int quiet = 0; quiet < kQuietRounds && std::chrono::steady_clock::now() < deadline;) {
       const auto before = heard();
       settle(*main, options.waitSeconds);
@@ -688,8 +687,8 @@ int runSdkRoad(const SdkRoadOptions& options) {
     // The check-ins and check-outs of quiet zones reach the backend unheard by the delegate: wait
     // until no notification has arrived for a while.
     if (!options.quietZones.empty()) {
-      const auto deadline = std::chrono::steady_clock::now() +
-                            std::chrono::duration<double>(options.waitSeconds);
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::duration<double>(options.waitSeconds);
       for (std::size_t before = printed + 1;
            printed != before && std::chrono::steady_clock::now() < deadline;) {
         before = printed;
@@ -707,8 +706,8 @@ int runSdkRoad(const SdkRoadOptions& options) {
   for (const auto& visit : checkIns) ++visits[visit.fence];
   Line() << "\nSummary\n";
   Line() << "  Check-ins: " << checkIns.size() << ", check-outs: " << checkOuts.size() << "\n";
-  Line() << "  Notifications shown: " << notices->shown()
-            << ", URLs opened: " << notices->opened() << "\n";
+  Line() << "  Notifications shown: " << notices->shown() << ", URLs opened: " << notices->opened()
+         << "\n";
   Line() << "Fences checked in: " << visits.size() << "\n";
   for (const auto& [id, count] : visits) {
     Line() << "  " << id << ": " << count << (count == 1 ? " check-in" : " check-ins") << "\n";
@@ -718,11 +717,10 @@ int runSdkRoad(const SdkRoadOptions& options) {
     std::size_t repeated = 0;
     for (const auto& n : received) repeated += n.deliveries > 1 ? 1 : 0;
     Line() << "Trigger-event notifications received by the backend: " << received.size()
-              << (repeated == 0 ? ", each once"
-                                : ", " + std::to_string(repeated) + " more than once")
-              << "\n";
+           << (repeated == 0 ? ", each once" : ", " + std::to_string(repeated) + " more than once")
+           << "\n";
     Line() << "Telemetry envelopes received by the backend: " << rig->telemetryRequests().size()
-              << "\n";
+           << "\n";
     if (options.recordPath && !writeRecord(*rig, *options.recordPath)) {
       std::cerr << kProgram << ": cannot write the backend's record to " << *options.recordPath
                 << "\n";
