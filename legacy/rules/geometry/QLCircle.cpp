@@ -103,12 +103,7 @@ bool QLCircle::containsAnyVertexOf(const QLPolygonal& polygonal) const {
 }
 
 bool QLCircle::intersectsPolygonalEdges(const QLPolygonal& polygonal) const {
-  bool answer = false;
-  QLEnumeratePolygonalEdges(polygonal, [&](const QLPoint& start, const QLPoint& end, bool& stop) {
-    answer = QLSegmentDistanceToPoint(start, end, center_) <= radius_;
-    stop = answer;
-  });
-  return answer;
+  return polygonal.anyEdgeDistanceTo(center_, [this](double d) { return d <= radius_; });
 }
 
 }  // namespace zanthe

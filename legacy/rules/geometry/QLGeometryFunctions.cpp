@@ -46,8 +46,7 @@ double QLRelativeBearingRadians(const QLPoint& vertex, const QLPoint& towards,
 }
 
 bool QLIsPointBehindVertex(const QLPoint& vertex, const QLPoint& towards, const QLPoint& point) {
-  const double r = QLRelativeBearingRadians(vertex, towards, point);
-  return kQLHalfPi < r && r < kQLThreeHalfPi;
+  return QLIsRelativeBearingBehind(QLRelativeBearingRadians(vertex, towards, point));
 }
 
 QLSegmentRegion QLSegmentRegionOfPoint(const QLPoint& start, const QLPoint& end,
@@ -73,15 +72,25 @@ double QLSegmentDistanceToPoint(const QLPoint& start, const QLPoint& end, const 
   // A zero-length edge has no track: against the meridian its bearing 0 would pick, a far point
   // north of it would measure about 0 m.
   if (start.isEqualToPoint(end)) return QLHaversineDistancePoints(start, point);
-  switch (QLSegmentRegionOfPoint(start, end, point)) {
-    case QLSegmentRegion::start:
-      return QLHaversineDistancePoints(start, point);
-    case QLSegmentRegion::interior:
-      return QLCrossTrackDistancePoints(start, end, point);
-    case QLSegmentRegion::end:
-      break;
+  return QLSegmentDistanceToPoint(start, end, point, QLBearingRadians(start, end),
+                                  QLBearingRadians(end, start));
+}
+
+double QLSegmentDistanceToPoint(const QLPoint& start, const QLPoint& end, const QLPoint& point,
+                                double startToEndBearing, double endToStartBearing) {
+  if (start.isEqualToPoint(end)) return QLHaversineDistancePoints(start, point);
+  // The region of the point (QLSegmentRegionOfPoint) and the cross-track distance, each bearing
+  // computed once.
+  const double startToPoint = QLBearingRadians(start, point);
+  if (QLIsRelativeBearingBehind(QLNormalizeRadians(startToPoint - startToEndBearing))) {
+    return QLHaversineDistancePoints(start, point);
   }
-  return QLHaversineDistancePoints(end, point);
+  if (QLIsRelativeBearingBehind(
+          QLNormalizeRadians(QLBearingRadians(end, point) - endToStartBearing))) {
+    return QLHaversineDistancePoints(end, point);
+  }
+  return QLCrossTrackDistance2(QLHaversineDistancePoints(start, point), startToPoint,
+                               startToEndBearing);
 }
 
 LocationCoordinate2D QLCoordinateForBearingRadiansDistance(const LocationCoordinate2D& coordinate,

@@ -48,6 +48,10 @@ double QLRelativeBearingRadians(const QLPoint& vertex, const QLPoint& towards,
                                 const QLPoint& point);
 // The relative bearing r lies strictly between π/2 and 3π/2: abeam counts as not behind.
 bool QLIsPointBehindVertex(const QLPoint& vertex, const QLPoint& towards, const QLPoint& point);
+// Whether a normalised relative bearing is behind, as QLIsPointBehindVertex judges it.
+inline bool QLIsRelativeBearingBehind(double relativeBearing) {
+  return kQLHalfPi < relativeBearing && relativeBearing < kQLThreeHalfPi;
+}
 
 enum class QLSegmentRegion { start = 0, interior = 1, end = 2 };
 // Start when behind the start, else end when behind the end, else interior.
@@ -62,6 +66,10 @@ double QLCrossTrackDistancePoints(const QLPoint& start, const QLPoint& end, cons
 // segment, the cross-track distance abeam of it. A segment of zero length (start equal to end)
 // has no direction, so it measures the haversine distance to its one point.
 double QLSegmentDistanceToPoint(const QLPoint& start, const QLPoint& end, const QLPoint& point);
+// The same, with the segment's two bearings given as QLBearingRadians(start, end) and
+// QLBearingRadians(end, start) give them (a shape keeps them for its edges); the same result.
+double QLSegmentDistanceToPoint(const QLPoint& start, const QLPoint& end, const QLPoint& point,
+                                double startToEndBearing, double endToStartBearing);
 
 // Destination after `distanceMetres` along the initial bearing; the longitude is not wrapped into
 // [-180, 180].

@@ -24,10 +24,17 @@ void QLPolygonal::addVertex(const QLPoint& vertex) {
 }
 
 void QLPolygonal::updateCaches() {
+  edgeBearings_.clear();
   if (vertices_.empty()) {
     centroid_ = QLPoint();
     boundingBox_ = QLBoundingBox();
     return;
+  }
+  edgeBearings_.reserve(vertices_.size());
+  for (std::size_t i = 0; i < vertices_.size(); ++i) {
+    const QLPoint& from = vertices_[i];
+    const QLPoint& to = vertices_[(i + 1) % vertices_.size()];
+    edgeBearings_.emplace_back(QLBearingRadians(from, to), QLBearingRadians(to, from));
   }
   double north = vertices_.front().latitude(), south = north;
   double east = vertices_.front().longitude(), west = east;
@@ -77,16 +84,9 @@ bool QLPolygonal::containsPoint(const QLPoint& point) const {
   // On an edge or inside the area: a point inside needs no edge walk, the answer is yes either way.
   const bool area = isClosed() && vertices_.size() >= 3;
   if (area && insideOutline(point)) return true;
-  bool onEdge = false;
   const bool mayTouchAnEdge =
       std::isnan(vertexReach_) || QLHaversineDistancePoints(centroid_, point) <= vertexReach_ + 1.0;
-  if (mayTouchAnEdge) {
-    QLEnumeratePolygonalEdges(*this, [&](const QLPoint& start, const QLPoint& end, bool& stop) {
-      onEdge = QLSegmentDistanceToPoint(start, end, point) <= kQLEpsilon;
-      stop = onEdge;
-    });
-  }
-  return onEdge;
+  return mayTouchAnEdge && anyEdgeDistanceTo(point, [](double d) { return d <= kQLEpsilon; });
 }
 
 bool QLPolygonal::insideOutline(const QLPoint& point) const {
@@ -104,13 +104,11 @@ bool QLPolygonal::insideOutline(const QLPoint& point) const {
 
 double QLPolygonal::distanceToPoint(const QLPoint& point) const {
   double m = std::nan("");
-  QLEnumeratePolygonalEdges(*this, [&](const QLPoint& start, const QLPoint& end, bool& stop) {
-    const double d = QLSegmentDistanceToPoint(start, end, point);
+  anyEdgeDistanceTo(point, [&](double d) {
     if (std::isnan(m) || d < m) m = d;
-    if (m <= kQLEpsilon) {
-      m = 0;
-      stop = true;
-    }
+    if (m > kQLEpsilon) return false;
+    m = 0;
+    return true;
   });
   return m;
 }
@@ -132,11 +130,8 @@ double QLPolygonal::distanceToPolygonal(const QLPolygonal& polygonal) const {
 }
 
 bool QLPolygonal::intersectsCircle(const QLCircle& circle) const {
-  bool answer = false;
-  QLEnumeratePolygonalEdges(*this, [&](const QLPoint& start, const QLPoint& end, bool& stop) {
-    answer = QLSegmentDistanceToPoint(start, end, circle.center()) - circle.radius() <= 0;
-    stop = answer;
-  });
+  const bool answer =
+      anyEdgeDistanceTo(circle.center(), [&](double d) { return d - circle.radius() <= 0; });
   // A circle wholly inside the area touches no edge.
   return answer || (isClosed() && containsPoint(circle.center()));
 }

@@ -11,9 +11,12 @@
 #pragma once
 
 #include <array>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "legacy/rules/geometry/QLBoundingBox.hpp"
+#include "legacy/rules/geometry/QLGeometryFunctions.hpp"
 #include "legacy/rules/geometry/QLPoint.hpp"
 
 namespace zanthe {
@@ -46,6 +49,46 @@ class QLPolygonal : public QLGeometry {
     }
   }
 
+  // Calls block(start, end, startToEndBearing, endToStartBearing, stop) for the edges that
+  // QLEnumeratePolygonalEdges walks, in its order, each with its two bearings (QLBearingRadians),
+  // kept since the vertices last changed.
+  template <class Block>
+  void enumerateEdgesWithBearings(Block&& block) const {
+    const std::size_t n = vertices_.size();
+    bool stop = false;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      block(vertices_[i], vertices_[i + 1], edgeBearings_[i].first, edgeBearings_[i].second, stop);
+      if (stop) return;
+    }
+    if (isClosed() && n > 0) {
+      block(vertices_[n - 1], vertices_[0], edgeBearings_[n - 1].first, edgeBearings_[n - 1].second,
+            stop);
+    }
+  }
+  // Calls enough(distance) with the distance from `point` to each edge in the order of
+  // enumerateEdgesWithBearings (QLSegmentDistanceToPoint's value) until it holds; whether it did.
+  // Each vertex's bearing and distance to `point` is computed once for the edges on both sides of
+  // it, so the values are those of QLSegmentDistanceToPoint.
+  template <class Enough>
+  bool anyEdgeDistanceTo(const QLPoint& point, Enough&& enough) const {
+    const std::size_t n = vertices_.size();
+    if (n > kMemoVertices) {
+      bool found = false;
+      enumerateEdgesWithBearings([&](const QLPoint& start, const QLPoint& end, double forward,
+                                     double backward, bool& stop) {
+        found = enough(QLSegmentDistanceToPoint(start, end, point, forward, backward));
+        stop = found;
+      });
+      return found;
+    }
+    VertexMemo memo(vertices_, point);
+    const std::size_t edges = isClosed() ? n : (n == 0 ? 0 : n - 1);
+    for (std::size_t i = 0; i < edges; ++i) {
+      const std::size_t j = i + 1 == n ? 0 : i + 1;
+      if (enough(memo.segmentDistance(i, j, edgeBearings_[i]))) return true;
+    }
+    return false;
+  }
   // The first crossing of an edge of the receiver (outer walk) with an edge of `other`.
   std::optional<QLPoint> intersectionPointWithPolygonal(const QLPolygonal& other) const;
   // Inside a closed polygonal's area (ray crossing on the degree plane) or on an edge within
@@ -84,11 +127,55 @@ class QLPolygonal : public QLGeometry {
 
   void updateCaches();
 
+  // Up to this many vertices, anyEdgeDistanceTo keeps each vertex's bearing and distance to the
+  // point on the stack.
+  static constexpr std::size_t kMemoVertices = 32;
+  class VertexMemo {
+   public:
+    VertexMemo(const std::vector<QLPoint>& vertices, const QLPoint& point)
+        : vertices_(vertices), point_(point) {
+      bearings_.fill(kUnknown);
+      distances_.fill(kUnknown);
+    }
+    // QLSegmentDistanceToPoint(vertices[i], vertices[j], point, bearings.first, bearings.second).
+    double segmentDistance(std::size_t i, std::size_t j, const std::pair<double, double>& edge) {
+      if (vertices_[i].isEqualToPoint(vertices_[j])) return distance(i);
+      const double startToPoint = bearing(i);
+      if (QLIsRelativeBearingBehind(QLNormalizeRadians(startToPoint - edge.first))) {
+        return distance(i);
+      }
+      if (QLIsRelativeBearingBehind(QLNormalizeRadians(bearing(j) - edge.second))) {
+        return distance(j);
+      }
+      return QLCrossTrackDistance2(distance(i), startToPoint, edge.first);
+    }
+
+   private:
+    // Not a value either function gives (they give finite numbers or NaN, never infinity).
+    static constexpr double kUnknown = std::numeric_limits<double>::infinity();
+    double bearing(std::size_t k) {
+      if (bearings_[k] == kUnknown) bearings_[k] = QLBearingRadians(vertices_[k], point_);
+      return bearings_[k];
+    }
+    double distance(std::size_t k) {
+      if (distances_[k] == kUnknown)
+        distances_[k] = QLHaversineDistancePoints(vertices_[k], point_);
+      return distances_[k];
+    }
+    const std::vector<QLPoint>& vertices_;
+    const QLPoint& point_;
+    std::array<double, kMemoVertices> bearings_;
+    std::array<double, kMemoVertices> distances_;
+  };
+
   QLPoint centroid_;
   QLBoundingBox boundingBox_;
   // Metres from the centroid to the farthest vertex: no edge comes farther. NaN when unused.
   double vertexReach_ = 0;
   std::vector<QLPoint> vertices_;
+  // Of the edge from each vertex to the next (the last: back to the first), QLBearingRadians
+  // forwards and backwards.
+  std::vector<std::pair<double, double>> edgeBearings_;
 };
 
 class QLPolygon final : public QLPolygonal {

@@ -107,6 +107,49 @@ TEST(QLShapesTest, OutlineDistancesToPoints) {
   EXPECT_TRUE(std::isnan(QLLineString({QLPoint(0, 0)}).distanceToPoint(QLPoint(1, 0))));
 }
 
+// A polygonal keeps its edges' bearings and measures each vertex once per point; the distances
+// must be exactly those of QLSegmentDistanceToPoint, edge by edge.
+TEST(QLShapesTest, KeptEdgeBearingsMeasureAsEachSegmentDoes) {
+  std::vector<QLPoint> many;
+  for (int i = 0; i < 40; ++i) {  // beyond the vertices measured on the stack
+    const double a = i * 2 * M_PI / 40;
+    many.emplace_back(13.4 + 0.01 * std::cos(a), 52.5 + 0.006 * std::sin(a));
+  }
+  const std::vector<QLPoint> hexagon = {QLPoint(13.4006, 52.5),    QLPoint(13.4003, 52.5003),
+                                        QLPoint(13.3997, 52.5003), QLPoint(13.3994, 52.5),
+                                        QLPoint(13.3997, 52.4997), QLPoint(13.4003, 52.4997)};
+  std::vector<QLPoint> repeated = hexagon;
+  repeated.insert(repeated.begin() + 2, repeated[1]);  // a zero-length edge
+  const struct {
+    const char* name;
+    std::vector<QLPoint> vertices;
+  } cases[] = {{"hexagon", hexagon},
+               {"zero-length edge", repeated},
+               {"one vertex", {hexagon[0]}},
+               {"forty vertices", many}};
+  const std::vector<QLPoint> probes = {QLPoint(13.4, 52.5), QLPoint(13.4006, 52.5),
+                                       QLPoint(13.41, 52.5001), QLPoint(13.3, 52.6),
+                                       QLPoint(13.40045, 52.50015)};
+  for (const auto& c : cases) {
+    const QLPolygon polygon(c.vertices);
+    const QLLineString line(c.vertices);
+    for (const QLPolygonal* shape :
+         {static_cast<const QLPolygonal*>(&polygon), static_cast<const QLPolygonal*>(&line)}) {
+      for (const QLPoint& p : probes) {
+        std::vector<double> expected;
+        for (const auto& [a, b] : edgesOf(*shape))
+          expected.push_back(QLSegmentDistanceToPoint(a, b, p));
+        std::vector<double> measured;
+        shape->anyEdgeDistanceTo(p, [&](double d) {
+          measured.push_back(d);
+          return false;
+        });
+        EXPECT_EQ(measured, expected) << c.name << (shape->isClosed() ? ", closed" : ", open");
+      }
+    }
+  }
+}
+
 TEST(QLShapesTest, TwoPassDistances) {
   const QLPolygon far({QLPoint(3, 0), QLPoint(4, 0), QLPoint(4, 1)});
   EXPECT_NEAR(kSquare.distanceToPolygonal(far), 2 * 111194.9, 50);
