@@ -47,8 +47,11 @@ if ! read -r -t 30 url key lat lon <&"${backend[0]}"; then
 fi
 
 run_host() {
-  # Each run keeps the SDK's store, rules and secrets in a folder of its own.
-  XDG_DATA_HOME="$work/data-$1" "$2" --backend "$url" --api-key "$key" --at "$lat,$lon"
+  # Each run keeps the SDK's store, rules and secrets in a folder of its own, and its file log
+  # (written to the temporary folder) in another, both removed on exit.
+  mkdir -p "$work/tmp-$1"
+  XDG_DATA_HOME="$work/data-$1" TMPDIR="$work/tmp-$1" "$2" --backend "$url" --api-key "$key" \
+    --at "$lat,$lon"
 }
 "$work/cmake/install_check_layers"
 run_host cmake "$work/cmake/install_check"
