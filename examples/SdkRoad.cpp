@@ -1,8 +1,11 @@
 #include "examples/SdkRoad.hpp"
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -13,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -437,6 +441,11 @@ int runSdkRoad(const SdkRoadOptions& options) {
   TemporaryDirectory data;
   CachesDirectory::setOverride(data.path() / "caches");
   QLDocumentsDirectory::setOverride(data.path() / "Documents");
+  // The SDK's file log goes to the temporary folder: this run's own, set before any thread starts.
+  const auto scratch = data.path() / "tmp";
+  std::error_code made;
+  std::filesystem::create_directories(scratch, made);
+  if (!made) ::setenv("TMPDIR", scratch.c_str(), 1);
 
   std::string pageText;
   std::string trackText;
