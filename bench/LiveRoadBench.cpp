@@ -30,7 +30,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/scheduling/QLSensorsQueue.hpp"
 #include "legacy/engine/QLZantheSDK.hpp"
 #include "legacy/rules/actions/QLApplicationNotificationAction.hpp"
 #include "legacy/rules/actions/QLZoneCheckInOutAction.hpp"
@@ -38,10 +37,10 @@
 #include "legacy/rules/geometry/QLCircle.hpp"
 #include "legacy/rules/geometry/QLPolygonal.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
-#include "legacy/rules/tracking/QLZantheQueue.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualTimerService.hpp"
 #include "testing/SdkBackend.hpp"
+#include "testing/SdkQueueSettling.hpp"
 #include "testing/TemporaryDirectory.hpp"
 
 namespace zanthe {
@@ -176,7 +175,7 @@ class Road {
   }
   ~Road() {
     if (manager_) manager_->logOut();
-    if (main_) settle();
+    if (main_) settleSdkQueues(main_, kWaitSeconds);
     manager_.reset();
     if (main_) main_->runUntilIdle();
   }
@@ -223,20 +222,7 @@ class Road {
     location.speed = 1.4;
     location.timestamp = clock_->now();
     simulator_->feedLocation(location);
-    settle();
-  }
-  // The fix hops from the main queue to the sensors queue and on to the engine queue, whose
-  // delegate calls come back to the main queue: each round waits for markers on both.
-  void settle() {
-    for (int round = 0; round < 4; ++round) {
-      // Each marker answers through the main queue, which wakes the pump at once.
-      auto pending = std::make_shared<int>(2);
-      const auto done = [main = main_, pending] { main->async([pending] { --*pending; }); };
-      QLBeginSensorsQueueExecute(done);
-      QLBeginDispatchZantheQueue(done);
-      main_->runUntil([&] { return *pending == 0; }, kWaitSeconds);
-      if (main_->runUntilIdle() == 0) break;
-    }
+    settleSdkQueues(main_, kWaitSeconds);
   }
   // What the SDK answers from its other threads (the store's, the network's) does not wake the
   // main queue's pump, so this one looks every 50 us.
@@ -286,27 +272,35 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void BM_LiveRoadFix(benchmark::State& state, std::size_t count) {
+// The rig of `count` zones once it holds the rule set; none, with the benchmark skipped, else.
+Road* readyRoad(benchmark::State& state, std::size_t count) {
   Road& road = roadFor(count);
-  if (!road.ready()) {
-    state.SkipWithError("the rule set did not reach the SDK");
-    return;
-  }
+  if (road.ready()) return &road;
+  state.SkipWithError("the rule set did not reach the SDK");
+  return nullptr;
+}
+
+void reportMemory(benchmark::State& state, const Road& road) {
+  state.counters["rss_per_zone"] = road.rssPerZone();
+  state.counters["heap_per_zone"] = road.heapPerZone();
+}
+
+void BM_LiveRoadFix(benchmark::State& state, std::size_t count) {
+  Road* ready = readyRoad(state, count);
+  if (ready == nullptr) return;
+  Road& road = *ready;
   for (auto _ : state) {
     const auto start = Clock::now();
     road.walk();
     state.SetIterationTime(secondsSince(start));
   }
-  state.counters["rss_per_zone"] = road.rssPerZone();
-  state.counters["heap_per_zone"] = road.heapPerZone();
+  reportMemory(state, road);
 }
 
 void BM_LiveRoadCheckIn(benchmark::State& state, std::size_t count) {
-  Road& road = roadFor(count);
-  if (!road.ready()) {
-    state.SkipWithError("the rule set did not reach the SDK");
-    return;
-  }
+  Road* ready = readyRoad(state, count);
+  if (ready == nullptr) return;
+  Road& road = *ready;
   for (auto _ : state) {
     const auto start = Clock::now();
     const bool heard = road.enterNext();
@@ -321,17 +315,14 @@ void BM_LiveRoadCheckIn(benchmark::State& state, std::size_t count) {
     }
     road.waitForCheckOut(before);
   }
-  state.counters["rss_per_zone"] = road.rssPerZone();
-  state.counters["heap_per_zone"] = road.heapPerZone();
+  reportMemory(state, road);
 }
 
 // The fixes from the fifth one outside on: the check-out manager judges five accuracy circles.
 void BM_LiveRoadCheckOut(benchmark::State& state, std::size_t count) {
-  Road& road = roadFor(count);
-  if (!road.ready()) {
-    state.SkipWithError("the rule set did not reach the SDK");
-    return;
-  }
+  Road* ready = readyRoad(state, count);
+  if (ready == nullptr) return;
+  Road& road = *ready;
   for (auto _ : state) {
     if (!road.enterNext()) {
       state.SkipWithError("no check-in");
@@ -349,8 +340,7 @@ void BM_LiveRoadCheckOut(benchmark::State& state, std::size_t count) {
       break;
     }
   }
-  state.counters["rss_per_zone"] = road.rssPerZone();
-  state.counters["heap_per_zone"] = road.heapPerZone();
+  reportMemory(state, road);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +21,6 @@
 
 #include "core/context/EndpointUrl.hpp"
 #include "core/context/GlobalConfigUrl.hpp"
-#include "core/scheduling/QLSensorsQueue.hpp"
 #include "examples/BundledRuleSet.hpp"
 #include "examples/TextFile.hpp"
 #include "examples/TrackReader.hpp"
@@ -31,12 +29,12 @@
 #include "legacy/infrastructure/logging/QLAppendLogToFile.hpp"
 #include "legacy/rules/provider/QLNotationRuleSetSerializer.hpp"
 #include "legacy/rules/schedule/QLTaskSchedule.hpp"
-#include "legacy/rules/tracking/QLZantheQueue.hpp"
 #include "nlohmann/json.hpp"
 #include "platform/CachesDirectory.hpp"
 #include "testing/ManualClock.hpp"
 #include "testing/ManualTimerService.hpp"
 #include "testing/SdkBackend.hpp"
+#include "testing/SdkQueueSettling.hpp"
 #include "testing/TemporaryDirectory.hpp"
 #include "zones/Page.hpp"
 
@@ -359,22 +357,6 @@ class HostNotices final : public UserNotices, public UrlOpener {
   std::size_t opened_ = 0;
 };
 
-// Lets the SDK finish with what the last step gave it: the platform callbacks hop from the main
-// queue to the sensors queue and on to the engine queue, whose delegate calls come back to the
-// main queue. Each round posts a marker to both queues and pumps the main queue until both have
-// run (the main queue keeps running meanwhile, so a queue that waits for it is served); rounds
-// go on while the main queue still finds work. Without this a fast replay outruns the SDK, which
-// then sees only some of the fixes.
-void settle(MainQueue& main, double timeoutSeconds) {
-  for (int round = 0; round < 4; ++round) {
-    auto pending = std::make_shared<std::atomic<int>>(2);
-    QLBeginSensorsQueueExecute([pending] { --*pending; });
-    QLBeginDispatchZantheQueue([pending] { --*pending; });
-    main.runUntil([&] { return pending->load() == 0; }, timeoutSeconds);
-    if (main.runUntilIdle() == 0) break;
-  }
-}
-
 // Prints each notification the backend received, at its first arrival. Each event API request is
 // read once: a long replay costs the same at every step.
 class ReceivedPrinter {
@@ -646,7 +628,7 @@ int runSdkRoad(const SdkRoadOptions& options) {
   int stalled = 0;
   timers->fireDue();
   for (;;) {
-    settle(*main, options.waitSeconds);
+    settleSdkQueues(main, options.waitSeconds);
     if (receivedPrinter) printed = receivedPrinter->print();
     while (played < fixes.size() && !(clock->now() < fixes[played].timestamp)) ++played;
     const double done = end.timeIntervalSince(clock->now());
@@ -679,7 +661,7 @@ int runSdkRoad(const SdkRoadOptions& options) {
         std::chrono::steady_clock::now() + std::chrono::duration<double>(options.waitSeconds);
     for (int quiet = 0; quiet < kQuietRounds && std::chrono::steady_clock::now() < deadline;) {
       const auto before = heard();
-      settle(*main, options.waitSeconds);
+      settleSdkQueues(main, options.waitSeconds);
       main->runFor(kQuietRoundSeconds);
       quiet = heard() == before ? quiet + 1 : 0;
     }
