@@ -69,28 +69,11 @@ double QLCrossTrackDistancePoints(const QLPoint& start, const QLPoint& end, cons
 }
 
 double QLSegmentDistanceToPoint(const QLPoint& start, const QLPoint& end, const QLPoint& point) {
-  // A zero-length edge has no track: against the meridian its bearing 0 would pick, a far point
-  // north of it would measure about 0 m.
   if (start.isEqualToPoint(end)) return QLHaversineDistancePoints(start, point);
-  return QLSegmentDistanceToPoint(start, end, point, QLBearingRadians(start, end),
-                                  QLBearingRadians(end, start));
-}
-
-double QLSegmentDistanceToPoint(const QLPoint& start, const QLPoint& end, const QLPoint& point,
-                                double startToEndBearing, double endToStartBearing) {
-  if (start.isEqualToPoint(end)) return QLHaversineDistancePoints(start, point);
-  // The region of the point (QLSegmentRegionOfPoint) and the cross-track distance, each bearing
-  // computed once.
-  const double startToPoint = QLBearingRadians(start, point);
-  if (QLIsRelativeBearingBehind(QLNormalizeRadians(startToPoint - startToEndBearing))) {
-    return QLHaversineDistancePoints(start, point);
-  }
-  if (QLIsRelativeBearingBehind(
-          QLNormalizeRadians(QLBearingRadians(end, point) - endToStartBearing))) {
-    return QLHaversineDistancePoints(end, point);
-  }
-  return QLCrossTrackDistance2(QLHaversineDistancePoints(start, point), startToPoint,
-                               startToEndBearing);
+  return QLSegmentDistanceFromEnds(
+      false, QLBearingRadians(start, end), QLBearingRadians(end, start),
+      [&](bool atEnd) { return QLBearingRadians(atEnd ? end : start, point); },
+      [&](bool atEnd) { return QLHaversineDistancePoints(atEnd ? end : start, point); });
 }
 
 LocationCoordinate2D QLCoordinateForBearingRadiansDistance(const LocationCoordinate2D& coordinate,

@@ -66,10 +66,27 @@ double QLCrossTrackDistancePoints(const QLPoint& start, const QLPoint& end, cons
 // segment, the cross-track distance abeam of it. A segment of zero length (start equal to end)
 // has no direction, so it measures the haversine distance to its one point.
 double QLSegmentDistanceToPoint(const QLPoint& start, const QLPoint& end, const QLPoint& point);
-// The same, with the segment's two bearings given as QLBearingRadians(start, end) and
-// QLBearingRadians(end, start) give them (a shape keeps them for its edges); the same result.
-double QLSegmentDistanceToPoint(const QLPoint& start, const QLPoint& end, const QLPoint& point,
-                                double startToEndBearing, double endToStartBearing);
+// QLSegmentDistanceToPoint's steps for a segment whose bearings are given as QLBearingRadians
+// gives them (start to end, end to start), with the point's bearing from an end and its distance
+// to it asked of `bearingFrom(atEnd)` and `distanceTo(atEnd)` (QLBearingRadians(end, point) and
+// QLHaversineDistancePoints(end, point) of the start, or of the end when atEnd): so a shape that
+// keeps its edges' bearings, and each vertex's values for the point, gets the same result.
+template <class BearingFrom, class DistanceTo>
+double QLSegmentDistanceFromEnds(bool zeroLength, double startToEndBearing,
+                                 double endToStartBearing, BearingFrom&& bearingFrom,
+                                 DistanceTo&& distanceTo) {
+  // A zero-length edge has no track: against the meridian its bearing 0 would pick, a far point
+  // north of it would measure about 0 m.
+  if (zeroLength) return distanceTo(false);
+  const double startToPoint = bearingFrom(false);
+  if (QLIsRelativeBearingBehind(QLNormalizeRadians(startToPoint - startToEndBearing))) {
+    return distanceTo(false);
+  }
+  if (QLIsRelativeBearingBehind(QLNormalizeRadians(bearingFrom(true) - endToStartBearing))) {
+    return distanceTo(true);
+  }
+  return QLCrossTrackDistance2(distanceTo(false), startToPoint, startToEndBearing);
+}
 
 // Destination after `distanceMetres` along the initial bearing; the longitude is not wrapped into
 // [-180, 180].

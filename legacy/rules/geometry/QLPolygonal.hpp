@@ -10,6 +10,7 @@
 // are recomputed whenever the vertices change.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
@@ -49,46 +50,27 @@ class QLPolygonal : public QLGeometry {
     }
   }
 
-  // Calls block(start, end, startToEndBearing, endToStartBearing, stop) for the edges that
-  // QLEnumeratePolygonalEdges walks, in its order, each with its two bearings (QLBearingRadians),
-  // kept since the vertices last changed.
-  template <class Block>
-  void enumerateEdgesWithBearings(Block&& block) const {
-    const std::size_t n = vertices_.size();
-    bool stop = false;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      block(vertices_[i], vertices_[i + 1], edgeBearings_[i].first, edgeBearings_[i].second, stop);
-      if (stop) return;
-    }
-    if (isClosed() && n > 0) {
-      block(vertices_[n - 1], vertices_[0], edgeBearings_[n - 1].first, edgeBearings_[n - 1].second,
-            stop);
-    }
-  }
-  // Calls enough(distance) with the distance from `point` to each edge in the order of
-  // enumerateEdgesWithBearings (QLSegmentDistanceToPoint's value) until it holds; whether it did.
-  // Each vertex's bearing and distance to `point` is computed once for the edges on both sides of
-  // it, so the values are those of QLSegmentDistanceToPoint.
+  // Calls enough(distance) with the distance from `point` to each edge, in the order of
+  // QLEnumeratePolygonalEdges, until it holds; whether it did. The distances are those of
+  // QLSegmentDistanceToPoint, from the edges' kept bearings and each vertex's bearing and distance
+  // to `point`, computed once for the edges on both sides of it.
   template <class Enough>
   bool anyEdgeDistanceTo(const QLPoint& point, Enough&& enough) const {
     const std::size_t n = vertices_.size();
-    if (n > kMemoVertices) {
-      bool found = false;
-      enumerateEdgesWithBearings([&](const QLPoint& start, const QLPoint& end, double forward,
-                                     double backward, bool& stop) {
-        found = enough(QLSegmentDistanceToPoint(start, end, point, forward, backward));
-        stop = found;
-      });
-      return found;
-    }
     VertexMemo memo(vertices_, point);
     const std::size_t edges = isClosed() ? n : (n == 0 ? 0 : n - 1);
     for (std::size_t i = 0; i < edges; ++i) {
       const std::size_t j = i + 1 == n ? 0 : i + 1;
-      if (enough(memo.segmentDistance(i, j, edgeBearings_[i]))) return true;
+      const auto [forward, backward] = edgeBearings_[i];
+      const double d = QLSegmentDistanceFromEnds(
+          vertices_[i].isEqualToPoint(vertices_[j]), forward, backward,
+          [&](bool atEnd) { return memo.bearing(atEnd ? j : i); },
+          [&](bool atEnd) { return memo.distance(atEnd ? j : i); });
+      if (enough(d)) return true;
     }
     return false;
   }
+
   // The first crossing of an edge of the receiver (outer walk) with an edge of `other`.
   std::optional<QLPoint> intersectionPointWithPolygonal(const QLPolygonal& other) const;
   // Inside a closed polygonal's area (ray crossing on the degree plane) or on an edge within
@@ -127,45 +109,37 @@ class QLPolygonal : public QLGeometry {
 
   void updateCaches();
 
-  // Up to this many vertices, anyEdgeDistanceTo keeps each vertex's bearing and distance to the
-  // point on the stack.
+  // Each vertex's bearing from and distance to one point, computed at first use: on the stack up
+  // to kMemoVertices vertices, on the heap beyond.
   static constexpr std::size_t kMemoVertices = 32;
   class VertexMemo {
    public:
     VertexMemo(const std::vector<QLPoint>& vertices, const QLPoint& point)
         : vertices_(vertices), point_(point) {
-      bearings_.fill(kUnknown);
-      distances_.fill(kUnknown);
+      const std::size_t n = vertices.size();
+      if (n > kMemoVertices) heap_.resize(2 * n);
+      values_ = heap_.empty() ? local_.data() : heap_.data();
+      std::fill(values_, values_ + 2 * n, kUnknown);
     }
-    // QLSegmentDistanceToPoint(vertices[i], vertices[j], point, bearings.first, bearings.second).
-    double segmentDistance(std::size_t i, std::size_t j, const std::pair<double, double>& edge) {
-      if (vertices_[i].isEqualToPoint(vertices_[j])) return distance(i);
-      const double startToPoint = bearing(i);
-      if (QLIsRelativeBearingBehind(QLNormalizeRadians(startToPoint - edge.first))) {
-        return distance(i);
-      }
-      if (QLIsRelativeBearingBehind(QLNormalizeRadians(bearing(j) - edge.second))) {
-        return distance(j);
-      }
-      return QLCrossTrackDistance2(distance(i), startToPoint, edge.first);
+    double bearing(std::size_t k) {
+      double& value = values_[2 * k];
+      if (value == kUnknown) value = QLBearingRadians(vertices_[k], point_);
+      return value;
+    }
+    double distance(std::size_t k) {
+      double& value = values_[2 * k + 1];
+      if (value == kUnknown) value = QLHaversineDistancePoints(vertices_[k], point_);
+      return value;
     }
 
    private:
     // Not a value either function gives (they give finite numbers or NaN, never infinity).
     static constexpr double kUnknown = std::numeric_limits<double>::infinity();
-    double bearing(std::size_t k) {
-      if (bearings_[k] == kUnknown) bearings_[k] = QLBearingRadians(vertices_[k], point_);
-      return bearings_[k];
-    }
-    double distance(std::size_t k) {
-      if (distances_[k] == kUnknown)
-        distances_[k] = QLHaversineDistancePoints(vertices_[k], point_);
-      return distances_[k];
-    }
     const std::vector<QLPoint>& vertices_;
     const QLPoint& point_;
-    std::array<double, kMemoVertices> bearings_;
-    std::array<double, kMemoVertices> distances_;
+    std::array<double, 2 * kMemoVertices> local_;
+    std::vector<double> heap_;
+    double* values_;
   };
 
   QLPoint centroid_;
