@@ -188,7 +188,7 @@ void QLRuleEvaluator::unbindRules() {
   locationProvider_.reset();
   lastJudgedCoordinate_.reset();
   locationRules_ = {};
-  passingRoots_.clear();
+  passingRules_.clear();
   criterionKeyObservationMap_.clear();
   criterionKeyRuleMappings_.clear();
   fenceFilters_.clear();
@@ -247,7 +247,7 @@ void QLRuleEvaluator::assignDependenciesForRule(const std::shared_ptr<QLRule>& r
 
 void QLRuleEvaluator::mapLocationRules() {
   locationRules_ = {};
-  passingRoots_.clear();
+  passingRules_.clear();
   // Every root once, and in no other tree.
   std::unordered_set<const QLFilter*> roots;
   bool shared = false;
@@ -255,7 +255,7 @@ void QLRuleEvaluator::mapLocationRules() {
     if (!rule || !rule->filter()) continue;
     const QLFilter* root = rule->filter().get();
     shared = shared || !roots.insert(root).second;
-    if (root->lastEvaluation()) passingRoots_.insert(root);
+    if (root->lastEvaluation()) passingRules_.insert(rule.get());
   }
   for (const auto& rule : ruleSet_->rules()) {
     if (shared) break;
@@ -275,7 +275,6 @@ void QLRuleEvaluator::mapLocationRules() {
   for (std::size_t i = 0; i < it->second.size(); ++i) {
     const auto& rule = it->second[i];
     mapped.positionOfRule.emplace(rule.get(), i);
-    if (rule->filter()) mapped.positionOfRoot.emplace(rule->filter().get(), i);
     if (!index->isFenceGated(*rule)) mapped.ungated.push_back(i);
   }
   mapped.usable = true;
@@ -367,9 +366,9 @@ bool QLRuleEvaluator::judge(const std::shared_ptr<QLRule>& rule,
   }
   const bool passes = root.evaluate(context);
   if (passes) {
-    passingRoots_.insert(&root);
+    passingRules_.insert(rule.get());
   } else if (wasPassing) {
-    passingRoots_.erase(&root);
+    passingRules_.erase(rule.get());
   }
   return passes && !wasPassing;
 }
@@ -388,16 +387,13 @@ QLRuleEvaluator::Rules QLRuleEvaluator::evaluateRules(const Rules& rules,
     // Only those that may change, in the mapping's order: the ungated, the passing ones and those
     // whose fences are near.
     std::vector<std::size_t> at = located->ungated;
-    for (const QLFilter* root : passingRoots_) {
-      if (const auto p = located->positionOfRoot.find(root); p != located->positionOfRoot.end()) {
-        at.push_back(p->second);
-      }
-    }
-    for (const QLRule* rule : *mayPass) {
+    const auto addPositionOf = [&](const QLRule* rule) {
       if (const auto p = located->positionOfRule.find(rule); p != located->positionOfRule.end()) {
         at.push_back(p->second);
       }
-    }
+    };
+    for (const QLRule* rule : passingRules_) addPositionOf(rule);
+    for (const QLRule* rule : *mayPass) addPositionOf(rule);
     std::ranges::sort(at);
     at.erase(std::unique(at.begin(), at.end()), at.end());
     for (const std::size_t i : at) {

@@ -135,11 +135,10 @@ class QLRuleEvaluator : public QLPRuleSetConsumer, public QLPEnableable {
   // Where each rule bound to the location key lies in its mapping, made at binding, so that a fix
   // finds the rules it may change without reading all of them. Usable only when no filter tree is
   // shared between rules (no root is another rule's root or node): then a root's last verdict
-  // changes only when its own rule is judged, and `passingRoots_` knows every passing one.
+  // changes only when its own rule is judged, and `passingRules_` knows every passing one.
   struct LocationRules {
     bool usable = false;
     std::unordered_map<const QLRule*, std::size_t> positionOfRule;
-    std::unordered_map<const QLFilter*, std::size_t> positionOfRoot;
     // Of rules no fence gates: judged at every fix.
     std::vector<std::size_t> ungated;
   };
@@ -175,8 +174,8 @@ class QLRuleEvaluator : public QLPRuleSetConsumer, public QLPEnableable {
   std::optional<LocationCoordinate2D> lastJudgedCoordinate_;
   bool judgesEveryRule_ = false;
   LocationRules locationRules_;
-  // The roots of the bound rules whose last verdict was passing.
-  std::unordered_set<const QLFilter*> passingRoots_;
+  // The bound rules whose root's last verdict was passing.
+  std::unordered_set<const QLRule*> passingRules_;
 
   mutable std::mutex zonesMutex_;  // guards the three below
   std::vector<QLZoneJustTriggered> zonesJustTriggered_;
